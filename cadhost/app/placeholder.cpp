@@ -1,0 +1,2 @@
+// placeholder until the host sources land
+namespace cadhost {}

@@ -1,0 +1,2 @@
+// cadhost: a small CAD host program.
+int main() { return 0; }

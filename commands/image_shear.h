@@ -1,0 +1,3 @@
+#pragma once
+// The handler of "tarv-shear".
+int shearImage();

@@ -1,0 +1,4 @@
+#pragma once
+// The handlers of "tarv-install" and "tarv-uninstall".
+int installDemandLoad();
+int uninstallDemandLoad();

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds everything, runs the whole suite, then runs it again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. The suite includes the replay of the fuzz corpora.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+jobs=$(nproc)
+status=0
+
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs") || status=1
+}
+
+echo "== build and test =="
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer =="
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTARVELIN_SANITIZE=ON
+
+exit $status

@@ -1,0 +1,83 @@
+#include "tests/support/run_cadhost.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void writeFile(const fs::path& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+TempFolder::TempFolder() {
+  std::random_device rd;
+  const fs::path base = fs::path(BUILD_DIR) / "test-tmp";
+  fs::create_directories(base);
+  for (;;) {
+    path_ = base / ("t" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+    if (fs::create_directory(path_)) break;
+  }
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  if (!std::getenv("TARVELIN_KEEP_TEST_FILES")) fs::remove_all(path_, ec);
+}
+
+RunResult runCadhost(const fs::path& folder, const std::vector<std::string>& args,
+                     const std::string& script, const std::vector<std::string>& environment) {
+  const fs::path scriptPath = folder / "input.scr";
+  writeFile(scriptPath, script);
+  const fs::path outPath = folder / "transcript.out";
+  const fs::path errPath = folder / "transcript.err";
+
+  std::vector<std::string> argv{CADHOST_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  argv.push_back("--script");
+  argv.push_back(scriptPath.string());
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (const auto& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> raw;
+    for (auto& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    execv(raw[0], raw.data());
+    _exit(127);
+  }
+  RunResult result;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.transcript = readFile(outPath);
+  result.errors = readFile(errPath);
+  return result;
+}
+
+} // namespace testsupport

@@ -1,0 +1,3 @@
+#pragma once
+// The handler of the overview command "Tarvelin?".
+int runOverview();

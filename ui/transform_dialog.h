@@ -1,0 +1,3 @@
+#pragma once
+// The main command (rows "Tarvelin" and "tarv"): runs one image fit through the dialog.
+int runTransformCommand();
