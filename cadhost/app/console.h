@@ -1,0 +1,88 @@
+// The console: one transcript on standard output, and the user's input from the terminal or
+// from a script file. Everything the user sees goes through here.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace cadhost {
+
+// Where input comes from.
+enum class InputSource {
+  terminal, // standard input is a terminal: cooked mode for lines, raw mode for keys
+  stream,   // standard input is a pipe or a file (echoed like a script)
+  script,   // the --script file
+};
+
+// Starts reading from standard input (terminal or stream). Call once at start.
+void useStandardInput();
+// Reads input from this file, line by line. False if it cannot be opened.
+bool useScriptFile(const std::filesystem::path& file);
+// Reads input from this text (unit tests and fuzzing).
+void useScriptText(std::string text);
+InputSource inputSource();
+
+// --- Output. ---
+// Text that is already UTF-8.
+void print(std::string_view utf8);
+// Latin-1 bytes from the module, shown as UTF-8.
+void printLatin1(std::string_view latin1);
+std::string latin1ToUtf8(std::string_view latin1);
+// Characters outside Latin-1 become '?'.
+std::string utf8ToLatin1(std::string_view utf8);
+// Flushes the transcript (before a child program runs, before exit).
+void flushOutput();
+// True while the last character printed was not a newline.
+bool outputMidLine();
+
+// --- Line input. ---
+enum class ReadStatus { line, cancelled, endOfInput };
+struct ReadResult {
+  ReadStatus status = ReadStatus::endOfInput;
+  std::string text; // UTF-8, without the line end; empty line = Enter
+  bool ok() const { return status == ReadStatus::line; }
+};
+
+// Prints the prompt (UTF-8) and reads one line. The typed "^C" and, on a terminal, a real
+// Ctrl+C give cancelled. In script and stream mode the line is echoed after the prompt, so the
+// transcript reads as the user saw it; a terminal echoes itself.
+ReadResult readLine(std::string_view prompt);
+// True once input has ended; every later read gives endOfInput at once.
+bool inputEnded();
+
+// --- Keys, for the dialog runtime. ---
+// On a terminal: switches it to raw mode for its lifetime (restored on every path, also on a
+// cancel). Elsewhere it does nothing. Nestable.
+class RawTerminal {
+public:
+  RawTerminal();
+  ~RawTerminal();
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+  bool active() const { return active_; }
+
+private:
+  bool active_ = false;
+};
+
+enum class KeyKind {
+  character, // text holds one UTF-8 character
+  enter, escape, tab, space, up, down, left, right, backspace,
+  cancel,    // Ctrl+C
+  endOfInput,
+  other,     // an escape sequence not listed here (text holds its bytes)
+};
+struct Key {
+  KeyKind kind = KeyKind::endOfInput;
+  std::string text;
+};
+// Reads one key from the terminal; use inside a RawTerminal. Not for script or stream input:
+// there the dialog runtime reads lines with readLine.
+Key readKey();
+
+// Set by SIGINT on a terminal; cleared by a read that reports it as cancelled.
+bool interruptPending();
+void clearInterrupt();
+
+} // namespace cadhost
