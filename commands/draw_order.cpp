@@ -1,0 +1,160 @@
+// tarv-nh and tarv-nv: objects are re-created at the end of the database (the host draws newer
+// objects over older ones) by a zero-displacement copy and the erasure of the originals.
+#include "commands/draw_order.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "commands/copy_matching.h"
+#include "host/arx.h"
+
+namespace {
+
+constexpr const char kToBack[] = "\nIn den Hintergrund setzen\n";
+constexpr const char kToFront[] = "\nIn den Vordergrund setzen\n";
+constexpr const char kCoverPrompt[] = "\nUnter welche Elemente ?:<ALLE>";
+constexpr const char kEmptySelection[] = "\nLeere Auswahl.Abbruch.";
+constexpr const char kBadFirstToBack[] = "\nFalscher Parameter1 in c:nh";
+constexpr const char kBadSecondToBack[] = "\nFalscher Parameter2 in c:nh";
+constexpr const char kBadFirstToFront[] = "\nFalscher Parameter1 in c:nv";
+
+// A selection set and whether the command made it (own: freed before the command ends) or the
+// AutoLISP caller passed it (borrowed: never freed).
+struct SelectionSet {
+  ads_name name{};
+  bool own = false;
+};
+
+void freeIfOwn(const SelectionSet& set) {
+  if (set.own) acedSSFree(set.name);
+}
+
+void takeName(const std::int64_t (&from)[2], ads_name to) {
+  to[0] = from[0];
+  to[1] = from[1];
+}
+
+bool selectInteractively(SelectionSet& set) {
+  set.own = acedSSGet(nullptr, nullptr, nullptr, nullptr, set.name) == RTNORM;
+  return set.own;
+}
+
+bool selectAll(SelectionSet& set) {
+  set.own = acedSSGet("_X", nullptr, nullptr, nullptr, set.name) == RTNORM;
+  return set.own;
+}
+
+struct SavedEcho {
+  bool read = false;
+  short value = 0;
+};
+
+SavedEcho silenceEcho() {
+  SavedEcho saved;
+  EntityList value{};
+  if (acedGetVar("CMDECHO", &value) == RTNORM && value.restype == RTSHORT) {
+    saved.read = true;
+    saved.value = value.resval.rint;
+  }
+  EntityList off{};
+  off.restype = RTSHORT;
+  off.resval.rint = 0;
+  acedSetVar("CMDECHO", &off);
+  return saved;
+}
+
+void restoreEcho(const SavedEcho& saved) {
+  if (!saved.read) return;
+  EntityList value{};
+  value.restype = RTSHORT;
+  value.resval.rint = saved.value;
+  acedSetVar("CMDECHO", &value);
+}
+
+// Copies the set onto itself, then erases, in index order, the members whose copies exist: a
+// member the copy command left out stays where it is.
+void recreate(const ads_name set) {
+  const DatabaseEnd end = markDatabaseEnd();
+  ads_point zero = {0.0, 0.0, 0.0};
+  acedCommand(RTSTR, "._copy", RTPICKS, set, RTSTR, "", RTPOINT, zero, RTPOINT, zero, 0);
+  std::int32_t length = 0;
+  if (acedSSLength(set, &length) != RTNORM) return;
+  const std::vector<bool> copied = findCopiedMembers(set, length, end);
+  for (std::int32_t i = 0; i < length; ++i) {
+    ads_name member;
+    if (copied[static_cast<std::size_t>(i)] && acedSSName(set, i, member) == RTNORM) acdbEntDel(member);
+  }
+}
+
+void redraw() { acedCommand(RTSTR, "._redraw", 0); }
+
+} // namespace
+
+int sendToBack() {
+  SelectionSet chosen;
+  SelectionSet cover;
+  if (const EntityList* args = acedGetArgs()) {
+    if (args->restype != RTPICKS) {
+      acutPrintf(kBadFirstToBack);
+      return 0;
+    }
+    takeName(args->resval.rlname, chosen.name);
+    const EntityList* second = args->rbnext;
+    if (second != nullptr && second->restype != RTPICKS) {
+      acutPrintf(kBadSecondToBack);
+      return 0;
+    }
+    if (second != nullptr)
+      takeName(second->resval.rlname, cover.name);
+    else
+      selectAll(cover);
+  } else {
+    acutPrintf(kToBack);
+    if (!selectInteractively(chosen)) {
+      acutPrintf(kEmptySelection);
+      return 0;
+    }
+    acutPrintf(kCoverPrompt);
+    if (!selectInteractively(cover)) selectAll(cover);
+  }
+
+  const SavedEcho echo = silenceEcho();
+  std::int32_t length = 0;
+  if (acedSSLength(chosen.name, &length) == RTNORM) {
+    for (std::int32_t i = 0; i < length; ++i) {
+      ads_name member;
+      if (acedSSName(chosen.name, i, member) == RTNORM) acedSSDel(member, cover.name);
+    }
+    recreate(cover.name);
+    redraw();
+  }
+  freeIfOwn(cover);
+  freeIfOwn(chosen);
+  restoreEcho(echo);
+  acedRetVoid();
+  return 0;
+}
+
+int bringToFront() {
+  SelectionSet chosen;
+  if (const EntityList* args = acedGetArgs()) {
+    if (args->restype != RTPICKS) {
+      acutPrintf(kBadFirstToFront);
+      return 0;
+    }
+    takeName(args->resval.rlname, chosen.name);
+  } else {
+    acutPrintf(kToFront);
+    if (!selectInteractively(chosen)) {
+      acutPrintf(kEmptySelection);
+      return 0;
+    }
+  }
+
+  const SavedEcho echo = silenceEcho();
+  recreate(chosen.name);
+  redraw();
+  freeIfOwn(chosen);
+  restoreEcho(echo);
+  return 0;
+}
