@@ -1,0 +1,50 @@
+#include "cadhost/app/options.h"
+
+namespace cadhost {
+
+const char* const kUsage =
+    "usage: cadhost [DRAWING.dxf] [--load MODULE.arx]... [--script FILE] [--save-as OUT.dxf] "
+    "[--registry FILE.reg]";
+
+ParsedOptions parseProgramOptions(const std::vector<std::string>& arguments) {
+  ProgramOptions options;
+  ParsedOptions parsed;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool takesValue = argument == "--load" || argument == "--script" ||
+                            argument == "--save-as" || argument == "--registry";
+    if (takesValue) {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+        parsed.error = "option " + argument + " needs a file name";
+        return parsed;
+      }
+      const std::filesystem::path value = arguments[++i];
+      if (argument == "--load") {
+        options.modules.push_back(value);
+        continue;
+      }
+      auto& slot = argument == "--script"    ? options.script
+                   : argument == "--save-as" ? options.saveAs
+                                             : options.registry;
+      if (slot) {
+        parsed.error = "option " + argument + " given twice";
+        return parsed;
+      }
+      slot = value;
+      continue;
+    }
+    if (argument.size() > 1 && argument.front() == '-') {
+      parsed.error = "unknown option " + argument;
+      return parsed;
+    }
+    if (options.drawing) {
+      parsed.error = "only one drawing can be opened";
+      return parsed;
+    }
+    options.drawing = argument;
+  }
+  parsed.options = std::move(options);
+  return parsed;
+}
+
+} // namespace cadhost

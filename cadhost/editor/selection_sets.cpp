@@ -1,0 +1,113 @@
+#include "cadhost/editor/selection_sets.h"
+
+namespace cadhost {
+
+bool SelectionSet::contains(const NameWords& member) const { return index_.contains(member); }
+
+bool SelectionSet::add(const NameWords& member) {
+  if (index_.contains(member)) return false;
+  const std::size_t slot = slots_.size();
+  slots_.push_back(member);
+  alive_.push_back(true);
+  // Append to the Fenwick tree: node i covers (i - lowbit(i), i].
+  const std::size_t i = slot + 1;
+  const std::size_t low = i & (~i + 1);
+  std::int32_t sum = 1;
+  for (std::size_t j = i - 1; j > i - low; j -= j & (~j + 1)) sum += fenwick_[j - 1];
+  fenwick_.push_back(sum);
+  index_.emplace(member, slot);
+  ++live_;
+  return true;
+}
+
+bool SelectionSet::remove(const NameWords& member) {
+  const auto found = index_.find(member);
+  if (found == index_.end()) return false;
+  const std::size_t slot = found->second;
+  index_.erase(found);
+  alive_[slot] = false;
+  fenwickAdd(slot, -1);
+  --live_;
+  // Compact once the dead slots outweigh the live ones: removal stays amortised constant time.
+  if (slots_.size() > 64 && live_ < slots_.size() / 2) compact();
+  return true;
+}
+
+std::optional<NameWords> SelectionSet::at(std::size_t index) const {
+  if (index >= live_) return std::nullopt;
+  if (live_ == slots_.size()) return slots_[index];
+  return slots_[fenwickFind(index)];
+}
+
+std::vector<NameWords> SelectionSet::members() const {
+  std::vector<NameWords> out;
+  out.reserve(live_);
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (alive_[i]) out.push_back(slots_[i]);
+  return out;
+}
+
+void SelectionSet::compact() {
+  std::vector<NameWords> kept = members();
+  slots_.clear();
+  alive_.clear();
+  fenwick_.clear();
+  index_.clear();
+  live_ = 0;
+  slots_.reserve(kept.size());
+  for (const auto& member : kept) add(member);
+}
+
+void SelectionSet::fenwickAdd(std::size_t slot, int delta) {
+  for (std::size_t i = slot + 1; i <= fenwick_.size(); i += i & (~i + 1)) fenwick_[i - 1] += delta;
+}
+
+std::size_t SelectionSet::fenwickFind(std::size_t rank) const {
+  // Descend from the highest power of two: the answer is the smallest i with prefix(i) > rank.
+  std::size_t position = 0;
+  std::size_t step = 1;
+  while (step * 2 <= fenwick_.size()) step *= 2;
+  auto remaining = static_cast<std::int64_t>(rank);
+  for (; step > 0; step /= 2) {
+    const std::size_t next = position + step;
+    if (next <= fenwick_.size() && fenwick_[next - 1] <= remaining) {
+      position = next;
+      remaining -= fenwick_[next - 1];
+    }
+  }
+  return position; // 0-based slot = (1-based position + 1) - 1
+}
+
+NameWords SelectionSetTable::create() {
+  std::size_t slot = 0;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = slots_.size();
+    slots_.emplace_back();
+  }
+  slots_[slot].set.emplace();
+  slots_[slot].tag = nextTag_;
+  nextTag_ += 0x10001; // tags never repeat for a slot within a run
+  return {static_cast<std::int64_t>(slot) + 1, slots_[slot].tag};
+}
+
+SelectionSet* SelectionSetTable::find(const NameWords& name) {
+  if (name[0] < 1 || static_cast<std::uint64_t>(name[0]) > slots_.size()) return nullptr;
+  Slot& slot = slots_[static_cast<std::size_t>(name[0] - 1)];
+  if (!slot.set || slot.tag != name[1]) return nullptr;
+  return &*slot.set;
+}
+
+bool SelectionSetTable::release(const NameWords& name) {
+  if (!find(name)) return false;
+  const auto index = static_cast<std::size_t>(name[0] - 1);
+  slots_[index].set.reset();
+  freeSlots_.push_back(index);
+  return true;
+}
+
+std::size_t SelectionSetTable::liveCount() const { return slots_.size() - freeSlots_.size(); }
+
+} // namespace cadhost

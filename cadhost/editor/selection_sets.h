@@ -1,0 +1,70 @@
+// Selection sets: ordered sets of entity names, handed to the module as ads_name values.
+// A set's name carries its slot and a tag, so a freed or forged name is refused rather than
+// followed. Removal and lookup by name or by index stay fast on sets of millions of members.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace cadhost {
+
+using NameWords = std::array<std::int64_t, 2>; // an ads_name as two words
+
+struct NameWordsHash {
+  std::size_t operator()(const NameWords& n) const noexcept {
+    const auto a = static_cast<std::uint64_t>(n[0]);
+    const auto b = static_cast<std::uint64_t>(n[1]);
+    return static_cast<std::size_t>(a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6)));
+  }
+};
+
+// One set: members in the order they were added.
+class SelectionSet {
+public:
+  std::size_t size() const { return live_; }
+  bool contains(const NameWords& member) const;
+  // False if the member was already there (the set is unchanged).
+  bool add(const NameWords& member);
+  // False if it was not a member.
+  bool remove(const NameWords& member);
+  // The member at this index (0-based, in order), if there is one.
+  std::optional<NameWords> at(std::size_t index) const;
+  std::vector<NameWords> members() const;
+
+private:
+  void compact();
+  // Fenwick tree over the live flags of slots_, so an index finds its slot in log time.
+  void fenwickAdd(std::size_t slot, int delta);
+  std::size_t fenwickFind(std::size_t rank) const; // slot of the rank-th live member (0-based)
+
+  std::vector<NameWords> slots_;
+  std::vector<bool> alive_;
+  std::vector<std::int32_t> fenwick_; // 1-based
+  std::unordered_map<NameWords, std::size_t, NameWordsHash> index_; // member -> slot
+  std::size_t live_ = 0;
+};
+
+// Every set alive in the session.
+class SelectionSetTable {
+public:
+  // A new empty set and its name.
+  NameWords create();
+  // The set a name stands for, or null for a name that is not a live set.
+  SelectionSet* find(const NameWords& name);
+  bool release(const NameWords& name);
+  std::size_t liveCount() const;
+
+private:
+  struct Slot {
+    std::optional<SelectionSet> set;
+    std::int64_t tag = 0;
+  };
+  std::vector<Slot> slots_;
+  std::vector<std::size_t> freeSlots_;
+  std::int64_t nextTag_ = 0x5E1EC7;
+};
+
+} // namespace cadhost

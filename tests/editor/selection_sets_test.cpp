@@ -1,0 +1,73 @@
+#include "cadhost/editor/selection_sets.h"
+
+#include <gtest/gtest.h>
+
+namespace cadhost {
+namespace {
+
+NameWords entity(std::int64_t n) { return {n, 0}; }
+
+std::vector<std::int64_t> firstWords(const SelectionSet& set) {
+  std::vector<std::int64_t> out;
+  for (std::size_t i = 0; i < set.size(); ++i) out.push_back((*set.at(i))[0]);
+  return out;
+}
+
+TEST(SelectionSet, KeepsOrderThroughRemovalsAndCompaction) {
+  SelectionSet set;
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(set.add(entity(i)));
+  EXPECT_FALSE(set.add(entity(5))) << "a member is held once";
+  // Remove all but every seventh member: crosses the compaction threshold on the way.
+  for (int i = 0; i < 1000; ++i) {
+    if (i % 7 == 0) continue;
+    ASSERT_TRUE(set.remove(entity(i)));
+    // Index lookup stays right while dead slots are still present.
+    if (i == 3) {
+      EXPECT_EQ((*set.at(1))[0], 4);
+    }
+  }
+  EXPECT_FALSE(set.remove(entity(1))) << "removing a non-member changes nothing";
+  std::vector<std::int64_t> expected;
+  for (int i = 0; i < 1000; i += 7) expected.push_back(i);
+  EXPECT_EQ(firstWords(set), expected);
+  EXPECT_FALSE(set.at(set.size()));
+  EXPECT_TRUE(set.contains(entity(994)));
+  EXPECT_FALSE(set.contains(entity(995)));
+  // A removed member added again goes to the end.
+  ASSERT_TRUE(set.add(entity(1)));
+  EXPECT_EQ((*set.at(set.size() - 1))[0], 1);
+}
+
+TEST(SelectionSet, RemovingTheFirstMemberRepeatedly) {
+  // The idiom "take member 0, remove it" must see each member once, in order.
+  SelectionSet set;
+  for (int i = 0; i < 300; ++i) set.add(entity(i));
+  for (int i = 0; i < 300; ++i) {
+    const auto first = set.at(0);
+    ASSERT_TRUE(first);
+    ASSERT_EQ((*first)[0], i);
+    set.remove(*first);
+  }
+  EXPECT_EQ(set.size(), 0u);
+  EXPECT_FALSE(set.at(0));
+}
+
+TEST(SelectionSetTable, RefusesFreedAndForgedNames) {
+  SelectionSetTable table;
+  const NameWords a = table.create();
+  const NameWords b = table.create();
+  ASSERT_NE(table.find(a), nullptr);
+  ASSERT_NE(table.find(a), table.find(b));
+  EXPECT_TRUE(table.release(a));
+  EXPECT_EQ(table.find(a), nullptr) << "freed";
+  EXPECT_FALSE(table.release(a)) << "freed twice";
+  const NameWords c = table.create(); // reuses a's slot
+  EXPECT_EQ(table.find(a), nullptr) << "a stale name does not reach the new set in its slot";
+  EXPECT_NE(table.find(c), nullptr);
+  const NameWords forged[] = {{0, 0}, {-1, b[1]}, {b[0], b[1] + 1}, {1 << 30, b[1]}};
+  for (const auto& name : forged) EXPECT_EQ(table.find(name), nullptr);
+  EXPECT_EQ(table.liveCount(), 2u);
+}
+
+} // namespace
+} // namespace cadhost
