@@ -1,0 +1,106 @@
+#include "tests/spine/fake_host.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/arx.h"
+#include "platform/windows.h"
+
+namespace fakehost {
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void reset() { state() = State{}; }
+
+namespace {
+
+class FakeDocManager : public AcApDocManager {
+public:
+  int disableDocumentActivation() override { return log("disable"); }
+  int enableDocumentActivation() override { return log("enable"); }
+  bool isDocumentActivationEnabled() override { return true; }
+  void pushResourceHandle(HINSTANCE) override { log("push"); }
+  void popResourceHandle() override { log("pop"); }
+
+private:
+  static int log(const char* what) {
+    state().calls.emplace_back(what);
+    return 0;
+  }
+};
+
+int runHandler(const char* name) {
+  state().calls.emplace_back(name);
+  return state().handlerBody ? state().handlerBody() : 0;
+}
+
+} // namespace
+
+} // namespace fakehost
+
+using fakehost::state;
+
+extern "C" {
+
+int acutPrintf(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  state().printed += text;
+  return RTNORM;
+}
+
+int acedGetVar(const char* name, EntityList* result) {
+  state().calls.push_back(std::string("getvar ") + name);
+  if (state().getVarResult != RTNORM) return state().getVarResult;
+  result->restype = RTSTR;
+  result->resval.rstring = strdup(state().commandNames.c_str());
+  return RTNORM;
+}
+
+void acad_free(void* memory) {
+  ++state().freedTexts;
+  state().calls.emplace_back("free");
+  std::free(memory);
+}
+
+int acedGetFunCode() { return state().functionCode; }
+
+AcApDocManager* acDocManagerPtr() {
+  static fakehost::FakeDocManager manager;
+  return &manager;
+}
+
+DWORD platformCallGuarded(int (*function)(), int* result) {
+  state().calls.emplace_back("guard");
+  if (state().faultCode != 0) return state().faultCode;
+  *result = function();
+  return 0;
+}
+
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+  state().messageText = text;
+  state().messageTitle = caption;
+  state().messageStyle = type;
+  return IDOK;
+}
+
+} // extern "C"
+
+// The handlers of the table, each recording that it ran.
+int runTransformCommand() { return fakehost::runHandler("transform"); }
+int shearImage() { return fakehost::runHandler("shear"); }
+int sendToBack() { return fakehost::runHandler("nh"); }
+int bringToFront() { return fakehost::runHandler("nv"); }
+int installDemandLoad() { return fakehost::runHandler("install"); }
+int uninstallDemandLoad() { return fakehost::runHandler("uninstall"); }
+int runAboutDialog() { return fakehost::runHandler("about"); }
+
+HINSTANCE moduleInstance = nullptr;
