@@ -1,0 +1,177 @@
+// Picking the image and the control lines, and the start points in pixel units of the image.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "host/entity_list.h"
+#include "host/latin1.h"
+#include "platform/windows.h"
+#include "transform/image_points.h"
+#include "transform/point_tables.h"
+#include "transform/transform_state.h"
+
+namespace {
+
+constexpr auto kBoxTitle = latin1("TARVELIN");
+constexpr auto kImagePrompt = latin1("\nBild wählen:");
+constexpr auto kNoData = latin1("Kein R");
+constexpr auto kNotAnImage = latin1("Element (%s) ist kein Bild!");
+constexpr auto kNoDefinition = latin1("Kein rI");
+constexpr auto kNoFileName = latin1("Nicht verfügbar");
+constexpr auto kPointsMissing = latin1("Punkte nicht gefunden");
+constexpr auto kParallel = latin1("Bildvektoren U und V sind parallel!");
+constexpr auto kLinesPrompt = latin1("\nWählen Sie die Transformationslinien:");
+constexpr auto kTooFewLines = latin1("\nMindestens 2 Punkt erforderlich!\nAbbruch");
+constexpr auto kTraceHeading = latin1("\nW-Pnts-2-Imagesys:");
+constexpr auto kTracePlacement = latin1("\nU: %lf %lf V: %lf %lf B: %lf %lf");
+
+constexpr int kSpareRows = 10;
+
+void stopBox(const char* text) { MessageBoxA(nullptr, text, kBoxTitle, MB_OK | MB_ICONHAND); }
+
+const char* entityType(const EntityList* list) {
+  const EntityList* type = findGroup(0, list);
+  return type != nullptr && type->resval.rstring != nullptr ? type->resval.rstring : "";
+}
+
+void setFileName(TransformState& state, const char* name) {
+  std::snprintf(state.imageFileName, sizeof state.imageFileName, "%s", name);
+}
+
+bool finitePoint(const EntityList* node) {
+  return std::isfinite(node->resval.rpoint[0]) && std::isfinite(node->resval.rpoint[1]);
+}
+
+} // namespace
+
+bool TransformState::pickImage() {
+  ads_name entity = {0, 0};
+  ads_point pickPoint = {0, 0, 0};
+  if (acedEntSel(kImagePrompt, entity, pickPoint) != RTNORM) return false;
+
+  EntityListHolder picked(acdbEntGet(entity)); // ours until kept as imageData
+  if (!picked) {
+    stopBox(kNoData);
+    return false;
+  }
+  if (std::strcmp(entityType(picked.get()), "IMAGE") != 0) {
+    char text[512];
+    std::snprintf(text, sizeof text, kNotAnImage, entityType(picked.get()));
+    stopBox(text);
+    return false;
+  }
+
+  const EntityList* definitionRef = findGroup(340, picked.get());
+  if (definitionRef != nullptr) {
+    setFileName(*this, kNoFileName);
+    EntityListHolder definition(acdbEntGet(definitionRef->resval.rlname));
+    if (!definition) {
+      stopBox(kNoDefinition);
+      return false;
+    }
+    const EntityList* fileName = findGroup(1, definition.get());
+    // Longer names are cut to the buffer rather than refused.
+    if (fileName != nullptr && fileName->resval.rstring != nullptr)
+      setFileName(*this, fileName->resval.rstring);
+  } else {
+    stopBox(kNoDefinition);
+    return false;
+  }
+
+  const EntityList* insertion = findGroup(10, picked.get());
+  const EntityList* u = findGroup(11, picked.get());
+  const EntityList* v = findGroup(12, picked.get());
+  const EntityList* size = findGroup(13, picked.get());
+  if (insertion == nullptr || u == nullptr || v == nullptr || size == nullptr ||
+      !finitePoint(insertion) || !finitePoint(u) || !finitePoint(v) || !finitePoint(size)) {
+    stopBox(kPointsMissing);
+    return false;
+  }
+  ImagePlacement placement;
+  placement.origin = {insertion->resval.rpoint[0], insertion->resval.rpoint[1], 0};
+  placement.uVector = {u->resval.rpoint[0], u->resval.rpoint[1], 0};
+  placement.vVector = {v->resval.rpoint[0], v->resval.rpoint[1], 0};
+  // Parallel pixel vectors have no inverse: no start point could be put into pixel units.
+  const double det = placementDeterminant(placement);
+  if (det == 0 || !std::isfinite(det)) {
+    stopBox(kParallel);
+    return false;
+  }
+
+  pixelWidth = size->resval.rpoint[0];
+  pixelHeight = size->resval.rpoint[1];
+  if (imageData != nullptr) acutRelRb(imageData);
+  imageData = picked.release();
+  source = placement;
+  result = source;
+  return true;
+}
+
+bool TransformState::pickLines() {
+  acutPrintf(kLinesPrompt);
+  ads_name set = {0, 0};
+  if (acedSSGet(nullptr, nullptr, nullptr, nullptr, set) != RTNORM) return false;
+  std::int32_t length = 0;
+  if (acedSSLength(set, &length) != RTNORM) {
+    acedSSFree(set);
+    return false;
+  }
+
+  releasePairs(*this);
+  ControlLine* first = nullptr;
+  ControlLine** tail = &first;
+  int count = 0;
+  for (std::int32_t index = 0; index < length; ++index) {
+    ads_name entity = {0, 0};
+    if (acedSSName(set, index, entity) != RTNORM) continue;
+    EntityListHolder data(acdbEntGet(entity));
+    if (!data || std::strcmp(entityType(data.get()), "LINE") != 0) continue;
+    auto* node = new (std::nothrow) ControlLine;
+    if (node == nullptr) continue;
+    node->lineData = data.release();
+    *tail = node;
+    tail = &node->next;
+    ++count;
+  }
+  acedSSFree(set);
+
+  if (count < 2) {
+    acedAlert(kTooFewLines);
+    releaseLines(first);
+    return false;
+  }
+
+  const int rows = count + kSpareRows;
+  imagePoints = allocateTable(rows);
+  sourcePoints = allocateTable(rows);
+  targetPoints = allocateTable(rows);
+  residuals = allocateTable(rows);
+  lines = first;
+  pairCount = count;
+  if (imagePoints == nullptr || sourcePoints == nullptr || targetPoints == nullptr ||
+      residuals == nullptr) {
+    releasePairs(*this);
+    return false;
+  }
+
+  int k = 1;
+  for (ControlLine* node = lines; node != nullptr; node = node->next, ++k) {
+    if (const EntityList* start = findGroup(10, node->lineData))
+      sourcePoints[k] = {start->resval.rpoint[0], start->resval.rpoint[1], 0};
+    if (const EntityList* end = findGroup(11, node->lineData))
+      targetPoints[k] = {end->resval.rpoint[0], end->resval.rpoint[1], 0};
+  }
+  return true;
+}
+
+bool TransformState::computeImagePoints() {
+  if (imagePoints == nullptr || sourcePoints == nullptr || targetPoints == nullptr) return false;
+  const PointRow& B = source.origin;
+  const PointRow& U = source.uVector;
+  const PointRow& V = source.vVector;
+  acutPrintf(kTraceHeading);
+  acutPrintf(kTracePlacement, U.x, U.y, V.x, V.y, B.x, B.y);
+  mapToImage(source, sourcePoints, imagePoints, pairCount, true);
+  return true;
+}

@@ -1,0 +1,87 @@
+// Confirmation: the fitted placement into the IMAGE, the control lines followed or erased, the
+// targets labelled with their residuals.
+#include <cmath>
+#include <cstdio>
+
+#include "host/entity_list.h"
+#include "host/identity.h"
+#include "host/latin1.h"
+#include "platform/windows.h"
+#include "transform/image_points.h"
+#include "transform/transform_state.h"
+
+namespace {
+
+constexpr auto kInvalidResult =
+    latin1("Ungültiges Transformationsergebnis!\nBild nicht geändert.");
+constexpr auto kLabelFormat = latin1("%-12.2lf");
+
+void setXY(EntityList* node, const PointRow& value) {
+  node->resval.rpoint[0] = value.x;
+  node->resval.rpoint[1] = value.y;
+}
+
+} // namespace
+
+bool TransformState::applyToImage() {
+  if (imageData == nullptr) return false;
+  if (!isFinitePlacement(result)) {
+    MessageBoxA(nullptr, kInvalidResult, kProductName, MB_OK | MB_ICONHAND);
+    return false;
+  }
+  EntityList* insertion = findGroup(10, imageData);
+  EntityList* u = findGroup(11, imageData);
+  EntityList* v = findGroup(12, imageData);
+  // pickImage kept the list only with all three groups.
+  if (insertion == nullptr || u == nullptr || v == nullptr) return false;
+  setXY(insertion, result.origin);
+  setXY(u, result.uVector);
+  setXY(v, result.vVector);
+  acdbEntMod(imageData);
+  return true;
+}
+
+void TransformState::followLines() {
+  // A placement that cannot be applied moves nothing either.
+  if (imagePoints == nullptr || !isFinitePlacement(result)) return;
+  const PointRow& O = result.origin;
+  const PointRow& U = result.uVector;
+  const PointRow& V = result.vVector;
+  int k = 1;
+  for (ControlLine* node = lines; node != nullptr && k <= pairCount; node = node->next, ++k) {
+    if (node->lineData == nullptr) continue;
+    EntityList* start = findGroup(10, node->lineData);
+    if (start == nullptr) continue;
+    const double x = imagePoints[k].x, y = imagePoints[k].y;
+    start->resval.rpoint[0] = O.x + x * U.x + y * V.x;
+    start->resval.rpoint[1] = O.y + x * U.y + y * V.y;
+    start->resval.rpoint[2] = 0;
+    acdbEntMod(node->lineData);
+  }
+}
+
+void TransformState::deleteLines() {
+  if (!isFinitePlacement(result)) return;
+  for (ControlLine* node = lines; node != nullptr; node = node->next) {
+    if (node->lineData == nullptr) continue;
+    const EntityList* name = findGroup(-1, node->lineData);
+    if (name != nullptr) acdbEntDel(name->resval.rlname);
+  }
+}
+
+void TransformState::labelTargetPoints() {
+  if (residuals == nullptr || targetPoints == nullptr || !isFinitePlacement(result)) return;
+  EntityList textSize{};
+  if (acedGetVar("TEXTSIZE", &textSize) != RTNORM) return;
+  const double height = textSize.resval.rreal;
+  int k = 1;
+  for (ControlLine* node = lines; node != nullptr && k <= pairCount; node = node->next, ++k) {
+    char text[64];
+    std::snprintf(text, sizeof text, kLabelFormat, std::hypot(residuals[k].x, residuals[k].y));
+    ads_point at = {targetPoints[k].x, targetPoints[k].y, 0};
+    EntityList* label = acutBuildList(RTDXF0, "TEXT", 10, at, 40, height, 1, text, 0);
+    if (label == nullptr) continue;
+    acdbEntMake(label);
+    acutRelRb(label);
+  }
+}

@@ -1,0 +1,87 @@
+// The fit of the chosen model with its residuals and statistics, and showing one control line.
+#include <cmath>
+
+#include "host/entity_list.h"
+#include "host/identity.h"
+#include "host/latin1.h"
+#include "platform/windows.h"
+#include "transform/image_points.h"
+#include "transform/solvers.h"
+#include "transform/transform_state.h"
+
+namespace {
+
+constexpr auto kKindLine = latin1("\nTransformation Typ:%d");
+constexpr auto kResidualLine = latin1("\n%10.3lf %10.3lf");
+constexpr auto kSumLine = latin1("\nSumme der Restklaffungen: %18.3lf");
+constexpr auto kSigmaLine = latin1("\nStandardabweichung      : %18.3lg");
+constexpr auto kNotDeterminable =
+    latin1("Transformation nicht bestimmbar!\nZu wenige oder ungünstig verteilte Passpunkte.");
+constexpr auto kShowingLine = latin1("\nGewählte Linie wird angezeigt:");
+constexpr auto kBackPrompt = latin1("\nZurück mit Return..");
+
+constexpr int kRed = 1;
+
+using Solver = bool (*)(const PointRow*, const PointRow*, ImagePlacement*, int);
+
+Solver solverOf(TransformKind kind) {
+  switch (kind) {
+  case kHelmert: return solveHelmert;
+  case kScaledXY: return solveScaledXY;
+  case kParallelogram: return solveAffine;
+  }
+  return nullptr;
+}
+
+} // namespace
+
+bool TransformState::computeFit() {
+  if (pairCount == 0 || imagePoints == nullptr || targetPoints == nullptr || residuals == nullptr ||
+      sourcePoints == nullptr)
+    return false;
+  mapToImage(source, sourcePoints, imagePoints, pairCount, false);
+  result = source;
+  acutPrintf(kKindLine, static_cast<int>(kind));
+
+  const Solver solve = solverOf(kind);
+  const bool solved = solve != nullptr && solve(imagePoints, targetPoints, &result, pairCount);
+  // A refused fit keeps result = source, and what follows describes that placement.
+  if (!solved) MessageBoxA(nullptr, kNotDeterminable, kProductName, MB_OK | MB_ICONHAND);
+
+  sumResiduals = 0;
+  sumSquares = 0;
+  const PointRow& O = result.origin;
+  const PointRow& U = result.uVector;
+  const PointRow& V = result.vVector;
+  for (int k = 1; k <= pairCount; ++k) {
+    const double x = imagePoints[k].x, y = imagePoints[k].y;
+    const double dx = targetPoints[k].x - (O.x + x * U.x + y * V.x);
+    const double dy = targetPoints[k].y - (O.y + x * U.y + y * V.y);
+    residuals[k] = {dx, dy, 0};
+    acutPrintf(kResidualLine, dx, dy);
+    sumResiduals = sumResiduals + dx + dy;
+    sumSquares = sumSquares + dx * dx + dy * dy;
+  }
+  const int redundancy = 2 * pairCount - (4 + static_cast<int>(kind));
+  // Without redundancy the fit is exact and there is no spread to estimate.
+  sigma0 = redundancy > 0 ? std::sqrt(sumSquares / redundancy) : 0;
+  acutPrintf(kSumLine, sumResiduals);
+  acutPrintf(kSigmaLine, sigma0);
+  return solved;
+}
+
+void TransformState::showLine(int index) {
+  if (lines == nullptr || index < 0) return;
+  ControlLine* node = lines;
+  for (int step = 0; step < index && node != nullptr; ++step) node = node->next;
+  if (node == nullptr || node->lineData == nullptr) return;
+  const EntityList* start = findGroup(10, node->lineData);
+  const EntityList* end = findGroup(11, node->lineData);
+  if (start == nullptr || end == nullptr) return;
+
+  acutPrintf(kShowingLine);
+  acedGrDraw(start->resval.rpoint, end->resval.rpoint, kRed, 1);
+  char answer[133] = {};
+  acedGetString(0, kBackPrompt, answer);
+  acedRedraw(nullptr, 0);
+}

@@ -1,0 +1,36 @@
+#include "transform/image_points.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "host/latin1.h"
+
+namespace {
+constexpr auto kTraceRow = latin1("\nx:%lf y:%lf B:%lf %lf");
+}
+
+double placementDeterminant(const ImagePlacement& p) {
+  return p.uVector.x * p.vVector.y - p.uVector.y * p.vVector.x;
+}
+
+void mapToImage(const ImagePlacement& placement, const PointRow* sourcePoints,
+                PointRow* imagePoints, int count, bool trace) {
+  const PointRow& B = placement.origin;
+  const PointRow& U = placement.uVector;
+  const PointRow& V = placement.vVector;
+  const double det = placementDeterminant(placement);
+  for (int k = 1; k <= count; ++k) {
+    const double dx = sourcePoints[k].x - B.x;
+    const double dy = sourcePoints[k].y - B.y;
+    imagePoints[k].x = (V.y * dx - V.x * dy) / det;
+    imagePoints[k].y = (U.x * dy - U.y * dx) / det;
+    imagePoints[k].z = 0;
+    if (trace) acutPrintf(kTraceRow, dx, dy, imagePoints[k].x, imagePoints[k].y);
+  }
+}
+
+bool isFinitePlacement(const ImagePlacement& p) {
+  for (const PointRow* v : {&p.origin, &p.uVector, &p.vVector})
+    if (!std::isfinite(v->x) || !std::isfinite(v->y)) return false;
+  return true;
+}

@@ -1,0 +1,13 @@
+#include "transform/transform_state.h"
+
+#include <cstdlib>
+
+#include "transform/point_tables.h"
+
+TransformState::TransformState() = default;
+
+TransformState::~TransformState() {
+  releasePairs(*this);
+  if (imageData != nullptr) acutRelRb(imageData);
+  imageData = nullptr;
+}
