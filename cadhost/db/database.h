@@ -1,0 +1,186 @@
+// The drawing database: every object of a DXF drawing kept as its ordered record of tags, so that
+// whatever cadhost does not interpret is written back as it was read. Typed views (views.h) read
+// and write these tags; nothing keeps a second copy of the data.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace cadhost {
+
+// The name of an object while its drawing is open, as it goes into an ads_name. It is never
+// reused for another object, and a stale or forged name is refused by every function below.
+using EntityName = std::array<std::int64_t, 2>;
+
+struct Vector3 {
+  double x = 0, y = 0, z = 0;
+  bool operator==(const Vector3&) const = default;
+};
+
+// One tag as stored: group code and value text in the file's encoding, both as they were read
+// (the code with its blanks), without the line end. The texts point into the file buffer or into
+// the database's own storage; they live as long as the database.
+struct Tag {
+  std::int32_t code = 0;
+  bool codeCrLf = false;  // line ends as read, so an untouched tag is written byte for byte
+  bool valueCrLf = false;
+  std::string_view codeText;
+  std::string_view value;
+};
+
+// A reference from a handle-reference tag (320-369, 390-399, 480-481) to a handle that names no
+// object of the drawing: kept as it is.
+struct UnresolvedHandle {
+  std::uint64_t handle = 0;
+  bool operator==(const UnresolvedHandle&) const = default;
+};
+
+// A decoded value. Texts are UTF-8; points fold 1n/2n/3n; handle references become entity names.
+using FieldValue = std::variant<std::string, double, std::int64_t, Vector3, EntityName, UnresolvedHandle>;
+
+struct Field {
+  int code = 0;
+  FieldValue value;
+  bool hasZ = true; // for points: false where the file gave x and y only
+};
+
+enum class ValueType { text, real, int16, int32, int64, boolean, handleRef, binary };
+// The type of a group code's value; nullopt for a code that no DXF has.
+std::optional<ValueType> valueTypeOf(int code);
+// True for codes whose x is followed by y (code + 10) and maybe z (code + 20) as one point.
+bool isPointCode(int code);
+
+struct Extents {
+  Vector3 min, max;
+  bool empty = true;
+};
+
+struct Space {
+  bool paper = false;
+  std::string layout; // "Model", or the layout's name (UTF-8)
+};
+
+struct Layer {
+  std::string name; // UTF-8
+  int flags = 0;    // 1 frozen, 4 locked
+  bool frozen() const { return (flags & 1) != 0; }
+  bool locked() const { return (flags & 4) != 0; }
+};
+
+class Database;
+
+struct LoadResult {
+  std::unique_ptr<Database> drawing; // null on failure
+  std::string error;                 // "FILE, line N: what was wrong", empty on success
+};
+
+class Database {
+public:
+  // Reads a DXF file. On failure the message names the file, the line and what was wrong.
+  static LoadResult load(const std::filesystem::path& file);
+  // Reads DXF text held in memory; fileName only names it in messages.
+  static LoadResult parse(std::string contents, std::string_view fileName);
+  // A new empty drawing (R2018, AC1032) for a program started without one.
+  static std::unique_ptr<Database> createEmpty();
+
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Writes the drawing atomically: a temporary file beside the target, then a rename. Returns an
+  // error message naming the file, empty on success; on failure the old file stays whole.
+  std::string save(const std::filesystem::path& file) const;
+  // The DXF text as save writes it.
+  std::string serialize() const;
+
+  std::string version() const;       // $ACADVER, "AC1009" ... "AC1032"
+  bool unicodeFile() const;          // AC1021 on: strings are UTF-8
+  bool hasHandles() const;           // false for an R12 file without handles
+
+  // Objects.
+  bool isValid(const EntityName& name) const; // a live (not erased) object of this drawing
+  std::string_view type(const EntityName& name) const; // "LINE", "IMAGE", ...; empty if invalid
+  std::string handle(const EntityName& name) const;    // upper-case hex, empty if invalid
+  std::optional<EntityName> byHandle(std::string_view hexHandle) const;
+  std::optional<EntityName> byHandle(std::uint64_t handle) const;
+  // The record's tags after its 0 tag, in file order; empty if invalid.
+  std::span<const Tag> tags(const EntityName& name) const;
+  // The same, decoded (what acdbEntGet hands out, but with UTF-8 texts).
+  std::vector<Field> fields(const EntityName& name) const;
+  // First decoded field with this code.
+  std::optional<FieldValue> field(const EntityName& name, int code) const;
+
+  // Graphical entities of model space and of every paper-space layout in database order (never
+  // block contents, sub-entities or non-graphical objects): what "_X", "ALL", window selections
+  // and acdbEntNext walk. Database order is draw order: later ones are drawn over earlier ones.
+  std::vector<EntityName> entities() const;
+  std::optional<EntityName> firstEntity() const;
+  std::optional<EntityName> nextEntity(const EntityName& after) const;
+  std::optional<EntityName> lastEntity() const;
+  bool isGraphical(const EntityName& name) const; // one of the entities above
+  Space space(const EntityName& name) const;
+  std::string layerOf(const EntityName& name) const; // UTF-8; "0" when the entity names none
+
+  // Changes. Each returns false (or nullopt) and changes nothing when refused; error, if given,
+  // says why.
+  // Replaces the record's fields after its 0 tag by these; values equal to what fields() gives
+  // keep their original text, only changed values are written anew.
+  bool modify(const EntityName& name, std::span<const Field> fields, std::string* error = nullptr);
+  // Sets the first field with this code (appends it when the record has none).
+  bool setField(const EntityName& name, const Field& field, std::string* error = nullptr);
+  // Makes an entity from fields whose first is (0, type), with the host's defaults for what is
+  // missing (handle from $HANDSEED, layer $CLAYER, owner model space, subclass markers, for TEXT
+  // the style $TEXTSTYLE). It lands at the end of the entities.
+  std::optional<EntityName> makeEntity(std::span<const Field> fields, std::string* error = nullptr);
+  // Makes a non-graphical object at the end of the OBJECTS section (e.g. an IMAGEDEF); the
+  // handle is given, an owner is not added.
+  std::optional<EntityName> makeObject(std::span<const Field> fields, std::string* error = nullptr);
+  // Erases an entity or object and the objects it hard-owns; an erased IMAGE's reactor leaves
+  // its IMAGEDEF's reactor list.
+  bool erase(const EntityName& name);
+  // An exact copy with a new handle at the end of the entities of its space; a copied IMAGE gets
+  // a reactor of its own in its IMAGEDEF's list.
+  std::optional<EntityName> copy(const EntityName& name);
+
+  // Layers.
+  std::vector<Layer> layers() const;
+  std::optional<Layer> layer(std::string_view name) const; // by name, case-insensitive
+  bool setLayerFlags(std::string_view name, int flags);
+
+  // System variables of the HEADER by their DXF name ("$TEXTSIZE"), case-insensitive.
+  std::optional<std::vector<Field>> variable(std::string_view name) const;
+  std::optional<double> realVariable(std::string_view name) const;
+  std::optional<std::int64_t> intVariable(std::string_view name) const;
+  std::optional<std::string> textVariable(std::string_view name) const; // UTF-8
+  std::optional<Vector3> pointVariable(std::string_view name) const;
+  // Sets a variable's values; adds the variable at the end of the HEADER if it is not there.
+  bool setVariable(std::string_view name, std::span<const Field> values);
+  bool setRealVariable(std::string_view name, double value);
+  bool setIntVariable(std::string_view name, std::int64_t value, int code = 70);
+  bool setTextVariable(std::string_view name, std::string_view utf8, int code = 1);
+
+  // The drawing's extents over its graphical entities.
+  Extents extents() const;
+
+  // True once anything was changed since loading or saving.
+  bool modified() const;
+
+  struct Impl;
+
+private:
+  Database();
+  std::unique_ptr<Impl> impl_;
+  friend struct DatabaseAccess;
+};
+
+} // namespace cadhost
