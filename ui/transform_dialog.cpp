@@ -1,0 +1,226 @@
+#include "ui/transform_dialog.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "host/latin1.h"
+#include "ui/file_actions.h"
+#include "ui/list_view.h"
+#include "ui/resource_ids.h"
+#include "ui/shell_actions.h"
+
+namespace {
+
+// Every dialog line is formatted into a buffer of this size; longer texts are cut.
+constexpr std::size_t kLineSize = 200;
+
+constexpr const char* kNoPairListOnInit = "pVarList IDC_TARV_LIST = NULL!";
+constexpr const char* kNoPairListOnFill = "IDC_TARV_LIST 2 SetItems= NULL!";
+
+struct Column {
+  const char* heading;
+  int width;
+};
+constexpr Column kPairColumns[] = {{"Bild X", 80}, {"Bild Y", 80}, {"Koor X", 80}, {"Koor Y", 80},
+                                   {"dX", 70},     {"dY", 70},     {"ds", 70}};
+
+constexpr const char* kCellFormat = "%-12.2lf";
+constexpr const char* kLastResidualFormat = "%.2lf"; // the "dY" column
+
+constexpr const char* kKindLine = "Transformationstyp: %s";
+// "Bild %s", with the name cut to what fits the line buffer.
+constexpr const char* kImageLine = "Bild %.*s";
+constexpr int kImageNameRoom = static_cast<int>(kLineSize) - 6;
+constexpr const char* kPairsLine = "%d Punktpaare";
+constexpr const char* kSigmaLine = "Standardabweichung s0:%10.3lf";
+constexpr auto kSumsLine = latin1("Verbesserungssumme ds:%10.4lf    ds²:%10.6lf");
+constexpr const char* kOriginLine = "P: %12.3lf %12.3lf";
+constexpr const char* kULine = "U: %12.3lf %12.3lf";
+constexpr const char* kVLine = "V: %12.3lf %12.3lf";
+
+const char* kindCaption(int kind) {
+  if (kind == kHelmert) return "Helmert";
+  if (kind == kScaledXY) return "XY-Skaliert";
+  return "Parallelogramm";
+}
+
+TransformDialog& transformDialog(CDialog& dialog) { return static_cast<TransformDialog&>(dialog); }
+
+// Pick in the drawing while the dialog is hidden; the main command shows it again.
+void pickImageClicked(CDialog& dialog, NMHDR*, LRESULT*) {
+  TransformDialog& self = transformDialog(dialog);
+  self.UpdateData(TRUE);
+  self.EndDialog(kReopenDialog);
+  if (self.state.pickImage() && self.state.computeImagePoints()) self.state.computeFit();
+}
+
+void pickLinesClicked(CDialog& dialog, NMHDR*, LRESULT*) {
+  TransformDialog& self = transformDialog(dialog);
+  self.UpdateData(TRUE);
+  self.EndDialog(kReopenDialog);
+  if (self.state.pickLines() && self.state.computeImagePoints()) self.state.computeFit();
+}
+
+// A kind click refits with the dialog open; the other controls are not read.
+void chooseKind(CDialog& dialog, TransformKind kind) {
+  TransformDialog& self = transformDialog(dialog);
+  self.kindChoice = kind;
+  self.state.kind = kind;
+  self.state.computeFit();
+  self.fillPairList();
+  self.fillResultList();
+}
+
+void helmertClicked(CDialog& dialog, NMHDR*, LRESULT*) { chooseKind(dialog, kHelmert); }
+void scaledXYClicked(CDialog& dialog, NMHDR*, LRESULT*) { chooseKind(dialog, kScaledXY); }
+void parallelogramClicked(CDialog& dialog, NMHDR*, LRESULT*) { chooseKind(dialog, kParallelogram); }
+
+// Draws the line of the topmost selected pair, with the dialog hidden.
+void pairDoubleClicked(CDialog& dialog, NMHDR*, LRESULT* result) {
+  if (result != nullptr) *result = 0;
+  TransformDialog& self = transformDialog(dialog);
+  if (self.state.lines == nullptr) return;
+  CListCtrl list;
+  list.m_hWnd = self.GetDlgItem(kPairList);
+  if (list.m_hWnd == nullptr) return;
+  const int count = list.GetItemCount();
+  int row = 0;
+  while (row < count && !isRowSelected(list, row)) ++row;
+  if (row >= count) return;
+  self.UpdateData(TRUE);
+  self.EndDialog(kReopenDialog);
+  self.state.showLine(row);
+}
+
+void helpClicked(CDialog&, NMHDR*, LRESULT*) { openCompiledHelp(); }
+void logoClicked(CDialog&, NMHDR*, LRESULT*) { openMakerWebPage(); }
+
+constexpr MessageMapEntry kMessageMap[] = {
+    {WM_COMMAND, BN_CLICKED, kPickImageButton, pickImageClicked},
+    {WM_COMMAND, BN_CLICKED, kPickLinesButton, pickLinesClicked},
+    {WM_COMMAND, BN_CLICKED, kHelmertRadio, helmertClicked},
+    {WM_COMMAND, BN_CLICKED, kParallelogramRadio, parallelogramClicked},
+    {WM_COMMAND, BN_CLICKED, kScaledXYRadio, scaledXYClicked},
+    {WM_NOTIFY, NM_DBLCLK, kPairList, pairDoubleClicked},
+    {WM_COMMAND, BN_CLICKED, kReadWorldButton, readWorldFileClicked},
+    {WM_COMMAND, BN_CLICKED, kWriteWorldButton, writeWorldFileClicked},
+    {WM_COMMAND, BN_CLICKED, kReportButton, writeReportClicked},
+    {WM_COMMAND, BN_CLICKED, kHelpButton, helpClicked},
+    {WM_COMMAND, BN_CLICKED, kLogoPicture, logoClicked},
+    {0, 0, 0, nullptr},
+};
+
+} // namespace
+
+TransformDialog::TransformDialog() : CDialog(kTransformTemplate, nullptr) {}
+
+const MessageMapEntry* TransformDialog::GetMessageMap() const { return kMessageMap; }
+
+void TransformDialog::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, kWriteWorldButton, writeWorldButton);
+  DDX_Control(dx, IDOK, confirmButton);
+  DDX_Control(dx, kReportButton, reportButton);
+  DDX_Radio(dx, kHelmertRadio, kindChoice);
+  DDX_Check(dx, kLabelCheck, labelChoice);
+  DDX_Radio(dx, kFollowRadio, lineModeChoice);
+  // Writing, reporting and confirming need a picked image.
+  const BOOL picked = state.imageData != nullptr ? TRUE : FALSE;
+  writeWorldButton.EnableWindow(picked);
+  confirmButton.EnableWindow(picked);
+  reportButton.EnableWindow(picked);
+}
+
+BOOL TransformDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  CListCtrl list;
+  list.m_hWnd = GetDlgItem(kPairList);
+  if (list.m_hWnd == nullptr) {
+    AfxMessageBox(kNoPairListOnInit, MB_ICONSTOP);
+    return TRUE;
+  }
+  int column = 0;
+  for (const Column& c : kPairColumns) insertColumn(list, column++, c.heading, c.width);
+  fillPairList();
+  fillResultList();
+  return TRUE;
+}
+
+void TransformDialog::fillPairList() {
+  CListCtrl list;
+  list.m_hWnd = GetDlgItem(kPairList);
+  if (list.m_hWnd == nullptr) {
+    AfxMessageBox(kNoPairListOnFill, MB_ICONSTOP);
+    return;
+  }
+  if (list.GetItemCount() > 0) list.DeleteAllItems();
+  if (state.imagePoints == nullptr || state.targetPoints == nullptr || state.residuals == nullptr)
+    return;
+  for (int i = 1; i <= state.pairCount; ++i) {
+    const PointRow& image = state.imagePoints[i];
+    const PointRow& target = state.targetPoints[i];
+    const PointRow& residual = state.residuals[i];
+    const double values[] = {image.x,    image.y,    target.x,
+                             target.y,   residual.x, residual.y,
+                             std::hypot(residual.x, residual.y)};
+    for (int cell = 0; cell < 7; ++cell) {
+      char text[kLineSize];
+      std::snprintf(text, sizeof text, cell == 5 ? kLastResidualFormat : kCellFormat, values[cell]);
+      if (cell == 0) {
+        list.InsertItem(i - 1, text);
+      } else {
+        list.SetItemText(i - 1, cell, text);
+      }
+    }
+  }
+}
+
+void TransformDialog::fillResultList() {
+  CListBox list;
+  list.m_hWnd = GetDlgItem(kResultList);
+  if (list.m_hWnd == nullptr) return;
+  if (list.GetCount() > 0) list.ResetContent();
+  char line[kLineSize];
+  std::snprintf(line, sizeof line, kKindLine, kindCaption(state.kind));
+  list.AddString(line);
+  if (state.imageData != nullptr) {
+    std::snprintf(line, sizeof line, kImageLine, kImageNameRoom, state.imageFileName);
+    list.AddString(line);
+  }
+  if (state.pairCount == 0) return;
+  std::snprintf(line, sizeof line, kPairsLine, static_cast<int>(state.pairCount));
+  list.AddString(line);
+  std::snprintf(line, sizeof line, kSigmaLine, state.sigma0);
+  list.AddString(line);
+  std::snprintf(line, sizeof line, kSumsLine.c_str(), state.sumResiduals, state.sumSquares);
+  list.AddString(line);
+  const ImagePlacement& result = state.result;
+  std::snprintf(line, sizeof line, kOriginLine, result.origin.x, result.origin.y);
+  list.AddString(line);
+  std::snprintf(line, sizeof line, kULine, result.uVector.x, result.uVector.y);
+  list.AddString(line);
+  std::snprintf(line, sizeof line, kVLine, result.vVector.x, result.vVector.y);
+  list.AddString(line);
+}
+
+void TransformDialog::OnOK() {
+  UpdateData(TRUE);
+  state.kind = static_cast<TransformKind>(kindChoice);
+  state.labelTargets = labelChoice;
+  state.lineMode = static_cast<LineMode>(lineModeChoice);
+  if (state.imageData != nullptr) {
+    // Labels first: they are made before the image moves.
+    if (labelChoice != 0) state.labelTargetPoints();
+    state.applyToImage();
+    if (lineModeChoice == kFollow) state.followLines();
+    if (lineModeChoice == kDelete) state.deleteLines();
+  }
+  CDialog::OnOK();
+}
+
+int runTransformCommand() {
+  TransformDialog dialog;
+  while (dialog.DoModal() == kReopenDialog) {
+  }
+  return 0;
+}
