@@ -19,10 +19,3 @@ DatabaseEnd markDatabaseEnd();
 // For each member of originals (count members, in index order): true when one of the entities
 // after end is its copy. Each new entity stands for one original at most.
 std::vector<bool> findCopiedMembers(const ads_name originals, std::int32_t count, const DatabaseEnd& end);
-
-// Equal entity data apart from what a copy gets anew: the entity name (-1), the handle (5) and
-// the objects it owns (360-369, e.g. an image's own IMAGEDEF_REACTOR).
-bool sameEntityData(const EntityList* a, const EntityList* b);
-
-// A hash that equal entity data (as sameEntityData has it) share.
-std::uint64_t entityFingerprint(const EntityList* list);
