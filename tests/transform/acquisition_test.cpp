@@ -1,0 +1,200 @@
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "drawing_fixture.h"
+
+namespace {
+
+using fakedrawing::addImage;
+using fakedrawing::addImageDefinition;
+using fakedrawing::addLine;
+using fakedrawing::Point;
+
+class PickImage : public DrawingTest {
+protected:
+  std::int64_t image(const std::string* fileName = nullptr) {
+    const std::string name = "C:\\plans\\sheet 7.tif";
+    return addImage({1000, 2000}, {0.5, 0}, {0, 0.5}, {640, 480},
+                    addImageDefinition(fileName != nullptr ? fileName : &name));
+  }
+};
+
+TEST_F(PickImage, TakesPlacementSizeAndFileName) {
+  TransformState state;
+  drawing().entSelAnswers = {image()};
+  ASSERT_TRUE(state.pickImage());
+  EXPECT_EQ(drawing().printed, "\nBild w\xE4hlen:");
+  EXPECT_STREQ(state.imageFileName, "C:\\plans\\sheet 7.tif");
+  EXPECT_EQ(state.source.origin.x, 1000);
+  EXPECT_EQ(state.source.origin.y, 2000);
+  EXPECT_EQ(state.source.uVector.x, 0.5);
+  EXPECT_EQ(state.source.vVector.y, 0.5);
+  EXPECT_EQ(state.source.vVector.z, 0);
+  EXPECT_EQ(state.result.origin.x, 1000);
+  EXPECT_EQ(state.result.vVector.y, 0.5);
+  EXPECT_EQ(state.pixelWidth, 640);
+  EXPECT_EQ(state.pixelHeight, 480);
+  ASSERT_NE(state.imageData, nullptr);
+  EXPECT_TRUE(drawing().boxes.empty());
+}
+
+TEST_F(PickImage, RefusalsLeaveThePlacementAlone) {
+  struct Case {
+    const char* name;
+    std::function<std::int64_t()> make; // what the user picks; 0 cancels
+    const char* box;                    // nullptr: no message
+    const char* fileNameAfter;
+  };
+  const std::string empty;
+  const Case cases[] = {
+      {"cancelled", [] { return std::int64_t{0}; }, nullptr, "old.tif"},
+      {"unreadable entity", [] { return std::int64_t{999}; }, "Kein R", "old.tif"},
+      {"a line", [] { return addLine({0, 0}, {1, 1}); }, "Element (LINE) ist kein Bild!", "old.tif"},
+      {"lower-case type", [] { return fakedrawing::drawing().add({{0, std::string("image")}}); },
+       "Element (image) ist kein Bild!", "old.tif"},
+      {"no definition", [] { return addImage({0, 0}, {1, 0}, {0, 1}, {10, 10}, 0); }, "Kein rI", "old.tif"},
+      {"unreadable definition", [] { return addImage({0, 0}, {1, 0}, {0, 1}, {10, 10}, 999); }, "Kein rI",
+       "Nicht verf\xFCgbar"},
+      {"no pixel size",
+       [] {
+         return fakedrawing::drawing().add({{0, std::string("IMAGE")}, {10, Point{}}, {11, Point{1, 0}}, {12, Point{0, 1}},
+                               {short{340}, addImageDefinition(nullptr)}});
+       },
+       "Punkte nicht gefunden", "Nicht verf\xFCgbar"},
+      {"parallel pixel vectors",
+       [] {
+         const std::string name = "skew.tif";
+         return addImage({0, 0}, {1, 1}, {2, 2}, {10, 10}, addImageDefinition(&name));
+       },
+       "Bildvektoren U und V sind parallel!", "skew.tif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakedrawing::reset();
+    TransformState state;
+    std::snprintf(state.imageFileName, sizeof state.imageFileName, "old.tif");
+    state.pixelHeight = 77;
+    drawing().entSelAnswers = {c.make()};
+    EXPECT_FALSE(state.pickImage());
+    if (c.box == nullptr) {
+      EXPECT_TRUE(drawing().boxes.empty());
+    } else {
+      ASSERT_EQ(drawing().boxes.size(), 1u);
+      EXPECT_EQ(drawing().boxes[0].text, c.box);
+      EXPECT_EQ(drawing().boxes[0].title, "TARVELIN");
+      EXPECT_EQ(drawing().boxes[0].style, 0x10u);
+    }
+    EXPECT_STREQ(state.imageFileName, c.fileNameAfter);
+    EXPECT_EQ(state.imageData, nullptr);
+    EXPECT_EQ(state.pixelHeight, 77);
+    EXPECT_EQ(state.result.uVector.x, 1);
+    EXPECT_EQ(state.source.origin.x, 0);
+  }
+}
+
+TEST_F(PickImage, FileNames) {
+  struct Case {
+    const char* name;
+    bool hasFileName;
+    std::string fileName;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"definition without a file name", false, "", "Nicht verf\xFCgbar"},
+      {"name of 399 bytes kept", true, std::string(399, 'a'), std::string(399, 'a')},
+      {"longer name cut to 399 bytes", true, std::string(1000, 'b'), std::string(399, 'b')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakedrawing::reset();
+    TransformState state;
+    drawing().entSelAnswers = {addImage({0, 0}, {1, 0}, {0, 1}, {10, 10},
+                                        addImageDefinition(c.hasFileName ? &c.fileName : nullptr))};
+    ASSERT_TRUE(state.pickImage());
+    EXPECT_EQ(std::string(state.imageFileName), c.expected);
+  }
+}
+
+TEST_F(PickImage, SecondImageReplacesTheFirstAndKeepsTheLines) {
+  TransformState state;
+  pickPairs(state, {{{1005, 2010}, {0, 0}}, {{1010, 2000}, {1, 1}}});
+  drawing().entSelAnswers = {image()};
+  ASSERT_TRUE(state.pickImage());
+  const std::string other = "other.tif";
+  drawing().entSelAnswers = {addImage({1000, 2000}, {0, 2}, {-2, 0}, {5, 5}, addImageDefinition(&other))};
+  ASSERT_TRUE(state.pickImage());
+  EXPECT_STREQ(state.imageFileName, "other.tif");
+  EXPECT_EQ(state.pairCount, 2);
+  ASSERT_TRUE(state.computeImagePoints());
+  // (1005, 2010) = (1000, 2000) + 5 * (0, 2) + (-2.5) * (-2, 0)
+  EXPECT_DOUBLE_EQ(state.imagePoints[1].x, 5);
+  EXPECT_DOUBLE_EQ(state.imagePoints[1].y, -2.5);
+}
+
+class PickLines : public DrawingTest {};
+
+TEST_F(PickLines, TakesLinesInSelectionOrderAndIgnoresOthers) {
+  TransformState state;
+  const std::int64_t text = drawing().add({{0, std::string("TEXT")}, {10, Point{}}});
+  const std::int64_t a = addLine({1, 2, 3}, {4, 5, 6});
+  const std::int64_t lower = drawing().add({{0, std::string("line")}, {10, Point{}}, {11, Point{}}});
+  const std::int64_t b = addLine({7, 8}, {9, 10});
+  drawing().selections.push_back({b, text, 999, lower, a});
+  ASSERT_TRUE(state.pickLines());
+  EXPECT_EQ(drawing().printed, "\nW\xE4hlen Sie die Transformationslinien:");
+  EXPECT_EQ(drawing().freedSets, 1);
+  ASSERT_EQ(state.pairCount, 2);
+  EXPECT_EQ(state.sourcePoints[1].x, 7);
+  EXPECT_EQ(state.targetPoints[1].y, 10);
+  EXPECT_EQ(state.sourcePoints[2].x, 1);
+  EXPECT_EQ(state.sourcePoints[2].z, 0); // elevation is not carried
+  EXPECT_EQ(state.targetPoints[2].x, 4);
+  ASSERT_NE(state.lines, nullptr);
+  ASSERT_NE(state.lines->next, nullptr);
+  EXPECT_EQ(state.lines->next->next, nullptr);
+  // Room for the pairs and ten spare rows, zero-filled.
+  for (int k = 3; k < 2 + 10; ++k) EXPECT_EQ(state.sourcePoints[k].x + state.imagePoints[k].x + state.residuals[k].y, 0);
+}
+
+TEST_F(PickLines, OneLineDropsThePairsThatWereThere) {
+  TransformState state;
+  pickPairs(state, fourPairs());
+  drawing().selections.push_back({addLine({0, 0}, {1, 1}), drawing().add({{0, std::string("CIRCLE")}})});
+  EXPECT_FALSE(state.pickLines());
+  ASSERT_EQ(drawing().alerts.size(), 1u);
+  EXPECT_EQ(drawing().alerts[0], "\nMindestens 2 Punkt erforderlich!\nAbbruch");
+  EXPECT_EQ(state.pairCount, 0);
+  EXPECT_EQ(state.lines, nullptr);
+  EXPECT_EQ(state.imagePoints, nullptr);
+  EXPECT_EQ(state.residuals, nullptr);
+  EXPECT_FALSE(state.computeFit());
+}
+
+TEST_F(PickLines, CancelledSelectionKeepsThePairs) {
+  TransformState state;
+  pickPairs(state, fourPairs());
+  drawing().selections.push_back({});
+  EXPECT_FALSE(state.pickLines());
+  EXPECT_EQ(state.pairCount, 4);
+  EXPECT_TRUE(drawing().alerts.empty());
+}
+
+TEST_F(DrawingTest, ImagePointsTrace) {
+  TransformState state;
+  const std::string name = "a.tif";
+  drawing().entSelAnswers = {addImage({1000, 2000}, {0.5, 0}, {0, 0.5}, {10, 10}, addImageDefinition(&name))};
+  ASSERT_TRUE(state.pickImage());
+  pickPairs(state, {{{1005, 2010}, {0, 0}}, {{1000, 2000}, {1, 1}}});
+  drawing().printed.clear();
+  ASSERT_TRUE(state.computeImagePoints());
+  EXPECT_EQ(state.imagePoints[1].x, 10);
+  EXPECT_EQ(state.imagePoints[1].y, 20);
+  EXPECT_EQ(drawing().printed,
+            "\nW-Pnts-2-Imagesys:"
+            "\nU: 0.500000 0.000000 V: 0.000000 0.500000 B: 1000.000000 2000.000000"
+            "\nx:5.000000 y:10.000000 B:10.000000 20.000000"
+            "\nx:0.000000 y:0.000000 B:0.000000 0.000000");
+}
+
+} // namespace
