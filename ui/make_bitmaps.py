@@ -86,7 +86,7 @@ def turned(vector, degrees):
 def kind_sketch(u, v):
     picture = Picture(32, 32, BLACK)
     picture.fill_polygon(frame((8.5, 8.5), (12, 0), (0, 12)), BLUE)
-    picture.fill_polygon(frame((21.5, 21.5), u, v), CYAN)
+    picture.fill_polygon(frame((22.5, 22.5), u, v), CYAN)
     return picture
 
 
@@ -119,7 +119,7 @@ def bitmaps():
     return {
         137: kind_sketch(turned((12, 0), 30), turned((0, 12), 30)),
         138: kind_sketch(turned((16, 0), 25), turned((0, 8), 25)),
-        139: kind_sketch((13, 3), (6, 11)),
+        139: kind_sketch((12, 3), (5, 10)),
         131: logo(),
     }
 
