@@ -1,0 +1,51 @@
+#!/usr/bin/python3
+"""Writes the drawings of the dialog tests into fixtures/ and prints the handles they use.
+
+fit.dxf: an IMAGE of 200 x 100 pixels at (10, 20), one pixel 0.2 units, whose definition names
+C:\\Karten\\blatt12.tif, and four LINEs from image features to targets that a Helmert fit
+(scale 2, rotation 10 degrees, shift (1000, 2000)) reaches to within a few hundredths.
+names.dxf: an IMAGE whose definition has a 300-character file name, and one whose definition
+has none.
+"""
+import math
+import os
+
+import ezdxf
+
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+
+
+def fit_drawing():
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    definition = doc.add_image_def(filename="C:\\Karten\\blatt12.tif", size_in_pixel=(200, 100))
+    image = msp.add_image(definition, insert=(10, 20), size_in_units=(40, 20))
+    angle = math.radians(10)
+    noise = [(0.02, -0.01), (-0.03, 0.02), (0.01, 0.03), (0.0, -0.04)]
+    lines = []
+    for (px, py), (nx, ny) in zip([(20, 10), (180, 10), (180, 90), (20, 90)], noise):
+        sx, sy = 10 + 0.2 * px, 20 + 0.2 * py
+        tx = 1000 + 2 * (math.cos(angle) * sx - math.sin(angle) * sy) + nx
+        ty = 2000 + 2 * (math.sin(angle) * sx + math.cos(angle) * sy) + ny
+        lines.append(msp.add_line((sx, sy), (tx, ty)))
+    doc.saveas(os.path.join(HERE, "fit.dxf"))
+    print("fit.dxf image", image.dxf.handle, "lines", " ".join(l.dxf.handle for l in lines))
+
+
+def names_drawing():
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    long_name = "C:\\" + "x" * 287 + "\\blatt.tif"
+    long_def = doc.add_image_def(filename=long_name, size_in_pixel=(100, 100))
+    long_image = msp.add_image(long_def, insert=(0, 0), size_in_units=(10, 10))
+    nameless_def = doc.add_image_def(filename="", size_in_pixel=(100, 100))
+    nameless_image = msp.add_image(nameless_def, insert=(50, 0), size_in_units=(10, 10))
+    doc.saveas(os.path.join(HERE, "names.dxf"))
+    print("names.dxf long", long_image.dxf.handle, "nameless", nameless_image.dxf.handle,
+          "length", len(long_name))
+
+
+if __name__ == "__main__":
+    os.makedirs(HERE, exist_ok=True)
+    fit_drawing()
+    names_drawing()
