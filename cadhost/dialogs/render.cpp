@@ -1,0 +1,324 @@
+#include "cadhost/dialogs/render.h"
+
+#include "cadhost/app/console.h"
+#include "cadhost/dialogs/module_resources.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace cadhost::dialogs {
+namespace {
+
+constexpr char kCut = '~';       // marks text cut at the edge of its room
+constexpr int kPixelsPerCell = 6; // list-view column widths are in pixels
+
+struct Rect {
+  int left, top, right, bottom; // cells, inclusive
+};
+
+// Cells inside the frame: column 1 + x / 4, row 1 + y / 8.
+Rect cellsOf(const ControlTemplate& t) {
+  const int left = 1 + t.x / 4, top = 1 + t.y / 8;
+  return {left, top, std::max(left, 1 + (t.x + t.width - 1) / 4),
+          std::max(top, 1 + (t.y + t.height - 1) / 8)};
+}
+
+bool multiLine(const Control& c) {
+  return c.kind == ControlKind::groupBox || c.kind == ControlKind::listBox ||
+         c.kind == ControlKind::listView || c.kind == ControlKind::picture ||
+         c.kind == ControlKind::staticText;
+}
+
+class Canvas {
+public:
+  Canvas(int width, int height) : rows_(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), ' ')) {}
+  int width() const { return static_cast<int>(rows_.front().size()); }
+  int height() const { return static_cast<int>(rows_.size()); }
+
+  // Writes text from (row, col) up to column last; a text that does not fit ends in kCut.
+  void put(int row, int col, const std::string& text, int last) {
+    if (row < 0 || row >= height()) return;
+    last = std::min(last, width() - 1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const int at = col + static_cast<int>(i);
+      if (at > last) {
+        if (at - 1 >= col && at - 1 >= 0) at_(row, at - 1) = kCut;
+        return;
+      }
+      if (at >= 0) at_(row, at) = text[i];
+    }
+  }
+  void box(const Rect& r, const std::string& title, const std::string& bottomNote = {}) {
+    for (int c = r.left; c <= r.right; ++c) {
+      set(r.top, c, '-');
+      set(r.bottom, c, '-');
+    }
+    for (int row = r.top; row <= r.bottom; ++row) {
+      set(row, r.left, '|');
+      set(row, r.right, '|');
+    }
+    for (int row : {r.top, r.bottom})
+      for (int c : {r.left, r.right}) set(row, c, '+');
+    if (!title.empty()) put(r.top, r.left + 2, " " + title + " ", r.right - 1);
+    if (!bottomNote.empty()) put(r.bottom, r.left + 2, " " + bottomNote + " ", r.right - 1);
+  }
+  void clear(const Rect& r) {
+    for (int row = r.top; row <= r.bottom; ++row)
+      for (int c = r.left; c <= r.right; ++c) set(row, c, ' ');
+  }
+  std::string text() const {
+    std::string out;
+    for (const auto& row : rows_) {
+      std::string line = row;
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line + "\n";
+    }
+    return out;
+  }
+
+private:
+  char& at_(int row, int col) { return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]; }
+  void set(int row, int col, char c) {
+    if (row >= 0 && row < height() && col >= 0 && col < width()) at_(row, col) = c;
+  }
+  std::vector<std::string> rows_;
+};
+
+// The last column a one-line control may write to: up to the next control to its right on
+// that row, or the frame of a group box.
+int lastColumn(const Window& window, const Control& self, const Rect& own, int frameRight) {
+  int last = frameRight;
+  for (const auto& other : window.controls) {
+    if (&other == &self || other.source == nullptr) continue;
+    const Rect r = cellsOf(*other.source);
+    const int top = r.top, bottom = multiLine(other) ? r.bottom : r.top;
+    if (own.top < top || own.top > bottom) continue;
+    if (other.kind == ControlKind::groupBox) {
+      for (int edge : {r.left, r.right})
+        if (edge > own.left) last = std::min(last, edge - 1);
+    } else if (r.left > own.left) {
+      last = std::min(last, r.left - 1);
+    }
+  }
+  return last;
+}
+
+std::string fit(const std::string& text, int cells) {
+  if (cells <= 0) return {};
+  if (static_cast<int>(text.size()) <= cells) return text + std::string(static_cast<std::size_t>(cells) - text.size(), ' ');
+  return text.substr(0, static_cast<std::size_t>(cells - 1)) + kCut;
+}
+
+std::string trimRight(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+// Words of a text wrapped into lines of at most width characters; "\n" breaks a line.
+std::vector<std::string> wrap(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string paragraph = text.substr(start, end - start);
+    std::string line;
+    std::size_t i = 0;
+    while (i < paragraph.size()) {
+      const std::size_t space = std::min(paragraph.find(' ', i), paragraph.size());
+      const std::string word = paragraph.substr(i, space - i);
+      if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+      i = space + 1;
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+void drawListView(Canvas& canvas, const Control& c, const Rect& r) {
+  canvas.clear(r);
+  const bool border = r.bottom - r.top >= 2 && r.right - r.left >= 4;
+  const Rect inner = border ? Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1} : r;
+  const int width = inner.right - inner.left + 1 - 1; // one cell marks selected rows
+  const int visibleRows = std::max(0, inner.bottom - inner.top);
+  // Columns keep their widths where they fit, else they share the room in proportion.
+  std::vector<int> cells;
+  int pixels = 0;
+  for (const auto& col : c.columns) pixels += std::max(col.widthPixels, 1);
+  int natural = 0;
+  for (const auto& col : c.columns) natural += std::max(col.widthPixels, 1) / kPixelsPerCell;
+  for (const auto& col : c.columns) {
+    const int px = std::max(col.widthPixels, 1);
+    cells.push_back(std::max(2, natural <= width ? px / kPixelsPerCell : px * width / pixels));
+  }
+  if (cells.empty()) cells.push_back(width);
+  const auto line = [&](char mark, const auto& textOf) {
+    std::string out(1, mark);
+    for (std::size_t i = 0; i < cells.size(); ++i) out += fit(trimRight(textOf(i)), cells[i] - 1) + " ";
+    return out;
+  };
+  canvas.put(inner.top, inner.left,
+             line(' ', [&](std::size_t i) { return i < c.columns.size() ? c.columns[i].heading : std::string(); }),
+             inner.right);
+  const int count = static_cast<int>(c.rows.size());
+  const int first = c.caretRow >= visibleRows ? c.caretRow - visibleRows + 1 : 0;
+  for (int k = 0; k < visibleRows && first + k < count; ++k) {
+    const auto& row = c.rows[static_cast<std::size_t>(first + k)];
+    canvas.put(inner.top + 1 + k, inner.left,
+               line(row.selected ? '*' : ' ',
+                    [&](std::size_t i) { return i < row.cells.size() ? row.cells[i] : std::string(); }),
+               inner.right);
+  }
+  std::string note;
+  if (count > visibleRows && visibleRows > 0)
+    note = "rows " + std::to_string(first + 1) + "-" + std::to_string(std::min(count, first + visibleRows)) +
+           " of " + std::to_string(count);
+  if (border) canvas.box(r, {}, note);
+}
+
+void drawListBox(Canvas& canvas, const Control& c, const Rect& r) {
+  canvas.clear(r);
+  const bool border = r.bottom - r.top >= 2 && r.right - r.left >= 4;
+  const Rect inner = border ? Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1} : r;
+  const int visibleRows = inner.bottom - inner.top + 1;
+  const int count = static_cast<int>(c.lines.size());
+  const int first = c.selectedLine >= visibleRows ? c.selectedLine - visibleRows + 1 : 0;
+  for (int k = 0; k < visibleRows && first + k < count; ++k) {
+    const int index = first + k;
+    const char mark = index == c.selectedLine ? '*' : ' ';
+    canvas.put(inner.top + k, inner.left, mark + c.lines[static_cast<std::size_t>(index)], inner.right);
+  }
+  std::string note;
+  if (count > visibleRows)
+    note = "lines " + std::to_string(first + 1) + "-" + std::to_string(std::min(count, first + visibleRows)) +
+           " of " + std::to_string(count);
+  if (border) canvas.box(r, {}, note);
+}
+
+void drawPicture(Canvas& canvas, const Window& window, const Control& c, const Rect& r) {
+  const int id = c.source->bitmapId;
+  const bool present = findBitmap(window.resources, id) != nullptr;
+  const std::string label = (present ? "" : "?") + std::to_string(id);
+  if (r.bottom - r.top >= 2 && r.right - r.left >= 3) {
+    canvas.clear(r);
+    canvas.box(r, {});
+    canvas.put(r.top + (r.bottom - r.top) / 2, r.left + 1, label, r.right - 1);
+  } else {
+    canvas.put(r.top, r.left, "[" + label + "]", r.right);
+  }
+}
+
+std::string controlText(const Control& c) {
+  const std::string caption = visibleCaption(c.text);
+  const std::string shown = c.enabled ? caption : "{" + caption + "}";
+  switch (c.kind) {
+  case ControlKind::pushButton: return c.enabled ? "[" + caption + "]" : shown;
+  case ControlKind::checkBox: return std::string(c.checked ? "[x] " : "[ ] ") + shown;
+  case ControlKind::radioButton: return std::string(c.checked ? "(o) " : "( ) ") + shown;
+  default: return shown;
+  }
+}
+
+std::string kindName(const Control& c) {
+  switch (c.kind) {
+  case ControlKind::pushButton: return "button";
+  case ControlKind::checkBox: return "check box";
+  case ControlKind::radioButton: return "radio";
+  case ControlKind::groupBox: return "group";
+  case ControlKind::staticText: return "text";
+  case ControlKind::picture: return "picture";
+  case ControlKind::listBox: return "list box";
+  case ControlKind::listView: return "list";
+  }
+  return "control";
+}
+
+std::string stateLine(const Window& window, const Control& c) {
+  std::string line = "  #" + std::to_string(c.id) + " " + kindName(c);
+  switch (c.kind) {
+  case ControlKind::listView: {
+    line += ", " + std::to_string(c.rows.size()) + " rows";
+    std::string selected;
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      if (c.rows[i].selected) selected += (selected.empty() ? "" : ",") + std::to_string(i);
+    if (!selected.empty()) line += ", selected " + selected;
+    break;
+  }
+  case ControlKind::listBox:
+    line += ", " + std::to_string(c.lines.size()) + " lines";
+    if (c.selectedLine >= 0) line += ", selected " + std::to_string(c.selectedLine);
+    break;
+  case ControlKind::picture:
+    line += " " + std::to_string(c.source->bitmapId);
+    if (c.reportsClicks()) line += ", clickable";
+    break;
+  default:
+    line += " \"" + visibleCaption(c.text) + "\"";
+    if (c.kind == ControlKind::checkBox || c.kind == ControlKind::radioButton)
+      line += c.checked ? " checked" : " clear";
+    if (c.isDefaultButton()) line += " default";
+    if (c.reportsClicks()) line += ", clickable";
+  }
+  if (!c.enabled) line += " disabled";
+  if (window.focus == indexOf(window, c)) line += " focused";
+  return line + "\n";
+}
+
+} // namespace
+
+std::string visibleCaption(const std::string& caption) {
+  std::string out;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] == '&') ++i;
+    out += caption[i];
+  }
+  return out;
+}
+
+std::string renderWindow(const Window& window) {
+  const DialogTemplate& t = *window.source;
+  const int width = t.width / 4 + 2, height = t.height / 8 + 2;
+  Canvas canvas(std::max(width, 12), std::max(height, 3));
+  const Rect frame{0, 0, canvas.width() - 1, canvas.height() - 1};
+  canvas.box(frame, {});
+  canvas.put(0, 2, " " + visibleCaption(window.caption) + " ", frame.right - 5);
+  if (t.style & WS_SYSMENU) canvas.put(0, frame.right - 4, "[X]", frame.right - 1);
+  // Group boxes lie under the controls they frame.
+  for (const auto& c : window.controls)
+    if (c.kind == ControlKind::groupBox)
+      canvas.box(cellsOf(*c.source), c.enabled ? visibleCaption(c.text) : "{" + visibleCaption(c.text) + "}");
+  for (const auto& c : window.controls) {
+    const Rect r = cellsOf(*c.source);
+    switch (c.kind) {
+    case ControlKind::groupBox: break;
+    case ControlKind::listView: drawListView(canvas, c, r); break;
+    case ControlKind::listBox: drawListBox(canvas, c, r); break;
+    case ControlKind::picture: drawPicture(canvas, window, c, r); break;
+    case ControlKind::staticText: {
+      const int last = lastColumn(window, c, r, frame.right - 1);
+      const auto lines = wrap(controlText(c), std::max(1, last - r.left + 1));
+      for (std::size_t k = 0; k < lines.size() && r.top + static_cast<int>(k) <= r.bottom; ++k)
+        canvas.put(r.top + static_cast<int>(k), r.left, lines[k], last);
+      break;
+    }
+    default: canvas.put(r.top, r.left, controlText(c), lastColumn(window, c, r, frame.right - 1)); break;
+    }
+  }
+  std::string out = canvas.text();
+  for (const auto& c : window.controls)
+    if (c.id != -1) out += stateLine(window, c);
+  return out;
+}
+
+void showWindow(const Window& window) {
+  if (outputMidLine()) print("\n");
+  if (inputSource() == InputSource::terminal) print("\x1b[H\x1b[2J");
+  printLatin1(renderWindow(window));
+}
+
+} // namespace cadhost::dialogs

@@ -1,0 +1,138 @@
+#include "cadhost/help/help_file.h"
+
+#include "cadhost/app/console.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace cadhost::help {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTopicMark = "== ";
+constexpr std::string_view kTopicList = "*";
+
+bool validUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string trim(std::string_view text) {
+  std::size_t a = 0, b = text.size();
+  while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;
+  while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
+  return std::string(text.substr(a, b - a));
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+void dropTrailingBlankLines(std::string& text) {
+  while (!text.empty()) {
+    const std::size_t end = text.size() - 1; // the last line's '\n'
+    const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    const std::size_t lineStart = start == std::string::npos || end == 0 ? 0 : start + 1;
+    if (trim(std::string_view(text).substr(lineStart, end - lineStart)).empty()) text.erase(lineStart);
+    else break;
+  }
+}
+
+} // namespace
+
+HelpFile parseHelpFile(std::string_view bytes) {
+  const std::string text = validUtf8(bytes) ? std::string(bytes) : latin1ToUtf8(bytes);
+  HelpFile file;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line = std::string_view(text).substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start = end + 1;
+    if (line.substr(0, kTopicMark.size()) == kTopicMark) {
+      file.topics.push_back({trim(line.substr(kTopicMark.size())), {}});
+      continue;
+    }
+    if (file.topics.empty()) continue; // comments and blank lines before the first topic
+    file.topics.back().text += std::string(line) + "\n";
+  }
+  for (auto& topic : file.topics) dropTrailingBlankLines(topic.text);
+  return file;
+}
+
+const HelpTopic* findTopic(const HelpFile& file, std::string_view name) {
+  const std::string wanted = trim(name);
+  if (wanted.empty()) return file.topics.empty() ? nullptr : &file.topics.front();
+  for (const auto& topic : file.topics)
+    if (sameName(topic.name, wanted)) return &topic;
+  return nullptr;
+}
+
+std::optional<fs::path> locateHelpFile(std::string_view name, const std::vector<fs::path>& moduleFolders,
+                                       const fs::path& drawingFolder, const fs::path& currentFolder) {
+  std::error_code ec;
+  const fs::path given{std::string(name)};
+  if (given.empty()) return std::nullopt;
+  if (given.has_parent_path() || given.is_absolute()) {
+    if (fs::is_regular_file(given, ec)) return given;
+    return std::nullopt;
+  }
+  std::vector<fs::path> folders = moduleFolders;
+  if (!drawingFolder.empty()) folders.push_back(drawingFolder);
+  folders.push_back(currentFolder);
+  for (const auto& folder : folders) {
+    const fs::path candidate = folder / given;
+    if (fs::is_regular_file(candidate, ec)) return candidate;
+  }
+  return std::nullopt;
+}
+
+HelpPage helpPage(std::string_view fileName, std::string_view topic, const std::vector<fs::path>& moduleFolders,
+                  const fs::path& drawingFolder, const fs::path& currentFolder) {
+  HelpPage page;
+  const auto path = locateHelpFile(fileName, moduleFolders, drawingFolder, currentFolder);
+  if (!path) {
+    page.text = "Help: the help file \"" + std::string(fileName) +
+                "\" was not found (looked beside the loaded modules, in the drawing's folder and in "
+                "the current folder).\n";
+    return page;
+  }
+  std::ifstream in(*path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  if (!in.good() && !in.eof()) {
+    page.text = "Help: the help file " + path->string() + " cannot be read.\n";
+    return page;
+  }
+  const HelpFile file = parseHelpFile(bytes);
+  if (trim(topic) == kTopicList) {
+    page.found = true;
+    page.text = "Help: topics of " + path->string() + "\n";
+    for (const auto& t : file.topics) page.text += "  " + t.name + "\n";
+    return page;
+  }
+  const HelpTopic* found = findTopic(file, topic);
+  if (found == nullptr) {
+    page.text = "Help: " + path->string() + " has no topic \"" + std::string(topic) + "\".\n";
+    return page;
+  }
+  page.found = true;
+  page.text = "Help: " + found->name + " (" + path->string() + ")\n" + found->text;
+  return page;
+}
+
+} // namespace cadhost::help
