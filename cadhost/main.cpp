@@ -1,2 +1,13 @@
 // cadhost: a small CAD host program.
-int main() { return 0; }
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "cadhost/app/program.h"
+
+int main(int argc, char** argv) {
+  // Like any program, cadhost adopts the user's locale; its own number input and output do not
+  // depend on it.
+  std::setlocale(LC_ALL, "");
+  return cadhost::runProgram(std::vector<std::string>(argv + 1, argv + argc));
+}

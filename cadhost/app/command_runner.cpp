@@ -1,0 +1,55 @@
+// Runs a command by name: a module's command from the command stack or one of cadhost's own.
+#include <exception>
+
+#include "cadhost/app/console.h"
+#include "cadhost/app/session.h"
+#include "cadhost/commands/builtin_commands.h"
+#include "cadhost/editor/input_parser.h"
+#include "cadhost/modules/command_stack.h"
+
+namespace cadhost {
+namespace {
+
+bool runModuleCommand(const std::string& name) {
+  const auto command = modules::findCommand(name);
+  if (!command || !command->function) return false;
+  RunningCommand running(latin1ToUtf8(command->globalName));
+  // A module command that ends by an exception must not take the program with it.
+  try {
+    command->function();
+  } catch (const std::exception& e) {
+    print("\nCommand " + upperAscii(command->globalName) + " ended by an exception: " + e.what() + "\n");
+  } catch (...) {
+    print("\nCommand " + upperAscii(command->globalName) + " ended by an exception.\n");
+  }
+  return true;
+}
+
+bool runBuiltinCommand(const std::string& name) {
+  const BuiltinCommand* command = findBuiltinCommand(name);
+  if (!command) return false;
+  RunningCommand running(command->name);
+  command->run();
+  return true;
+}
+
+} // namespace
+
+CommandOutcome runCommand(std::string_view typedName) {
+  const std::string_view typed = trimBlanks(typedName);
+  const auto word = parseCommandWord(typed);
+  if (!word) {
+    print("Unknown command \"" + std::string(typed) + "\".\n");
+    return CommandOutcome::unknown;
+  }
+  // A '.' among the prefixes asks for the built-in command even where a module redefines it.
+  const std::size_t prefixEnd = typed.find_first_not_of("'_.");
+  const bool builtinFirst = typed.substr(0, prefixEnd).find('.') != std::string_view::npos;
+  const bool ran = builtinFirst ? (runBuiltinCommand(word->name) || runModuleCommand(word->name))
+                                : (runModuleCommand(word->name) || runBuiltinCommand(word->name));
+  if (ran) return CommandOutcome::done;
+  print("Unknown command \"" + word->name + "\".\n");
+  return CommandOutcome::unknown;
+}
+
+} // namespace cadhost

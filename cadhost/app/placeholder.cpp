@@ -1,2 +1,0 @@
-// placeholder until the host sources land
-namespace cadhost {}

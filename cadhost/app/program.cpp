@@ -1,0 +1,102 @@
+#include "cadhost/app/program.h"
+
+#include <cstdio>
+
+#include "cadhost/app/console.h"
+#include "cadhost/app/options.h"
+#include "cadhost/app/session.h"
+#include "cadhost/db/current.h"
+#include "cadhost/db/database.h"
+#include "cadhost/editor/input.h"
+#include "cadhost/editor/input_parser.h"
+#include "cadhost/lisp/lisp.h"
+#include "cadhost/modules/loader.h"
+
+namespace cadhost {
+namespace {
+
+constexpr const char* kCommandPrompt = "Command: ";
+constexpr const char* kLispContinuation = "(_> ";
+
+// One message on standard error, as a program that cannot go on reports it.
+int fail(const std::string& message, int status) {
+  flushOutput();
+  std::fprintf(stderr, "cadhost: %s\n", message.c_str());
+  return status;
+}
+
+void runLisp(std::string text) {
+  while (lisp::evaluateLine(text) == lisp::LineStatus::incomplete) {
+    const ReadResult more = readLine(kLispContinuation);
+    if (!more.ok()) {
+      if (more.status == ReadStatus::cancelled) printCancel();
+      return;
+    }
+    text += '\n';
+    text += more.text;
+  }
+}
+
+} // namespace
+
+void commandLoop() {
+  Session& s = session();
+  while (!s.quitRequested) {
+    const ReadResult read = readLine(outputMidLine() ? std::string("\n") + kCommandPrompt : kCommandPrompt);
+    if (read.status == ReadStatus::endOfInput) break;
+    if (read.status == ReadStatus::cancelled) {
+      printCancel();
+      continue;
+    }
+    const std::string_view text = trimBlanks(read.text);
+    if (text.empty()) continue;
+    if (text.front() == '(') runLisp(std::string(text));
+    else runCommand(text);
+  }
+  s.quitRequested = true;
+}
+
+int runProgram(const std::vector<std::string>& arguments) {
+  const ParsedOptions parsed = parseProgramOptions(arguments);
+  if (!parsed.options) return fail(parsed.error + "\n" + kUsage, 2);
+  const ProgramOptions& options = *parsed.options;
+
+  if (options.script) {
+    if (!useScriptFile(*options.script)) return fail("cannot read the script " + options.script->string(), 2);
+  } else {
+    useStandardInput();
+  }
+
+  Session& s = session();
+  if (options.drawing) {
+    // A drawing that cannot be read stops the program before anything could write over it.
+    LoadResult loaded = Database::load(*options.drawing);
+    if (!loaded.drawing) return fail(loaded.error, 1);
+    s.drawing = std::move(loaded.drawing);
+    s.drawingPath = *options.drawing;
+  } else {
+    s.drawing = Database::createEmpty();
+  }
+  setCurrentDatabase(s.drawing.get());
+  if (options.registry) s.registryPath = *options.registry;
+
+  for (const auto& module : options.modules) {
+    const modules::LoadResult result = modules::loadModule(module.string());
+    if (!result.message.empty()) print(result.message + "\n");
+  }
+
+  commandLoop();
+
+  int status = 0;
+  if (options.saveAs) {
+    const std::string error = s.drawing->save(*options.saveAs);
+    if (!error.empty()) status = fail(error, 1);
+    else print("Saved " + options.saveAs->string() + "\n");
+  }
+  modules::unloadAllModules();
+  if (outputMidLine()) print("\n");
+  flushOutput();
+  return status;
+}
+
+} // namespace cadhost

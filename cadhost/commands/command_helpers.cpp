@@ -1,0 +1,31 @@
+#include "cadhost/commands/command_helpers.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "cadhost/editor/selection_sets.h"
+
+namespace cadhost {
+
+std::string countOf(std::size_t n, const char* singular, const char* plural) {
+  return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
+
+std::vector<EntityName> inDatabaseOrder(const Database& db, const std::vector<EntityName>& objects) {
+  std::unordered_map<EntityName, std::size_t, NameWordsHash> position;
+  const auto all = db.entities();
+  for (std::size_t i = 0; i < all.size(); ++i) position.emplace(all[i], i);
+  std::vector<EntityName> ordered;
+  for (const auto& e : objects)
+    if (position.contains(e)) ordered.push_back(e);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [&](const EntityName& a, const EntityName& b) { return position[a] < position[b]; });
+  return ordered;
+}
+
+bool onLockedLayer(const Database& db, const EntityName& entity) {
+  const auto layer = db.layer(db.layerOf(entity));
+  return layer && layer->locked();
+}
+
+} // namespace cadhost

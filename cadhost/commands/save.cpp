@@ -1,0 +1,52 @@
+// SAVE and SAVEAS: write the drawing as DXF, atomically; a failed save leaves the old file whole.
+#include <filesystem>
+
+#include "cadhost/app/console.h"
+#include "cadhost/app/session.h"
+#include "cadhost/commands/builtin_commands.h"
+#include "cadhost/db/database.h"
+#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/prompts.h"
+#include "host/arx.h"
+
+namespace cadhost {
+namespace {
+
+bool saveTo(const std::filesystem::path& file) {
+  const std::string error = drawing().save(file);
+  if (!error.empty()) {
+    print("Cannot save the drawing: " + error + "\n");
+    return false;
+  }
+  print("Saved " + file.string() + "\n");
+  return true;
+}
+
+} // namespace
+
+void saveAsCommand() {
+  Session& s = session();
+  const std::string current = s.drawingPath.string();
+  const std::string prompt = current.empty() ? "File name: " : "File name <" + current + ">: ";
+  const TextAnswer answer = askText(prompt, true);
+  if (answer.status != RTNORM) return;
+  std::string name(trimBlanks(answer.text));
+  if (name.empty()) name = current;
+  if (name.empty()) {
+    print("No file name given; the drawing was not saved.\n");
+    return;
+  }
+  if (saveTo(name)) s.drawingPath = name;
+}
+
+void saveCommand() {
+  if (session().drawingPath.empty()) {
+    saveAsCommand();
+    return;
+  }
+  saveTo(session().drawingPath);
+}
+
+void quitCommand() { session().quitRequested = true; }
+
+} // namespace cadhost

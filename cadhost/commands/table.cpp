@@ -1,0 +1,27 @@
+#include "cadhost/commands/builtin_commands.h"
+
+namespace cadhost {
+
+const BuiltinCommand kBuiltinCommands[] = {
+    {"LINE", lineCommand, "draws lines from point to point"},
+    {"ERASE", eraseCommand, "erases objects"},
+    {"COPY", copyCommand, "copies objects by a displacement"},
+    {"LIST", listCommand, "lists objects"},
+    {"REDRAW", redrawCommand, "clears temporary vectors"},
+    {"SETVAR", setvarCommand, "shows or changes a system variable"},
+    {"SAVE", saveCommand, "saves the drawing"},
+    {"SAVEAS", saveAsCommand, "saves the drawing under a new name"},
+    {"QUIT", quitCommand, "ends the program"},
+    {"COMMANDS", commandsCommand, "lists the commands"},
+    {"ARXLOAD", arxloadCommand, "loads a module"},
+    {"ARXUNLOAD", arxunloadCommand, "unloads a module"},
+    {nullptr, nullptr, nullptr},
+};
+
+const BuiltinCommand* findBuiltinCommand(std::string_view name) {
+  for (const BuiltinCommand* row = kBuiltinCommands; row->name; ++row)
+    if (name == row->name) return row;
+  return nullptr;
+}
+
+} // namespace cadhost

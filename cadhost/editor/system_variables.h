@@ -1,0 +1,45 @@
+// The system variables the host keeps: one table of {name, type, read, write}. acedGetVar,
+// acedSetVar and SETVAR walk it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cadhost/editor/input_parser.h"
+
+namespace cadhost {
+
+// Variables of the session (not stored in the drawing).
+struct SessionVariables {
+  short cmdecho = 1;
+  double pickbox = 0; // 0: a thousandth of the drawing's extents
+};
+SessionVariables& systemVariables();
+
+struct VariableValue {
+  short type = 0; // RTSHORT, RTREAL, RTSTR or RTPOINT (host/arx.h)
+  short integer = 0;
+  double real = 0;
+  std::string text; // UTF-8
+  Point3 point;
+};
+
+struct SystemVariable {
+  const char* name;
+  short type;
+  VariableValue (*read)();
+  bool (*write)(const VariableValue&); // null: read-only
+};
+
+// The row with this name (letter case ignored), or null.
+const SystemVariable* findSystemVariable(std::string_view name);
+
+// Reads a value of the variable's type from typed text ("1", "2.5", "x,y"); nothing if it does not fit.
+std::optional<VariableValue> parseVariableValue(const SystemVariable& variable, std::string_view text);
+std::string formatVariableValue(const VariableValue& value);
+
+// The pick tolerance in drawing units: PICKBOX, or a thousandth of the extents when it is 0.
+double pickTolerance();
+
+} // namespace cadhost

@@ -1,0 +1,29 @@
+#include "cadhost/editor/temporary_graphics.h"
+
+#include <string>
+
+#include "cadhost/app/console.h"
+#include "cadhost/editor/prompts.h"
+
+namespace cadhost {
+namespace {
+
+std::vector<TemporaryVector>& vectors() {
+  static std::vector<TemporaryVector> list;
+  return list;
+}
+
+} // namespace
+
+void drawTemporaryVector(const TemporaryVector& vector) {
+  vectors().push_back(vector);
+  print("[temporary vector " + formatPoint(vector.from) + " to " + formatPoint(vector.to) +
+        ", colour " + std::to_string(vector.colour) + (vector.highlighted ? ", highlighted" : "") +
+        "]\n");
+}
+
+const std::vector<TemporaryVector>& temporaryVectors() { return vectors(); }
+
+void clearTemporaryVectors() { vectors().clear(); }
+
+} // namespace cadhost
