@@ -1,27 +1,16 @@
 #include "files/world_file.h"
 
-#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
+#include "files/world_file_parse.h"
 #include "host/identity.h"
 #include "host/latin1.h"
 #include "platform/windows.h"
 
 namespace {
-
 constexpr auto kNumberLine = latin1("%lf\n");
 constexpr auto kUnreadable = latin1("TFW Datei nicht lesbar!");
-constexpr int kLineBuffer = 256;
-constexpr int kNumbers = 6;
-
-// Reads the leading number of the next line into value; false without a line or a number.
-bool readNumber(std::FILE* file, double& value) {
-  char line[kLineBuffer];
-  if (std::fgets(line, sizeof line, file) == nullptr) return false;
-  // "nan" and "inf" parse, but belong to no placement.
-  return std::sscanf(line, "%lg", &value) == 1 && std::isfinite(value);
-}
-
 } // namespace
 
 void writeWorldFile(const TransformState& state, const char* path) {
@@ -30,12 +19,11 @@ void writeWorldFile(const TransformState& state, const char* path) {
   if (file == nullptr) return;
   const ImagePlacement& p = state.result;
   const double H = state.pixelHeight;
-  std::fprintf(file, kNumberLine, p.uVector.x);
-  std::fprintf(file, kNumberLine, p.uVector.y);
-  std::fprintf(file, kNumberLine, -p.vVector.x);
-  std::fprintf(file, kNumberLine, -p.vVector.y);
-  std::fprintf(file, kNumberLine, ((p.vVector.x * H + p.origin.x) + 0.5 * p.uVector.x) - 0.5 * p.vVector.x);
-  std::fprintf(file, kNumberLine, ((p.vVector.y * H + p.origin.y) + 0.5 * p.uVector.y) - 0.5 * p.vVector.y);
+  // The centre of the upper-left pixel, evaluated in this order.
+  const double centreX = ((p.vVector.x * H + p.origin.x) + 0.5 * p.uVector.x) - 0.5 * p.vVector.x;
+  const double centreY = ((p.vVector.y * H + p.origin.y) + 0.5 * p.uVector.y) - 0.5 * p.vVector.y;
+  for (double value : {p.uVector.x, p.uVector.y, -p.vVector.x, -p.vVector.y, centreX, centreY})
+    std::fprintf(file, kNumberLine, value);
   std::fclose(file);
 }
 
@@ -43,28 +31,7 @@ void readWorldFile(TransformState& state, const char* path) {
   if (path == nullptr) return;
   std::FILE* file = std::fopen(path, "r");
   if (file == nullptr) return;
-  double L[kNumbers];
-  for (double& value : L) {
-    if (!readNumber(file, value)) {
-      MessageBoxA(nullptr, kUnreadable, kProductName, MB_OK | MB_ICONHAND);
-      std::fclose(file);
-      return;
-    }
-  }
+  const bool parsed = parseWorldFile(file, state.pixelHeight, state.result);
+  if (!parsed) MessageBoxA(nullptr, kUnreadable, kProductName, MB_OK | MB_ICONHAND);
   std::fclose(file);
-
-  const double H = state.pixelHeight;
-  ImagePlacement read = state.result;
-  read.uVector.x = L[0];
-  read.uVector.y = L[1];
-  read.vVector.x = -L[2];
-  read.vVector.y = -L[3];
-  read.origin.x = (((-H) * read.vVector.x + L[4]) - 0.5 * L[0]) + 0.5 * read.vVector.x;
-  read.origin.y = (((-H) * read.vVector.y + L[5]) - 0.5 * L[1]) + 0.5 * read.vVector.y;
-  // Finite numbers can still overflow on the way to the insertion point.
-  if (!std::isfinite(read.origin.x) || !std::isfinite(read.origin.y)) {
-    MessageBoxA(nullptr, kUnreadable, kProductName, MB_OK | MB_ICONHAND);
-    return;
-  }
-  state.result = read;
 }

@@ -1,0 +1,1 @@
+set(FUZZ_SOURCES_worldfile files/world_file_parse.cpp)
