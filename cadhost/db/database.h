@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "cadhost/dxf/group_codes.h"
+
 namespace cadhost {
 
 // The name of an object while its drawing is open, as it goes into an ads_name. It is never
@@ -31,11 +33,19 @@ struct Vector3 {
 // (the code with its blanks), without the line end. The texts point into the file buffer or into
 // the database's own storage; they live as long as the database.
 struct Tag {
-  std::int32_t code = 0;
-  bool codeCrLf = false;  // line ends as read, so an untouched tag is written byte for byte
-  bool valueCrLf = false;
-  std::string_view codeText;
-  std::string_view value;
+  const char* codeData = nullptr;
+  const char* valueData = nullptr;
+  std::uint32_t valueSize = 0;
+  std::int16_t code = 0;
+  std::uint8_t codeSize = 0;
+  std::uint8_t lineEnds = 0; // kCodeCrLf | kValueCrLf | kValueNoLineEnd, as read
+
+  static constexpr std::uint8_t kCodeCrLf = 1;
+  static constexpr std::uint8_t kValueCrLf = 2;
+  static constexpr std::uint8_t kValueNoLineEnd = 4; // the last line of a file without a final line end
+
+  std::string_view codeText() const { return {codeData, codeSize}; }
+  std::string_view value() const { return {valueData, valueSize}; }
 };
 
 // A reference from a handle-reference tag (320-369, 390-399, 480-481) to a handle that names no
@@ -53,12 +63,6 @@ struct Field {
   FieldValue value;
   bool hasZ = true; // for points: false where the file gave x and y only
 };
-
-enum class ValueType { text, real, int16, int32, int64, boolean, handleRef, binary };
-// The type of a group code's value; nullopt for a code that no DXF has.
-std::optional<ValueType> valueTypeOf(int code);
-// True for codes whose x is followed by y (code + 10) and maybe z (code + 20) as one point.
-bool isPointCode(int code);
 
 struct Extents {
   Vector3 min, max;
@@ -113,7 +117,7 @@ public:
   std::string handle(const EntityName& name) const;    // upper-case hex, empty if invalid
   std::optional<EntityName> byHandle(std::string_view hexHandle) const;
   std::optional<EntityName> byHandle(std::uint64_t handle) const;
-  // The record's tags after its 0 tag, in file order; empty if invalid.
+  // The record's tags after its 0 tag, in file order; empty if invalid. Valid until the next change.
   std::span<const Tag> tags(const EntityName& name) const;
   // The same, decoded (what acdbEntGet hands out, but with UTF-8 texts).
   std::vector<Field> fields(const EntityName& name) const;
@@ -140,11 +144,23 @@ public:
   bool setField(const EntityName& name, const Field& field, std::string* error = nullptr);
   // Makes an entity from fields whose first is (0, type), with the host's defaults for what is
   // missing (handle from $HANDSEED, layer $CLAYER, owner model space, subclass markers, for TEXT
-  // the style $TEXTSTYLE). It lands at the end of the entities.
+  // the style $TEXTSTYLE). It lands at the end of the entities. A given handle (5), owner (330)
+  // and 102 groups are replaced by the host's own. An IMAGE needs a live IMAGEDEF in 340; it gets
+  // no reactor here (see addImageReactor).
   std::optional<EntityName> makeEntity(std::span<const Field> fields, std::string* error = nullptr);
+  // Gives an IMAGE that has none (no live 360) an IMAGEDEF_REACTOR of its own, which joins its
+  // IMAGEDEF's reactor list; the reactor's name. An IMAGE that has one keeps it.
+  std::optional<EntityName> addImageReactor(const EntityName& image);
   // Makes a non-graphical object at the end of the OBJECTS section (e.g. an IMAGEDEF); the
-  // handle is given, an owner is not added.
+  // handle is the one given in 5 if it is free, else one from $HANDSEED; no owner is added.
   std::optional<EntityName> makeObject(std::span<const Field> fields, std::string* error = nullptr);
+  // The non-graphical objects of the OBJECTS section in order (the root dictionary first).
+  std::vector<EntityName> objects() const;
+
+  // CLASSES: whether a class of this DXF name (1) is listed; adds one (its fields after 0 CLASS)
+  // at the end of the section.
+  bool hasClass(std::string_view dxfName) const;
+  bool addClass(std::span<const Field> fields, std::string* error = nullptr);
   // Erases an entity or object and the objects it hard-owns; an erased IMAGE's reactor leaves
   // its IMAGEDEF's reactor list.
   bool erase(const EntityName& name);

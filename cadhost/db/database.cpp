@@ -1,0 +1,291 @@
+// Objects of the database: names, handles, records and the walk over the graphical entities.
+#include <algorithm>
+#include <cctype>
+
+#include "cadhost/db/database_impl.h"
+#include "cadhost/db/fields.h"
+#include "cadhost/dxf/code_page.h"
+#include "cadhost/dxf/numbers.h"
+
+namespace cadhost {
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+SectionKind sectionKind(std::string_view name) {
+  if (name == "HEADER") return SectionKind::header;
+  if (name == "CLASSES") return SectionKind::classes;
+  if (name == "TABLES") return SectionKind::tables;
+  if (name == "BLOCKS") return SectionKind::blocks;
+  if (name == "ENTITIES") return SectionKind::entities;
+  if (name == "OBJECTS") return SectionKind::objects;
+  return SectionKind::other;
+}
+
+namespace {
+
+// The check word of a name: ties it to this database and to this record.
+std::int64_t checkWord(std::uint32_t serial, std::uint32_t id) {
+  const std::uint32_t mixed = (id * 0x9E3779B1u) ^ 0x5BD1E995u;
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(serial) << 32) | mixed);
+}
+
+} // namespace
+
+std::string_view Database::Impl::type(std::uint32_t id) const {
+  const Record& r = records[id];
+  if (r.count == 0 || tags[r.first].code != 0) return {};
+  return trimBlanks(tags[r.first].value());
+}
+
+EntityName Database::Impl::nameOf(std::uint32_t id) const {
+  return {static_cast<std::int64_t>(id) + 1, checkWord(serial, id)};
+}
+
+std::optional<std::uint32_t> Database::Impl::idOf(const EntityName& name) const {
+  if (name[0] <= 0 || static_cast<std::uint64_t>(name[0]) > records.size()) return std::nullopt;
+  const auto id = static_cast<std::uint32_t>(name[0] - 1);
+  if (name[1] != checkWord(serial, id)) return std::nullopt;
+  const Record& r = records[id];
+  if (r.erased() || (r.flags & Record::kStructure) != 0) return std::nullopt;
+  return id;
+}
+
+std::optional<std::uint32_t> Database::Impl::findSection(SectionKind kind) const {
+  for (std::uint32_t i = 0; i < sections.size(); ++i)
+    if (sectionKind(sections[i].name) == kind) return i;
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> Database::Impl::headerRecord() const {
+  const auto section = findSection(SectionKind::header);
+  if (!section) return std::nullopt;
+  return sections[*section].head;
+}
+
+std::string_view Database::Impl::store(std::string text) {
+  strings.push_back(std::move(text));
+  return strings.back();
+}
+
+Tag Database::Impl::makeTag(int code, std::string_view valueInFile) {
+  auto found = codeTexts.find(code);
+  if (found == codeTexts.end()) {
+    std::string text = std::to_string(code);
+    if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
+    found = codeTexts.emplace(code, store(std::move(text))).first;
+  }
+  const std::string_view value = store(std::string(valueInFile));
+  Tag tag;
+  tag.codeData = found->second.data();
+  tag.codeSize = static_cast<std::uint8_t>(found->second.size());
+  tag.valueData = value.data();
+  tag.valueSize = static_cast<std::uint32_t>(value.size());
+  tag.code = static_cast<std::int16_t>(code);
+  tag.lineEnds = crLf ? Tag::kCodeCrLf | Tag::kValueCrLf : 0;
+  return tag;
+}
+
+void Database::Impl::replaceTags(std::uint32_t id, std::span<const Tag> newTags) {
+  Record& r = records[id];
+  if (newTags.size() <= r.count) {
+    std::copy(newTags.begin(), newTags.end(), tags.begin() + r.first);
+  } else {
+    r.first = static_cast<std::uint32_t>(tags.size());
+    tags.insert(tags.end(), newTags.begin(), newTags.end());
+  }
+  r.count = static_cast<std::uint32_t>(newTags.size());
+  modified = true;
+}
+
+std::uint32_t Database::Impl::addRecord(std::span<const Tag> recordTags, std::uint32_t section,
+                                        std::optional<std::uint32_t> beforePosition) {
+  const auto id = static_cast<std::uint32_t>(records.size());
+  Record r;
+  r.first = static_cast<std::uint32_t>(tags.size());
+  r.count = static_cast<std::uint32_t>(recordTags.size());
+  r.section = section;
+  tags.insert(tags.end(), recordTags.begin(), recordTags.end());
+  auto& body = sections[section].body;
+  const std::uint32_t position = beforePosition ? *beforePosition : static_cast<std::uint32_t>(body.size());
+  r.position = position;
+  records.push_back(r);
+  body.insert(body.begin() + position, id);
+  for (std::uint32_t p = position + 1; p < body.size(); ++p) records[body[p]].position = p;
+  indexHandle(id);
+  modified = true;
+  return id;
+}
+
+void Database::Impl::indexHandle(std::uint32_t id) {
+  Record& r = records[id];
+  const std::span<const Tag> t = recordTags(id);
+  const int handleCode = type(id) == "DIMSTYLE" ? 105 : 5;
+  for (std::size_t i = 1; i < t.size(); ++i) {
+    if (t[i].code == handleCode) {
+      if (const auto h = parseHandle(t[i].value()); h && *h != 0) {
+        r.handle = *h;
+        r.flags |= Record::kHasHandle;
+        byHandle.emplace(*h, id);
+        return;
+      }
+    }
+  }
+  r.handle = nextMemoryHandle++;
+  r.flags |= Record::kMemoryHandle;
+  byHandle.emplace(r.handle, id);
+}
+
+std::string Database::Impl::fileText(std::string_view text) const { return utf8ToFileText(text, unicode); }
+std::string Database::Impl::utf8(std::string_view text) const { return fileTextToUtf8(text, unicode); }
+
+Database::Database() : impl_(std::make_unique<Impl>()) {}
+Database::~Database() = default;
+
+bool Database::unicodeFile() const { return impl_->unicode; }
+bool Database::hasHandles() const { return impl_->handles; }
+bool Database::modified() const { return impl_->modified; }
+
+std::string Database::version() const { return textVariable("$ACADVER").value_or("AC1009"); }
+
+bool Database::isValid(const EntityName& name) const { return impl_->idOf(name).has_value(); }
+
+std::string_view Database::type(const EntityName& name) const {
+  const auto id = impl_->idOf(name);
+  return id ? impl_->type(*id) : std::string_view{};
+}
+
+std::string Database::handle(const EntityName& name) const {
+  const auto id = impl_->idOf(name);
+  return id ? formatHandle(impl_->records[*id].handle) : std::string{};
+}
+
+std::optional<EntityName> Database::byHandle(std::uint64_t handle) const {
+  const auto found = impl_->byHandle.find(handle);
+  if (found == impl_->byHandle.end() || impl_->records[found->second].erased()) return std::nullopt;
+  return impl_->nameOf(found->second);
+}
+
+std::optional<EntityName> Database::byHandle(std::string_view hexHandle) const {
+  const auto handle = parseHandle(hexHandle);
+  if (!handle) return std::nullopt;
+  return byHandle(*handle);
+}
+
+std::span<const Tag> Database::tags(const EntityName& name) const {
+  const auto id = impl_->idOf(name);
+  if (!id) return {};
+  return impl_->recordTags(*id).subspan(1);
+}
+
+std::vector<Field> Database::fields(const EntityName& name) const {
+  const std::span<const Tag> t = tags(name);
+  std::vector<Field> out;
+  for (const FieldSpan& span : foldTags(t)) out.push_back(decodeField(*impl_, t, span));
+  return out;
+}
+
+std::optional<FieldValue> Database::field(const EntityName& name, int code) const {
+  const std::span<const Tag> t = tags(name);
+  for (const FieldSpan& span : foldTags(t))
+    if (span.code == code) return decodeField(*impl_, t, span).value;
+  return std::nullopt;
+}
+
+namespace {
+
+// The graphical entities in file order: sections in order, bodies in order.
+template <typename Visit>
+void walkGraphical(const Database::Impl& db, std::uint32_t fromSection, std::uint32_t fromPosition,
+                   Visit visit) {
+  for (std::uint32_t s = fromSection; s < db.sections.size(); ++s) {
+    const auto& body = db.sections[s].body;
+    for (std::uint32_t p = s == fromSection ? fromPosition : 0; p < body.size(); ++p) {
+      const Record& r = db.records[body[p]];
+      if ((r.flags & Record::kGraphical) != 0 && !r.erased() && !visit(body[p])) return;
+    }
+  }
+}
+
+} // namespace
+
+std::vector<EntityName> Database::entities() const {
+  std::vector<EntityName> out;
+  walkGraphical(*impl_, 0, 0, [&](std::uint32_t id) {
+    out.push_back(impl_->nameOf(id));
+    return true;
+  });
+  return out;
+}
+
+std::optional<EntityName> Database::firstEntity() const {
+  std::optional<EntityName> out;
+  walkGraphical(*impl_, 0, 0, [&](std::uint32_t id) {
+    out = impl_->nameOf(id);
+    return false;
+  });
+  return out;
+}
+
+std::optional<EntityName> Database::nextEntity(const EntityName& after) const {
+  if (after[0] <= 0 || static_cast<std::uint64_t>(after[0]) > impl_->records.size()) return std::nullopt;
+  const auto id = static_cast<std::uint32_t>(after[0] - 1);
+  // An erased entity still has its place, so a walk can go on past one erased under it.
+  if (impl_->nameOf(id) != after || (impl_->records[id].flags & Record::kGraphical) == 0) return std::nullopt;
+  const Record& r = impl_->records[id];
+  std::optional<EntityName> out;
+  walkGraphical(*impl_, r.section, r.position + 1, [&](std::uint32_t next) {
+    out = impl_->nameOf(next);
+    return false;
+  });
+  return out;
+}
+
+std::optional<EntityName> Database::lastEntity() const {
+  for (std::uint32_t s = static_cast<std::uint32_t>(impl_->sections.size()); s-- > 0;) {
+    const auto& body = impl_->sections[s].body;
+    for (std::size_t p = body.size(); p-- > 0;) {
+      const Record& r = impl_->records[body[p]];
+      if ((r.flags & Record::kGraphical) != 0 && !r.erased()) return impl_->nameOf(body[p]);
+    }
+  }
+  return std::nullopt;
+}
+
+bool Database::isGraphical(const EntityName& name) const {
+  const auto id = impl_->idOf(name);
+  return id && (impl_->records[*id].flags & Record::kGraphical) != 0;
+}
+
+Space Database::space(const EntityName& name) const {
+  Space out;
+  out.layout = "Model";
+  const auto id = impl_->idOf(name);
+  if (!id) return out;
+  const Record& r = impl_->records[*id];
+  std::optional<std::string> layout;
+  bool paperFlag = false;
+  for (const Tag& t : impl_->recordTags(*id).subspan(1)) {
+    if (t.code == 67) paperFlag = parseInteger(t.value()).value_or(0) == 1;
+    if (t.code == 410 && !layout) layout = impl_->utf8(t.value());
+  }
+  const bool inPaperBlock = r.block != 0;
+  out.paper = paperFlag || inPaperBlock;
+  if (layout)
+    out.layout = *layout;
+  else if (out.paper)
+    out.layout = "Layout1";
+  if (!out.paper && layout && !equalsNoCase(*layout, "Model")) out.paper = true;
+  return out;
+}
+
+std::string Database::layerOf(const EntityName& name) const {
+  for (const Tag& t : tags(name))
+    if (t.code == 8) return impl_->utf8(t.value());
+  return "0";
+}
+
+} // namespace cadhost

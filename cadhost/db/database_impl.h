@@ -1,0 +1,98 @@
+// The inside of a Database, shared by the files of cadhost/db. Not for use elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cadhost/db/database.h"
+
+namespace cadhost {
+
+// One record: its 0 tag and what follows up to the next 0 tag, as a range of Impl::tags.
+struct Record {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+  std::uint64_t handle = 0;
+  std::uint32_t section = 0;  // index of its section
+  std::uint32_t position = 0; // index in that section's body
+  std::uint32_t block = 0;    // in BLOCKS: record id + 1 of the enclosing BLOCK, else 0
+  std::uint8_t flags = 0;
+
+  static constexpr std::uint8_t kErased = 1;
+  static constexpr std::uint8_t kMemoryHandle = 2; // given in memory, never written
+  static constexpr std::uint8_t kGraphical = 4;    // an entity of model or paper space
+  static constexpr std::uint8_t kStructure = 8;    // SECTION, ENDSEC, EOF, the tags before the first
+  static constexpr std::uint8_t kHasHandle = 16;
+
+  bool erased() const { return (flags & kErased) != 0; }
+};
+
+struct Section {
+  std::string name; // upper case
+  std::uint32_t head = 0;
+  std::vector<std::uint32_t> body;
+  std::uint32_t end = 0;
+};
+
+enum class SectionKind { header, classes, tables, blocks, entities, objects, other };
+SectionKind sectionKind(std::string_view upperName);
+
+struct Database::Impl {
+  std::string buffer;              // the file as read; tags point into it
+  std::deque<std::string> strings; // texts of values written since
+  std::unordered_map<int, std::string_view> codeTexts;
+  std::vector<Tag> tags;
+  std::vector<Record> records;
+  std::vector<Section> sections;
+  std::optional<std::uint32_t> preamble; // tags before the first 0 tag
+  std::uint32_t eof = 0;
+  std::string_view trailer; // whatever follows the EOF tag, kept as it is
+  std::unordered_map<std::uint64_t, std::uint32_t> byHandle;
+  bool crLf = false;
+  bool unicode = false;
+  bool handles = true;
+  std::uint32_t serial = 0;
+  bool modified = false;
+  std::uint64_t nextMemoryHandle = 1;
+
+  // Tags of a record, its 0 tag first.
+  std::span<const Tag> recordTags(std::uint32_t id) const {
+    const Record& r = records[id];
+    return {tags.data() + r.first, r.count};
+  }
+  std::string_view type(std::uint32_t id) const;
+
+  EntityName nameOf(std::uint32_t id) const;
+  std::optional<std::uint32_t> idOf(const EntityName& name) const; // live, named objects only
+  std::optional<std::uint32_t> findSection(SectionKind kind) const;
+  std::optional<std::uint32_t> headerRecord() const;
+
+  // Keeps a text for the life of the database.
+  std::string_view store(std::string text);
+  // A tag written anew, with the drawing's line ends.
+  Tag makeTag(int code, std::string_view valueInFile);
+  // Replaces a record's tags (they move to the end of the pool).
+  void replaceTags(std::uint32_t id, std::span<const Tag> newTags);
+  // Adds a record to a section's body before position (or at its end).
+  std::uint32_t addRecord(std::span<const Tag> recordTags, std::uint32_t section,
+                          std::optional<std::uint32_t> beforePosition = std::nullopt);
+  // Reads the record's handle (5, or 105 for DIMSTYLE) into it and the handle index.
+  void indexHandle(std::uint32_t id);
+
+  // Header variables.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> variableRange(std::string_view name) const;
+  bool setVariableTags(std::string_view name, std::span<const Field> values);
+  std::uint64_t takeHandle(); // the next handle from $HANDSEED, which is advanced
+  std::string fileText(std::string_view utf8) const; // UTF-8 into the file's encoding
+  std::string utf8(std::string_view fileText) const;
+};
+
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+} // namespace cadhost

@@ -1,0 +1,146 @@
+// System variables: the HEADER's 9 $NAME tags and the value tags after each.
+#include "cadhost/db/database_impl.h"
+#include "cadhost/db/fields.h"
+#include "cadhost/dxf/numbers.h"
+
+namespace cadhost {
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> Database::Impl::variableRange(std::string_view name) const {
+  const auto header = headerRecord();
+  if (!header) return std::nullopt;
+  const auto t = recordTags(*header);
+  for (std::uint32_t i = 1; i < t.size(); ++i) {
+    if (t[i].code != 9 || !equalsNoCase(trimBlanks(t[i].value()), name)) continue;
+    std::uint32_t end = i + 1;
+    while (end < t.size() && t[end].code != 9) ++end;
+    return std::pair{i + 1, end};
+  }
+  return std::nullopt;
+}
+
+std::uint64_t Database::Impl::takeHandle() {
+  if (!handles) return nextMemoryHandle++;
+  std::uint64_t handle = 0;
+  if (const auto range = variableRange("$HANDSEED"); range && range->first < range->second)
+    handle = parseHandle(recordTags(*headerRecord())[range->first].value()).value_or(0);
+  if (handle == 0) {
+    for (const auto& [h, id] : byHandle)
+      if ((records[id].flags & Record::kHasHandle) != 0) handle = std::max(handle, h);
+    ++handle;
+  }
+  while (byHandle.contains(handle)) ++handle;
+  const std::string seed = formatHandle(handle + 1);
+  Field value{5, seed};
+  setVariableTags("$HANDSEED", std::span<const Field>(&value, 1));
+  return handle;
+}
+
+bool Database::Impl::setVariableTags(std::string_view name, std::span<const Field> values) {
+  auto header = headerRecord();
+  if (!header) {
+    // A drawing without a HEADER gets one in front of everything.
+    Section section;
+    section.name = "HEADER";
+    const Tag head[] = {makeTag(0, "SECTION"), makeTag(2, "HEADER")};
+    const Tag end[] = {makeTag(0, "ENDSEC")};
+    for (Record& r : records) ++r.section;
+    const auto addStructure = [&](std::span<const Tag> t) {
+      Record r;
+      r.first = static_cast<std::uint32_t>(tags.size());
+      r.count = static_cast<std::uint32_t>(t.size());
+      r.flags = Record::kStructure;
+      tags.insert(tags.end(), t.begin(), t.end());
+      records.push_back(r);
+      return static_cast<std::uint32_t>(records.size() - 1);
+    };
+    section.head = addStructure(head);
+    section.end = addStructure(end);
+    sections.insert(sections.begin(), std::move(section));
+    header = sections.front().head;
+  }
+  const auto old = recordTags(*header);
+  std::vector<Tag> updated;
+  const auto range = variableRange(name);
+  if (range) {
+    updated.assign(old.begin(), old.begin() + range->first);
+    if (!rewriteFields(*this, old.subspan(range->first, range->second - range->first), values, updated, nullptr))
+      return false;
+    updated.insert(updated.end(), old.begin() + range->second, old.end());
+  } else {
+    updated.assign(old.begin(), old.end());
+    updated.push_back(makeTag(9, std::string(name)));
+    if (!rewriteFields(*this, {}, values, updated, nullptr)) return false;
+  }
+  const auto unchanged = [&] {
+    if (updated.size() != old.size()) return false;
+    for (std::size_t i = 0; i < old.size(); ++i)
+      if (updated[i].valueData != old[i].valueData || updated[i].valueSize != old[i].valueSize) return false;
+    return true;
+  };
+  if (!unchanged()) replaceTags(*header, updated);
+  return true;
+}
+
+std::optional<std::vector<Field>> Database::variable(std::string_view name) const {
+  const auto range = impl_->variableRange(name);
+  if (!range) return std::nullopt;
+  const auto t = impl_->recordTags(*impl_->headerRecord()).subspan(range->first, range->second - range->first);
+  std::vector<Field> out;
+  for (const FieldSpan& span : foldTags(t)) out.push_back(decodeField(*impl_, t, span));
+  return out;
+}
+
+std::optional<double> Database::realVariable(std::string_view name) const {
+  const auto values = variable(name);
+  if (!values || values->empty()) return std::nullopt;
+  if (const auto* v = std::get_if<double>(&values->front().value)) return *v;
+  if (const auto* v = std::get_if<std::int64_t>(&values->front().value)) return static_cast<double>(*v);
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> Database::intVariable(std::string_view name) const {
+  const auto values = variable(name);
+  if (!values || values->empty()) return std::nullopt;
+  if (const auto* v = std::get_if<std::int64_t>(&values->front().value)) return *v;
+  return std::nullopt;
+}
+
+std::optional<std::string> Database::textVariable(std::string_view name) const {
+  const auto values = variable(name);
+  if (!values || values->empty()) return std::nullopt;
+  if (const auto* v = std::get_if<std::string>(&values->front().value)) return *v;
+  return std::nullopt;
+}
+
+std::optional<Vector3> Database::pointVariable(std::string_view name) const {
+  const auto values = variable(name);
+  if (!values || values->empty()) return std::nullopt;
+  if (const auto* v = std::get_if<Vector3>(&values->front().value)) return *v;
+  return std::nullopt;
+}
+
+bool Database::setVariable(std::string_view name, std::span<const Field> values) {
+  if (name.empty() || name.front() != '$' || name.find_first_of("\r\n") != std::string_view::npos) return false;
+  return impl_->setVariableTags(name, values);
+}
+
+bool Database::setRealVariable(std::string_view name, double value) {
+  int code = 40;
+  if (const auto old = variable(name); old && !old->empty()) code = old->front().code;
+  const Field field{code, value};
+  return setVariable(name, std::span<const Field>(&field, 1));
+}
+
+bool Database::setIntVariable(std::string_view name, std::int64_t value, int code) {
+  if (const auto old = variable(name); old && !old->empty()) code = old->front().code;
+  const Field field{code, value};
+  return setVariable(name, std::span<const Field>(&field, 1));
+}
+
+bool Database::setTextVariable(std::string_view name, std::string_view utf8, int code) {
+  if (const auto old = variable(name); old && !old->empty()) code = old->front().code;
+  const Field field{code, std::string(utf8)};
+  return setVariable(name, std::span<const Field>(&field, 1));
+}
+
+} // namespace cadhost

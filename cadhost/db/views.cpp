@@ -1,0 +1,146 @@
+// Typed readers over entity records.
+#include "cadhost/db/views.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace cadhost {
+
+namespace {
+
+// The first field of each code, read once.
+class FieldReader {
+public:
+  FieldReader(const Database& db, const EntityName& name) : fields_(db.fields(name)) {}
+
+  const Field* find(int code) const {
+    for (const Field& f : fields_)
+      if (f.code == code) return &f;
+    return nullptr;
+  }
+  Vector3 point(int code) const {
+    const Field* f = find(code);
+    const auto* p = f ? std::get_if<Vector3>(&f->value) : nullptr;
+    return p ? *p : Vector3{};
+  }
+  double real(int code, double fallback = 0) const {
+    const Field* f = find(code);
+    const auto* v = f ? std::get_if<double>(&f->value) : nullptr;
+    return v ? *v : fallback;
+  }
+  std::string text(int code) const {
+    const Field* f = find(code);
+    const auto* v = f ? std::get_if<std::string>(&f->value) : nullptr;
+    return v ? *v : std::string();
+  }
+  std::optional<EntityName> name(int code) const {
+    const Field* f = find(code);
+    const auto* v = f ? std::get_if<EntityName>(&f->value) : nullptr;
+    return v ? std::optional<EntityName>(*v) : std::nullopt;
+  }
+
+private:
+  std::vector<Field> fields_;
+};
+
+void include(Extents& e, const Vector3& p) {
+  if (e.empty) {
+    e.min = e.max = p;
+    e.empty = false;
+    return;
+  }
+  e.min = {std::min(e.min.x, p.x), std::min(e.min.y, p.y), std::min(e.min.z, p.z)};
+  e.max = {std::max(e.max.x, p.x), std::max(e.max.y, p.y), std::max(e.max.z, p.z)};
+}
+
+Vector3 plus(const Vector3& a, const Vector3& b, double s = 1) { return {a.x + s * b.x, a.y + s * b.y, a.z + s * b.z}; }
+
+} // namespace
+
+std::optional<LineGeometry> lineGeometry(const Database& db, const EntityName& line) {
+  if (db.type(line) != "LINE") return std::nullopt;
+  const FieldReader f(db, line);
+  return LineGeometry{f.point(10), f.point(11)};
+}
+
+std::optional<ImageGeometry> imageGeometry(const Database& db, const EntityName& image) {
+  if (db.type(image) != "IMAGE") return std::nullopt;
+  const FieldReader f(db, image);
+  ImageGeometry g;
+  g.insertion = f.point(10);
+  g.u = f.point(11);
+  g.v = f.point(12);
+  const Vector3 size = f.point(13);
+  g.width = size.x;
+  g.height = size.y;
+  g.imageDef = f.name(340);
+  if (g.imageDef && db.type(*g.imageDef) == "IMAGEDEF") {
+    if (const auto file = db.field(*g.imageDef, 1))
+      if (const auto* text = std::get_if<std::string>(&*file)) g.fileName = *text;
+  }
+  return g;
+}
+
+std::optional<TextGeometry> textGeometry(const Database& db, const EntityName& text) {
+  if (db.type(text) != "TEXT") return std::nullopt;
+  const FieldReader f(db, text);
+  return TextGeometry{f.point(10), f.real(40), f.real(50), f.text(1)};
+}
+
+std::optional<ArcGeometry> arcGeometry(const Database& db, const EntityName& entity) {
+  const std::string_view type = db.type(entity);
+  if (type != "CIRCLE" && type != "ARC") return std::nullopt;
+  const FieldReader f(db, entity);
+  ArcGeometry g{f.point(10), f.real(40), 0, 360};
+  if (type == "ARC") {
+    g.startAngle = f.real(50);
+    g.endAngle = f.real(51);
+  }
+  return g;
+}
+
+Extents entityExtents(const Database& db, const EntityName& entity) {
+  Extents e;
+  const std::string_view type = db.type(entity);
+  if (const auto line = lineGeometry(db, entity)) {
+    include(e, line->start);
+    include(e, line->end);
+  } else if (const auto image = imageGeometry(db, entity)) {
+    const Vector3 u = {image->u.x * image->width, image->u.y * image->width, image->u.z * image->width};
+    const Vector3 v = {image->v.x * image->height, image->v.y * image->height, image->v.z * image->height};
+    include(e, image->insertion);
+    include(e, plus(image->insertion, u));
+    include(e, plus(image->insertion, v));
+    include(e, plus(plus(image->insertion, u), v));
+  } else if (const auto text = textGeometry(db, entity)) {
+    // A box of 0.6 height per character along the baseline, rotated.
+    const double length = 0.6 * text->height * static_cast<double>(text->text.size());
+    const double angle = text->rotation * std::numbers::pi / 180;
+    const Vector3 along{std::cos(angle), std::sin(angle), 0};
+    const Vector3 up{-std::sin(angle), std::cos(angle), 0};
+    include(e, text->insertion);
+    include(e, plus(text->insertion, along, length));
+    include(e, plus(text->insertion, up, text->height));
+    include(e, plus(plus(text->insertion, along, length), up, text->height));
+  } else if (const auto arc = arcGeometry(db, entity)) {
+    include(e, {arc->center.x - arc->radius, arc->center.y - arc->radius, arc->center.z});
+    include(e, {arc->center.x + arc->radius, arc->center.y + arc->radius, arc->center.z});
+  } else if (type == "POINT") {
+    include(e, FieldReader(db, entity).point(10));
+  }
+  return e;
+}
+
+Extents Database::extents() const {
+  Extents e;
+  for (const EntityName& name : entities()) {
+    const Extents one = entityExtents(*this, name);
+    if (one.empty) continue;
+    include(e, one.min);
+    include(e, one.max);
+  }
+  return e;
+}
+
+} // namespace cadhost

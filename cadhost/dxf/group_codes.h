@@ -1,0 +1,18 @@
+// What the value of each DXF group code is.
+#pragma once
+
+#include <optional>
+
+namespace cadhost {
+
+enum class ValueType { text, real, int16, int32, int64, boolean, handleRef, binary };
+
+// The type of a group code's value; nullopt for a code that no DXF has.
+std::optional<ValueType> valueTypeOf(int code);
+
+// True for codes whose x is followed by y (code + 10) and maybe z (code + 20) as one point.
+bool isPointCode(int code);
+// The z code of a point code, or 0 where the point has x and y only.
+int pointZCode(int code);
+
+} // namespace cadhost

@@ -1,0 +1,134 @@
+#include "cadhost/dxf/reader.h"
+
+#include <cstring>
+
+#include "cadhost/dxf/group_codes.h"
+#include "cadhost/dxf/numbers.h"
+
+namespace cadhost {
+
+namespace {
+
+constexpr std::size_t kMaxLine = 16u << 20; // longer lines are not DXF
+constexpr int kMaxGroupCode = 1071;
+
+std::string quoted(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  std::string out = "\"";
+  out.append(text.substr(0, kShown));
+  if (text.size() > kShown) out += "...";
+  return out + "\"";
+}
+
+const char* typeWord(ValueType type) {
+  switch (type) {
+  case ValueType::real: return "a number";
+  case ValueType::int16:
+  case ValueType::int32:
+  case ValueType::int64:
+  case ValueType::boolean: return "an integer";
+  case ValueType::handleRef: return "a handle";
+  case ValueType::binary: return "hexadecimal data";
+  case ValueType::text: break;
+  }
+  return "text";
+}
+
+bool valueFits(ValueType type, std::string_view value) {
+  switch (type) {
+  case ValueType::text: return true;
+  case ValueType::real: return parseReal(value).has_value();
+  case ValueType::int16: {
+    const auto v = parseInteger(value);
+    return v && *v >= -32768 && *v <= 65535; // some writers put flags in unsigned 16 bits
+  }
+  case ValueType::boolean: {
+    const auto v = parseInteger(value);
+    return v && *v >= -32768 && *v <= 32767;
+  }
+  case ValueType::int32: {
+    const auto v = parseInteger(value);
+    return v && *v >= -2147483648LL && *v <= 4294967295LL;
+  }
+  case ValueType::int64: return parseInteger(value).has_value();
+  case ValueType::handleRef: return trimBlanks(value).empty() || parseHandle(value).has_value();
+  case ValueType::binary:
+    for (const char c : trimBlanks(value))
+      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
+TagReader::TagReader(std::string_view text) : text_(text) {
+  const char* newline = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
+  crLf_ = newline != nullptr && newline > text.data() && newline[-1] == '\r';
+}
+
+bool TagReader::readLine(std::string_view& line, bool& crLf, bool& lineEnd) {
+  if (position_ >= text_.size()) return false;
+  const char* start = text_.data() + position_;
+  const std::size_t rest = text_.size() - position_;
+  const char* newline = static_cast<const char*>(std::memchr(start, '\n', rest));
+  std::size_t length = newline ? static_cast<std::size_t>(newline - start) : rest;
+  position_ += newline ? length + 1 : length;
+  lineEnd = newline != nullptr;
+  crLf = lineEnd && length > 0 && start[length - 1] == '\r';
+  if (crLf) --length;
+  line = std::string_view(start, length);
+  ++nextLine_;
+  return true;
+}
+
+bool TagReader::next(Tag& tag) {
+  error_.clear();
+  std::string_view codeLine;
+  bool codeCrLf = false;
+  bool codeEnd = false;
+  line_ = nextLine_;
+  if (!readLine(codeLine, codeCrLf, codeEnd)) return false;
+  if (codeLine.size() > 255) {
+    error_ = "group code line is too long";
+    return false;
+  }
+  const auto code = parseInteger(codeLine);
+  if (!code) {
+    error_ = "group code is not a number: " + quoted(codeLine);
+    return false;
+  }
+  if (*code < 0 || *code > kMaxGroupCode) {
+    error_ = "no such group code: " + std::to_string(*code);
+    return false;
+  }
+  std::string_view value;
+  bool valueCrLf = false;
+  bool valueEnd = false;
+  if (!codeEnd || !readLine(value, valueCrLf, valueEnd)) {
+    error_ = "the file ends inside a tag: group code " + std::to_string(*code) + " has no value";
+    return false;
+  }
+  if (value.size() > kMaxLine) {
+    error_ = "value of group code " + std::to_string(*code) + " is too long";
+    return false;
+  }
+  // Codes that no table names are kept as text.
+  const ValueType type = valueTypeOf(static_cast<int>(*code)).value_or(ValueType::text);
+  if (!valueFits(type, value)) {
+    line_ += 1;
+    error_ = "value of group code " + std::to_string(*code) + " is not " + typeWord(type) + ": " +
+             quoted(value);
+    return false;
+  }
+  tag.codeData = codeLine.data();
+  tag.codeSize = static_cast<std::uint8_t>(codeLine.size());
+  tag.valueData = value.data();
+  tag.valueSize = static_cast<std::uint32_t>(value.size());
+  tag.code = static_cast<std::int16_t>(*code);
+  tag.lineEnds = static_cast<std::uint8_t>((codeCrLf ? Tag::kCodeCrLf : 0) | (valueCrLf ? Tag::kValueCrLf : 0) |
+                                           (valueEnd ? 0 : Tag::kValueNoLineEnd));
+  return true;
+}
+
+} // namespace cadhost

@@ -1,0 +1,39 @@
+// Reads the tags of an ASCII DXF text one by one, checking each group code and value type, with
+// the line number of every tag for messages. Knows nothing of sections or objects.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cadhost/db/database.h"
+
+namespace cadhost {
+
+class TagReader {
+public:
+  // The text must outlive the reader and the tags it gives.
+  explicit TagReader(std::string_view text);
+
+  // The next tag. False at the end of the text (error() empty) or on a malformed tag (error()
+  // says what was wrong, line() where).
+  bool next(Tag& tag);
+
+  std::uint64_t line() const { return line_; } // line of the group code of the last tag
+  const std::string& error() const { return error_; }
+  std::size_t offset() const { return position_; } // first byte not yet read
+  bool crLf() const { return crLf_; }               // the first line ended with CR LF
+
+private:
+  bool readLine(std::string_view& line, bool& crLf, bool& lineEnd);
+
+  std::string_view text_;
+  std::size_t position_ = 0;
+  std::uint64_t nextLine_ = 1;
+  std::uint64_t line_ = 0;
+  bool crLf_ = false;
+  std::string error_;
+};
+
+} // namespace cadhost
