@@ -6,6 +6,7 @@
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/modules/command_stack.h"
+#include "cadhost/registry/demand_load.h"
 
 namespace cadhost {
 namespace {
@@ -48,6 +49,8 @@ CommandOutcome runCommand(std::string_view typedName) {
   const bool ran = builtinFirst ? (runBuiltinCommand(word->name) || runModuleCommand(word->name))
                                 : (runModuleCommand(word->name) || runBuiltinCommand(word->name));
   if (ran) return CommandOutcome::done;
+  // A command registered for demand loading loads its module and runs.
+  if (demandLoadCommand(word->name) && runModuleCommand(word->name)) return CommandOutcome::done;
   print("Unknown command \"" + word->name + "\".\n");
   return CommandOutcome::unknown;
 }

@@ -11,6 +11,7 @@
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/modules/loader.h"
+#include "cadhost/registry/demand_load.h"
 
 namespace cadhost {
 namespace {
@@ -79,6 +80,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   }
   setCurrentDatabase(s.drawing.get());
   if (options.registry) s.registryPath = *options.registry;
+  startRegistry(s.registryPath);
 
   for (const auto& module : options.modules) {
     const modules::LoadResult result = modules::loadModule(module.string());

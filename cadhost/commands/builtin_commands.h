@@ -30,5 +30,6 @@ void commandsCommand();
 void arxloadCommand();
 void arxunloadCommand();
 void copyCommand();
+void plotCommand();
 
 } // namespace cadhost

@@ -1,0 +1,44 @@
+// PLOT: writes the drawing as an SVG file for a person to look at.
+#include <fstream>
+
+#include "cadhost/app/console.h"
+#include "cadhost/app/session.h"
+#include "cadhost/commands/builtin_commands.h"
+#include "cadhost/editor/input.h"
+#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/temporary_graphics.h"
+#include "cadhost/plot/plot_drawing.h"
+#include "host/arx.h"
+
+namespace cadhost {
+
+void plotCommand() {
+  const Session& s = session();
+  std::filesystem::path proposed = s.drawingPath.empty() ? std::filesystem::path("plot.svg") : s.drawingPath;
+  proposed.replace_extension(".svg");
+  const TextAnswer answer = askText("SVG file to plot to <" + proposed.string() + ">: ", true);
+  if (answer.status != RTNORM) return;
+  std::filesystem::path target = std::string(trimBlanks(answer.text));
+  if (target.empty()) target = proposed;
+  if (target.extension().empty()) target += ".svg";
+
+  const PlotScene scene = sceneOfDrawing(drawing(), s.drawingPath, temporaryVectors());
+  const std::string svg = renderSvg(scene);
+  {
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << svg;
+    if (!out.flush()) {
+      print("The plot cannot be written to " + target.string() + ".\n");
+      return;
+    }
+  }
+  std::size_t shown = 0;
+  for (const PlotImage& image : scene.images) shown += image.href ? 1 : 0;
+  commandEcho("Plot written to " + target.string() + ": " + std::to_string(scene.images.size()) + " images (" +
+              std::to_string(shown) + " shown), " + std::to_string(scene.lines.size()) + " lines, " +
+              std::to_string(scene.texts.size()) + " texts, " + std::to_string(scene.temporary.size()) +
+              " temporary vectors.\n");
+}
+
+} // namespace cadhost
