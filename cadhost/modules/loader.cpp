@@ -1,0 +1,203 @@
+#include "cadhost/modules/loader.h"
+
+#include "cadhost/lisp/lisp.h"
+#include "cadhost/modules/command_stack.h"
+#include "cadhost/modules/module_address.h"
+#include "cadhost/modules/module_records.h"
+#include "platform/windows.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace cadhost::modules {
+namespace {
+
+bool sameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+fs::path programFolder() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path{} : program.parent_path();
+}
+
+bool isSharedObject(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  char magic[4] = {};
+  return file.read(magic, 4) && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+}
+
+// The message is sent under the fault guard, so a module that faults in its handler does not
+// take the host with it. platformCallGuarded takes a function without arguments: the call
+// in progress waits here.
+struct PendingMessage {
+  ModuleRecord* record;
+  AcRx::AppMsgCode message;
+};
+PendingMessage* pendingMessage = nullptr;
+
+int sendPending() { return pendingMessage->record->entry(pendingMessage->message, pendingMessage->record); }
+
+// The module's answer, or kRetError after a fault (reported on stderr).
+AcRx::AppRetCode sendMessage(ModuleRecord& record, AcRx::AppMsgCode message) {
+  PendingMessage call{&record, message};
+  PendingMessage* outer = pendingMessage;
+  pendingMessage = &call;
+  int answer = AcRx::kRetOK;
+  const DWORD fault = platformCallGuarded(sendPending, &answer);
+  pendingMessage = outer;
+  if (fault != 0) {
+    std::fprintf(stderr, "cadhost: module %s faulted with code %X on message %d\n", record.info.fileName.c_str(),
+                 static_cast<unsigned>(fault), static_cast<int>(message));
+    return AcRx::kRetError;
+  }
+  return answer == AcRx::kRetError ? AcRx::kRetError : AcRx::kRetOK;
+}
+
+// Forgets what the module registered, then unmaps it and drops its record.
+void discard(std::vector<std::unique_ptr<ModuleRecord>>::iterator it) {
+  ModuleRecord& record = **it;
+  removeCommandsOf(record.info.instance);
+  lisp::forgetModule(record.info.instance);
+  void* library = record.library;
+  moduleRecords().erase(it);
+  dlclose(library);
+}
+
+std::vector<std::unique_ptr<ModuleRecord>>::iterator findByName(std::string_view name) {
+  auto& records = moduleRecords();
+  const fs::path given(name);
+  std::error_code error;
+  const fs::path real = fs::weakly_canonical(fs::absolute(given, error), error);
+  return std::find_if(records.begin(), records.end(), [&](const std::unique_ptr<ModuleRecord>& r) {
+    const std::string& file = r->info.fileName;
+    if (sameText(file, name) || r->info.path == real) return true;
+    // ".arx" may be left out.
+    return file.size() > 4 && sameText(std::string_view(file).substr(file.size() - 4), ".arx") &&
+           sameText(std::string_view(file).substr(0, file.size() - 4), name);
+  });
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<ModuleRecord>>& moduleRecords() {
+  static std::vector<std::unique_ptr<ModuleRecord>> records;
+  return records;
+}
+
+ModuleRecord* recordForApplicationId(const void* applicationId) {
+  for (const auto& record : moduleRecords())
+    if (record.get() == applicationId) return record.get();
+  return nullptr;
+}
+
+fs::path resolveModulePath(std::string_view nameOrPath) {
+  fs::path path{std::string(nameOrPath)};
+  if (!path.has_extension()) path += ".arx";
+  if (path.has_parent_path() || path.is_absolute()) return path;
+  std::error_code error;
+  if (fs::exists(path, error)) return path;
+  const fs::path besideProgram = programFolder() / path;
+  if (fs::exists(besideProgram, error)) return besideProgram;
+  return path;
+}
+
+LoadResult loadModule(std::string_view nameOrPath) {
+  if (nameOrPath.empty()) return {false, "No module named."};
+  const fs::path path = resolveModulePath(nameOrPath);
+  const std::string shown = path.filename().string();
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return {false, "Cannot find module \"" + path.string() + "\"."};
+  const fs::path real = fs::canonical(path, error);
+  if (error) return {false, "Cannot find module \"" + path.string() + "\"."};
+  for (const auto& record : moduleRecords())
+    if (record->info.path == real) return {false, shown + " is already loaded."};
+  if (!isSharedObject(real)) return {false, "\"" + path.string() + "\" is not a module."};
+
+  dlerror();
+  void* library = dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    return {false, "\"" + path.string() + "\" cannot be loaded: " + (reason != nullptr ? reason : "unknown reason")};
+  }
+  auto entry = reinterpret_cast<EntryPoint>(dlsym(library, "acrxEntryPoint"));
+  if (entry == nullptr) {
+    dlclose(library);
+    return {false, "\"" + path.string() + "\" is not a module: it has no acrxEntryPoint."};
+  }
+  for (const auto& record : moduleRecords())
+    if (record->library == library) { // the same file under another name
+      dlclose(library);
+      return {false, shown + " is already loaded."};
+    }
+
+  auto record = std::make_unique<ModuleRecord>();
+  record->info.fileName = shown;
+  record->info.path = real;
+  record->info.instance = moduleOfAddress(reinterpret_cast<const void*>(entry));
+  record->library = library;
+  record->entry = entry;
+  ModuleRecord& loaded = *moduleRecords().emplace_back(std::move(record));
+
+  if (sendMessage(loaded, AcRx::kInitAppMsg) == AcRx::kRetError) {
+    discard(std::find_if(moduleRecords().begin(), moduleRecords().end(),
+                         [&](const auto& r) { return r.get() == &loaded; }));
+    return {false, shown + " failed to initialise and was unloaded."};
+  }
+  sendMessage(loaded, AcRx::kLoadDwgMsg);
+  return {true, shown + " loaded."};
+}
+
+LoadResult unloadModule(std::string_view name) {
+  const auto it = findByName(name);
+  if (it == moduleRecords().end()) return {false, std::string(name) + " is not loaded."};
+  ModuleRecord& record = **it;
+  const std::string shown = record.info.fileName;
+  if (record.info.locked) return {false, shown + " is locked and cannot be unloaded."};
+  if (sendMessage(record, AcRx::kUnloadAppMsg) == AcRx::kRetError)
+    return {false, shown + " refused to unload."};
+  // The message may have changed the list: find the record again.
+  const auto again = std::find_if(moduleRecords().begin(), moduleRecords().end(),
+                                  [&](const auto& r) { return r.get() == &record; });
+  if (again != moduleRecords().end()) discard(again);
+  return {true, shown + " unloaded."};
+}
+
+void unloadAllModules() {
+  auto& records = moduleRecords();
+  while (!records.empty()) {
+    sendMessage(*records.back(), AcRx::kUnloadAppMsg);
+    if (!records.empty()) discard(records.end() - 1);
+  }
+}
+
+std::vector<LoadedModule> loadedModules() {
+  std::vector<LoadedModule> all;
+  for (const auto& record : moduleRecords()) all.push_back(record->info);
+  return all;
+}
+
+void drawingOpened() {
+  lisp::resetForNewDrawing();
+  // By index: a module's answer may load or unload others.
+  for (std::size_t i = 0; i < moduleRecords().size(); ++i) sendMessage(*moduleRecords()[i], AcRx::kLoadDwgMsg);
+}
+
+const LoadedModule* findModuleByInstance(HINSTANCE instance) {
+  for (const auto& record : moduleRecords())
+    if (record->info.instance == instance) return &record->info;
+  return nullptr;
+}
+
+} // namespace cadhost::modules
