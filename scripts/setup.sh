@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libtiff-dev libstb-dev
-  python3 python3-ezdxf python3-numpy python3-scipy gdal-bin
+  python3 python3-ezdxf python3-numpy python3-scipy gdal-bin libgdal-dev
   fp-utils-3.2.2 tmux locales
 )
 # Heavy packages only where the caller asks for them (the plot checks).
