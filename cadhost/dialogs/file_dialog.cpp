@@ -82,8 +82,12 @@ INT_PTR CFileDialog::DoModal() {
       say("No file name was given.");
       continue;
     }
-    if (m_defaultExtension[0] != '\0' && !hasExtension(name)) name += std::string(".") + m_defaultExtension;
     std::error_code ec;
+    if (fs::is_directory(fs::path(name), ec)) {
+      say(name + " is a folder. Give a file name.");
+      continue;
+    }
+    if (m_defaultExtension[0] != '\0' && !hasExtension(name)) name += std::string(".") + m_defaultExtension;
     const fs::path full = fs::absolute(fs::path(name), ec).lexically_normal();
     const std::string fullText = full.string();
     if (ec || fullText.size() >= sizeof m_path) {

@@ -17,11 +17,11 @@ struct Rect {
   int left, top, right, bottom; // cells, inclusive
 };
 
-// Cells inside the frame: column 1 + x / 4, row 1 + y / 8.
+// Cells inside the frame: column 1 + x / 4, row 1 + y / 8; a control ends before the cell
+// that its right or bottom edge falls in, so that neighbours do not overlap.
 Rect cellsOf(const ControlTemplate& t) {
   const int left = 1 + t.x / 4, top = 1 + t.y / 8;
-  return {left, top, std::max(left, 1 + (t.x + t.width - 1) / 4),
-          std::max(top, 1 + (t.y + t.height - 1) / 8)};
+  return {left, top, std::max(left, (t.x + t.width) / 4), std::max(top, (t.y + t.height) / 8)};
 }
 
 bool multiLine(const Control& c) {
@@ -209,7 +209,8 @@ void drawPicture(Canvas& canvas, const Window& window, const Control& c, const R
     canvas.box(r, {});
     canvas.put(r.top + (r.bottom - r.top) / 2, r.left + 1, label, r.right - 1);
   } else {
-    canvas.put(r.top, r.left, "[" + label + "]", r.right);
+    const bool room = static_cast<int>(label.size()) + 2 <= r.right - r.left + 1;
+    canvas.put(r.top, r.left, room ? "[" + label + "]" : label, r.right);
   }
 }
 

@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 
 bool runnable(const fs::path& file) {
   std::error_code ec;
-  return fs::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
+  if (!fs::is_regular_file(file, ec)) return false;
+  const auto perms = fs::status(file, ec).permissions();
+  const auto anyExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  return (perms & anyExecute) != fs::perms::none && ::access(file.c_str(), X_OK) == 0;
 }
 
 std::optional<fs::path> onPath(std::string_view name) {
