@@ -31,5 +31,6 @@ void arxloadCommand();
 void arxunloadCommand();
 void copyCommand();
 void plotCommand();
+void imageattachCommand();
 
 } // namespace cadhost

@@ -15,6 +15,7 @@ const BuiltinCommand kBuiltinCommands[] = {
     {"COMMANDS", commandsCommand, "lists the commands"},
     {"ARXLOAD", arxloadCommand, "loads a module"},
     {"ARXUNLOAD", arxunloadCommand, "unloads a module"},
+    {"IMAGEATTACH", imageattachCommand, "attaches a raster image"},
     {"PLOT", plotCommand, "plots the drawing to an SVG file"},
     {nullptr, nullptr, nullptr},
 };

@@ -1,0 +1,91 @@
+// IMAGEATTACH: asks for a raster file, an insertion point, a scale and a rotation, and attaches
+// the image with its pixel size read from the file.
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "cadhost/app/console.h"
+#include "cadhost/app/session.h"
+#include "cadhost/commands/builtin_commands.h"
+#include "cadhost/commands/imageattach_objects.h"
+#include "cadhost/editor/input.h"
+#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/prompts.h"
+#include "cadhost/raster/raster_file.h"
+#include "host/arx.h"
+
+namespace cadhost {
+namespace {
+
+// A decimal number with a point whatever the locale.
+std::optional<double> parseReal(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+constexpr const char* kFilePrompt = "Raster image file to attach: ";
+constexpr const char* kInsertionPrompt = "Specify insertion point <0,0>: ";
+constexpr const char* kScalePrompt = "Specify scale factor, drawing units per pixel <1>: ";
+constexpr const char* kRotationPrompt = "Specify rotation angle in degrees <0>: ";
+
+// A number typed at a prompt; Enter gives the default. nullopt after a cancel.
+std::optional<double> askNumber(const char* prompt, double byDefault, bool positive) {
+  for (;;) {
+    const TextAnswer answer = askText(prompt, false);
+    if (answer.status != RTNORM) return std::nullopt;
+    const std::string_view typed = trimBlanks(answer.text);
+    if (typed.empty()) return byDefault;
+    const auto value = parseReal(typed);
+    if (value && std::isfinite(*value) && (!positive || *value > 0)) return *value;
+    print(positive ? "A positive number is required.\n" : "A number is required.\n");
+  }
+}
+
+} // namespace
+
+void imageattachCommand() {
+  Database& db = drawing();
+  if (const auto refusal = imageAttachRefusal(db)) {
+    print(*refusal + "\n");
+    return;
+  }
+  const TextAnswer file = askText(kFilePrompt, true);
+  if (file.status != RTNORM) return;
+  std::string fileName(trimBlanks(file.text));
+  if (fileName.size() >= 2 && fileName.front() == '"' && fileName.back() == '"')
+    fileName = fileName.substr(1, fileName.size() - 2);
+  if (fileName.empty()) return;
+  const RasterProbe probe = probeRaster(fileName);
+  if (!probe.size) {
+    print(probe.error + " Nothing attached.\n");
+    return;
+  }
+
+  const PointAnswer insertion = askPoint(kInsertionPrompt);
+  if (insertion.status == RTCAN) return;
+  const Point3 at = insertion.status == RTNORM ? insertion.point : Point3{};
+  const auto scale = askNumber(kScalePrompt, 1, true);
+  if (!scale) return;
+  const auto degrees = askNumber(kRotationPrompt, 0, false);
+  if (!degrees) return;
+
+  ImageAttachment attachment;
+  attachment.fileName = fileName;
+  attachment.width = probe.size->width;
+  attachment.height = probe.size->height;
+  attachment.insertion = {at.x, at.y, at.z};
+  attachment.scale = *scale;
+  attachment.rotation = *degrees * std::numbers::pi / 180;
+  const AttachResult result = attachImage(db, attachment);
+  if (!result.image) {
+    print("The image cannot be attached: " + result.error + "\n");
+    return;
+  }
+  commandEcho(std::string(formatName(probe.size->format)) + " image " + fileName + ", " +
+              std::to_string(probe.size->width) + " x " + std::to_string(probe.size->height) +
+              " pixels, attached as " + db.handle(*result.image) + ".\n");
+}
+
+} // namespace cadhost
