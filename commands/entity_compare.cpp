@@ -5,20 +5,21 @@
 
 namespace {
 
-enum class ValueKind { skipped, text, point, real, shortInt, longInt, name, other };
+enum class ValueKind { skipped, marker, text, point, real, shortInt, longInt, wideInt, name, other };
 
 bool within(short code, short first, short last) { return code >= first && code <= last; }
 
 ValueKind kindOf(short code) {
   if (code == -1 || code == 5 || within(code, 360, 369)) return ValueKind::skipped;
+  if (code == -3) return ValueKind::marker; // extended data follows: the node has no value
   if (code == -2 || within(code, 320, 359) || within(code, 390, 399) || within(code, 480, 481))
     return ValueKind::name;
   if (within(code, 10, 18) || within(code, 110, 112) || code == 210 || within(code, 1010, 1013))
     return ValueKind::point;
-  if (within(code, 0, 9) || within(code, 100, 102) || code == 105 || within(code, 300, 309) ||
+  if (within(code, 0, 9) || within(code, 100, 102) || code == 105 || within(code, 300, 319) ||
       within(code, 410, 419) || within(code, 430, 439) || within(code, 470, 479) || code == 999 ||
       within(code, 1000, 1009))
-    return ValueKind::text;
+    return ValueKind::text; // binary data (310-319, 1004) comes as hex text
   // After the points: the y and z codes of a point never come alone.
   if (within(code, 10, 59) || within(code, 110, 149) || within(code, 210, 239) ||
       within(code, 460, 469) || within(code, 1010, 1059))
@@ -28,6 +29,7 @@ ValueKind kindOf(short code) {
     return ValueKind::shortInt;
   if (within(code, 90, 99) || within(code, 420, 429) || within(code, 440, 459) || code == 1071)
     return ValueKind::longInt;
+  if (within(code, 160, 169)) return ValueKind::wideInt;
   return ValueKind::other;
 }
 
@@ -43,7 +45,8 @@ bool sameText(const char* a, const char* b) {
 
 bool sameValue(const EntityList& a, const EntityList& b) {
   switch (kindOf(a.restype)) {
-  case ValueKind::skipped: return true;
+  case ValueKind::skipped:
+  case ValueKind::marker: return true;
   case ValueKind::text: return sameText(a.resval.rstring, b.resval.rstring);
   case ValueKind::point:
     return a.resval.rpoint[0] == b.resval.rpoint[0] && a.resval.rpoint[1] == b.resval.rpoint[1] &&
@@ -51,6 +54,7 @@ bool sameValue(const EntityList& a, const EntityList& b) {
   case ValueKind::real: return a.resval.rreal == b.resval.rreal;
   case ValueKind::shortInt: return a.resval.rint == b.resval.rint;
   case ValueKind::longInt: return a.resval.rlong == b.resval.rlong;
+  case ValueKind::wideInt: return a.resval.rlname[0] == b.resval.rlname[0];
   case ValueKind::name:
     return a.resval.rlname[0] == b.resval.rlname[0] && a.resval.rlname[1] == b.resval.rlname[1];
   case ValueKind::other: break;
@@ -98,8 +102,10 @@ std::uint64_t entityFingerprint(const EntityList* list) {
     case ValueKind::real: hash.addReal(node->resval.rreal); break;
     case ValueKind::shortInt: hash.add(&node->resval.rint, sizeof node->resval.rint); break;
     case ValueKind::longInt: hash.add(&node->resval.rlong, sizeof node->resval.rlong); break;
+    case ValueKind::wideInt: hash.add(&node->resval.rlname[0], sizeof node->resval.rlname[0]); break;
     case ValueKind::name: hash.add(node->resval.rlname, sizeof node->resval.rlname); break;
     case ValueKind::skipped:
+    case ValueKind::marker:
     case ValueKind::other: break;
     }
   }

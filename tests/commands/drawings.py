@@ -18,8 +18,10 @@ def add_image(doc, msp):
 def make(kind, path, count):
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
-    if kind == "image":
-        add_image(doc, msp)
+    if kind in ("image", "image0"):
+        image = add_image(doc, msp)
+        if kind == "image0":
+            image.dxf.image_size = (0, 100)
         msp.add_line((0, 0), (5, 5))
     elif kind == "order":
         # LINE i runs from (i, 0) to (i, 1): its start x tells it apart.
