@@ -1,0 +1,1 @@
+#include "dxf_test_support.h"
