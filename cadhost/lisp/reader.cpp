@@ -159,6 +159,8 @@ private:
     const std::size_t start = pos_;
     while (!atEnd() && !delimiter(text_[pos_])) ++pos_;
     const std::string token(text_.substr(start, pos_ - start));
+    // A dot stands only between the last two members of a list.
+    if (token == ".") return fail(ReadOutcome::invalid, "misplaced dot on input");
     if (parseNumber(token, out)) return true;
     std::string upper;
     for (const char c : token) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

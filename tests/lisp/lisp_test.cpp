@@ -58,6 +58,8 @@ TEST(LispReader, ReadsTheFormsItKnowsAndRefusesTheRest) {
       {"(a))", "extra right paren on input", ReadOutcome::invalid},
       {")", "extra right paren on input", ReadOutcome::invalid},
       {"( . a)", "malformed list on input", ReadOutcome::invalid},
+      {"(a '. b)", "misplaced dot on input", ReadOutcome::invalid},
+      {". 1", "misplaced dot on input", ReadOutcome::invalid},
       {"(a . b c)", "malformed list on input", ReadOutcome::invalid},
   };
   for (const ReadCase& c : cases) {
