@@ -260,6 +260,39 @@ bool Database::isGraphical(const EntityName& name) const {
   return id && (impl_->records[*id].flags & Record::kGraphical) != 0;
 }
 
+namespace {
+
+const Tag* firstTag(std::span<const Tag> t, int code) {
+  for (const Tag& tag : t.subspan(1))
+    if (tag.code == code) return &tag;
+  return nullptr;
+}
+
+std::optional<std::uint32_t> referencedRecord(const Database::Impl& db, const Tag* tag) {
+  if (!tag) return std::nullopt;
+  const auto h = parseHandle(tag->value());
+  const auto found = h ? db.byHandle.find(*h) : db.byHandle.end();
+  if (found == db.byHandle.end() || db.records[found->second].erased()) return std::nullopt;
+  return found->second;
+}
+
+// The name of the layout a paper-space entity belongs to: its owner (a block record) names its
+// LAYOUT object (340), whose name follows its AcDbLayout marker.
+std::optional<std::string> layoutOfOwner(const Database::Impl& db, std::uint32_t entity) {
+  const auto owner = referencedRecord(db, firstTag(db.recordTags(entity), 330));
+  if (!owner || db.type(*owner) != "BLOCK_RECORD") return std::nullopt;
+  const auto layout = referencedRecord(db, firstTag(db.recordTags(*owner), 340));
+  if (!layout || db.type(*layout) != "LAYOUT") return std::nullopt;
+  bool inLayout = false;
+  for (const Tag& tag : db.recordTags(*layout)) {
+    if (tag.code == 100) inLayout = trimBlanks(tag.value()) == "AcDbLayout";
+    if (inLayout && tag.code == 1) return db.utf8(tag.value());
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
 Space Database::space(const EntityName& name) const {
   Space out;
   out.layout = "Model";
@@ -277,7 +310,7 @@ Space Database::space(const EntityName& name) const {
   if (layout)
     out.layout = *layout;
   else if (out.paper)
-    out.layout = "Layout1";
+    out.layout = layoutOfOwner(*impl_, *id).value_or("Layout1");
   if (!out.paper && layout && !equalsNoCase(*layout, "Model")) out.paper = true;
   return out;
 }

@@ -115,7 +115,10 @@ Extents entityExtents(const Database& db, const EntityName& entity) {
     include(e, plus(plus(image->insertion, u), v));
   } else if (const auto text = textGeometry(db, entity)) {
     // A box of 0.6 height per character along the baseline, rotated.
-    const double length = 0.6 * text->height * static_cast<double>(text->text.size());
+    std::size_t characters = 0;
+    for (const char c : text->text)
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    const double length = 0.6 * text->height * static_cast<double>(characters);
     const double angle = text->rotation * std::numbers::pi / 180;
     const Vector3 along{std::cos(angle), std::sin(angle), 0};
     const Vector3 up{-std::sin(angle), std::cos(angle), 0};
