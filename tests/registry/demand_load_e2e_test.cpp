@@ -1,0 +1,162 @@
+// Registration for demand loading and demand loading itself, with the real module in the real
+// cadhost program and the registry file it keeps.
+#include <gtest/gtest.h>
+
+#include "cadhost/registry/applications.h"
+#include "cadhost/registry/regedit_format.h"
+#include "tests/support/run_cadhost.h"
+
+namespace cadhost::registry {
+namespace {
+
+using testsupport::readFile;
+using testsupport::runCadhost;
+using testsupport::TempFolder;
+
+constexpr const char* kRemoved = "TARVELIN wurde aus der AutoCAD-Umgebung entfernt.";
+constexpr const char* kModuleRemoved = "TARVELIN.ARX wurde aus der AutoCAD-Umgebung entfernt.";
+constexpr const char* kTitle = "TARVELIN 3.0 AC2004";
+
+Registry parsed(const std::filesystem::path& file) {
+  ParsedRegistry p = parseRegedit(readFile(file));
+  EXPECT_TRUE(p.registry) << p.errorLine << ": " << p.error;
+  return p.registry.value_or(Registry{});
+}
+
+std::string text(const RegistryKey* key, const char* name) {
+  const RegistryValue* v = key ? findValue(*key, name) : nullptr;
+  return v ? valueText(*v).value_or("(not text)") : "(none)";
+}
+
+class DemandLoad : public ::testing::Test {
+protected:
+  std::string registryArg() const { return (folder / "registry.reg").string(); }
+  testsupport::RunResult run(const std::string& script, bool loadModule = true) {
+    std::vector<std::string> args;
+    if (loadModule) args.insert(args.end(), {"--load", testsupport::tarvelinArx()});
+    args.insert(args.end(), {"--registry", registryArg()});
+    return runCadhost(folder.path(), args, script);
+  }
+  TempFolder folder;
+};
+
+TEST_F(DemandLoad, InstallWritesTheLayoutOnceHoweverOftenItRuns) {
+  ASSERT_EQ(run("tarv-install\n").status, 0);
+  const std::string once = readFile(folder / "registry.reg");
+  ASSERT_EQ(run("tarv-install\ntarv-install\n").status, 0);
+  EXPECT_EQ(readFile(folder / "registry.reg"), once);
+
+  const Registry registry = parsed(folder / "registry.reg");
+  const RegistryKey* app = findKey(registry.machine, applicationPath("Tarvelin_ARX"));
+  ASSERT_TRUE(app) << once;
+  EXPECT_EQ(text(app, "Loader"), std::filesystem::canonical(testsupport::tarvelinArx()).string());
+  EXPECT_EQ(text(findKey(*app, {"Groups"}), "Tarvelin"), "Tarvelin");
+  EXPECT_EQ(text(findKey(*app, {"Name"}), "Tarvelin"), "Tarvelin");
+  const RegistryKey* commands = findKey(*app, {"Commands"});
+  ASSERT_TRUE(commands);
+  std::vector<std::string> names;
+  for (const RegistryValue& v : commands->values) {
+    names.push_back(v.name);
+    EXPECT_EQ(v.type, REG_SZ);
+    EXPECT_EQ(v.data, v.name + '\0') << v.name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Tarvelin", "tarv", "tarv-shear", "tarv-nh", "tarv-nv",
+                                             "tarv-install", "tarv-uninstall", "tarv-about"}));
+  EXPECT_TRUE(findKey(registry.currentUser, applicationPath("Tarvelin_ARX")) == nullptr);
+}
+
+TEST_F(DemandLoad, ModuleUnderAnotherNameWritesNoLoader) {
+  std::filesystem::copy_file(testsupport::tarvelinArx(), folder / "Renamed.arx");
+  const auto result = runCadhost(folder.path(), {"--load", "Renamed.arx", "--registry", registryArg()},
+                                 "tarv-install\n");
+  ASSERT_EQ(result.status, 0) << result.transcript;
+  const Registry registry = parsed(folder / "registry.reg");
+  const RegistryKey* app = findKey(registry.machine, applicationPath("Tarvelin_ARX"));
+  ASSERT_TRUE(app);
+  EXPECT_EQ(text(app, "Loader"), "(none)");
+  EXPECT_EQ(text(findKey(*app, {"Groups"}), "Tarvelin"), "Tarvelin");
+  EXPECT_EQ(text(findKey(*app, {"Name"}), "Tarvelin"), "Tarvelin");
+  ASSERT_TRUE(findKey(*app, {"Commands"}));
+  EXPECT_EQ(findKey(*app, {"Commands"})->values.size(), 8u);
+}
+
+// A fresh program loads the module when a registered command is typed; after the uninstall a
+// later one no longer knows the command.
+TEST_F(DemandLoad, TypedCommandLoadsTheModuleUntilUninstalled) {
+  ASSERT_EQ(run("tarv-install\n").status, 0);
+  const auto before = run("COMMANDS\n", false);
+  EXPECT_EQ(before.transcript.find(kTitle), std::string::npos) << before.transcript;
+
+  const auto loaded = run("TARV-UNINSTALL\n", false);
+  ASSERT_EQ(loaded.status, 0) << loaded.transcript << loaded.errors;
+  const std::size_t banner = loaded.transcript.find(kTitle);
+  const std::size_t removed = loaded.transcript.find(kRemoved);
+  EXPECT_NE(banner, std::string::npos) << loaded.transcript;
+  EXPECT_NE(removed, std::string::npos) << loaded.transcript;
+  EXPECT_LT(banner, removed);
+  EXPECT_EQ(loaded.transcript.find("Unknown command"), std::string::npos) << loaded.transcript;
+
+  const auto later = run("tarv-uninstall\ntarv\n", false);
+  EXPECT_EQ(later.transcript.find(kTitle), std::string::npos) << later.transcript;
+  EXPECT_NE(later.transcript.find("Unknown command \"TARV-UNINSTALL\""), std::string::npos) << later.transcript;
+  EXPECT_NE(later.transcript.find("Unknown command \"TARV\""), std::string::npos) << later.transcript;
+}
+
+TEST_F(DemandLoad, MissingLoaderFileIsReported) {
+  testsupport::writeFile(folder / "registry.reg",
+                         "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\cadhost\\R1\\Applications\\Gone]\n"
+                         "\"LOADCTRLS\"=dword:00000004\n\"Loader\"=\"/nowhere/Gone.arx\"\n"
+                         "[HKEY_CURRENT_USER\\Software\\cadhost\\R1\\Applications\\Gone\\Commands]\n\"gone\"=\"gone\"\n");
+  const auto result = run("gone\n", false);
+  EXPECT_NE(result.transcript.find("Cannot demand-load Gone for GONE: /nowhere/Gone.arx does not exist."),
+            std::string::npos)
+      << result.transcript;
+  EXPECT_NE(result.transcript.find("Unknown command \"GONE\""), std::string::npos);
+}
+
+// Which hive holds the registration decides the text; the registration goes from that hive.
+TEST_F(DemandLoad, UninstallSaysWhatHappened) {
+  struct Case {
+    const char* name;
+    const char* hive; // null: nothing registered
+    const char* says;
+  };
+  const Case cases[] = {{"machine", "HKEY_LOCAL_MACHINE", kRemoved},
+                        {"current user", "HKEY_CURRENT_USER", kRemoved},
+                        {"none", nullptr, kModuleRemoved}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\cadhost\\R1\\Applications\\Other]\n\"x\"=\"y\"\n";
+    if (c.hive)
+      file += std::string("[") + c.hive + "\\Software\\cadhost\\R1\\Applications\\Tarvelin_ARX\\Commands]\n"
+              "\"tarv\"=\"tarv\"\n";
+    testsupport::writeFile(folder / "registry.reg", file);
+    const auto result = run("tarv-uninstall\n");
+    ASSERT_EQ(result.status, 0) << result.transcript;
+    const std::size_t at = result.transcript.find(c.says);
+    EXPECT_NE(at, std::string::npos) << result.transcript;
+    EXPECT_EQ(result.transcript.find(c.says, at + 1), std::string::npos) << "printed twice";
+    if (c.says == kRemoved) {
+      EXPECT_EQ(result.transcript.find(kModuleRemoved), std::string::npos);
+    }
+    const Registry after = parsed(folder / "registry.reg");
+    EXPECT_FALSE(findKey(after.machine, applicationPath("Tarvelin_ARX")));
+    EXPECT_FALSE(findKey(after.currentUser, applicationPath("Tarvelin_ARX")));
+    EXPECT_TRUE(findKey(after.machine, applicationPath("Other")));
+  }
+}
+
+TEST_F(DemandLoad, UnreadableRegistryIsReportedAndKept) {
+  const std::string broken = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n\"v\"=\"unclosed\n";
+  testsupport::writeFile(folder / "registry.reg", broken);
+  const auto result = run("tarv-install\ntarv-uninstall\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.transcript.find("registry.reg, line 3: the quoted text is not closed. It is left as it is and not written."),
+            std::string::npos)
+      << result.transcript;
+  EXPECT_NE(result.transcript.find(kModuleRemoved), std::string::npos) << result.transcript;
+  EXPECT_EQ(readFile(folder / "registry.reg"), broken);
+}
+
+} // namespace
+} // namespace cadhost::registry
