@@ -144,7 +144,8 @@ Action actionForKey(const Key& key) {
     break;
   case KeyKind::other:
     if (key.text == "\x1b[Z") return keyAction(DialogKey::backTab);
-    if (key.text.size() == 2 && key.text[0] == '\x1b') { // Alt+letter
+    if (key.text.size() >= 2 && key.text[0] == '\x1b' &&
+        utf8Length(static_cast<unsigned char>(key.text[1])) == key.text.size() - 1) { // Alt+letter
       Key letter{KeyKind::character, key.text.substr(1)};
       return actionForKey(letter);
     }
@@ -160,6 +161,11 @@ Action readDialogAction() {
     {
       RawTerminal raw; // only while waiting: handlers may read lines of their own
       key = readKey();
+      // Alt with a letter outside ASCII: the rest of its UTF-8 bytes come as keys of their own.
+      if (key.kind == KeyKind::other && key.text.size() == 2 && key.text[0] == '\x1b') {
+        const std::size_t length = utf8Length(static_cast<unsigned char>(key.text[1]));
+        for (std::size_t i = 1; i < length; ++i) key.text += readKey().text;
+      }
     }
     return actionForKey(key);
   }

@@ -76,6 +76,7 @@ TEST(Keyboard, KeysDriveTheDialogOnATerminal) {
       {"arrow, Tab, Space, plain and Alt mnemonics",
        {"\x1b[B", "\t", " ", "\xc3\xb6", "\x1bo"},
        "end 1 | click 1009 | click 1023 | ok kind=1 checked=1"},
+      {"Alt with a letter outside ASCII", {"\x1b\xc3\x96", "\x1b"}, "end 2 | click 1023 | cancel"},
       {"Escape cancels", {"\x1b"}, "end 2 | cancel"},
       {"Ctrl+C cancels", {"\x03"}, "end 2 | cancel"},
       {"Enter presses the default button", {"\r"}, "end 1 | ok kind=0 checked=0"},
