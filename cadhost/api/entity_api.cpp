@@ -139,11 +139,14 @@ int acdbEntMod(const EntityList* list) {
 int acdbEntMake(const EntityList* list) {
   Database* db = currentDatabase();
   if (!db || !list) return RTERROR;
-  const EntityList* typeNode = list->restype == RTDXF0 || list->restype == 0 ? list : nullptr;
-  if (!typeNode || !typeNode->resval.rstring) return RTREJ;
+  // The type heads the list; a list from acdbEntGet has its entity name in front of it.
+  const EntityList* typeNode = list;
+  while (typeNode && typeNode->restype == -1) typeNode = typeNode->rbnext;
+  if (!typeNode || (typeNode->restype != RTDXF0 && typeNode->restype != 0) || !typeNode->resval.rstring)
+    return RTREJ;
   std::vector<Field> fields{Field{0, latin1ToUtf8(typeNode->resval.rstring)}};
   std::vector<Field> rest;
-  if (!fieldsFromList(list->rbnext, {}, rest)) return RTREJ;
+  if (!fieldsFromList(typeNode->rbnext, {}, rest)) return RTREJ;
   fields.insert(fields.end(), rest.begin(), rest.end());
   const auto made = db->makeEntity(fields);
   if (!made) return RTREJ;
