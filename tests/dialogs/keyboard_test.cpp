@@ -1,5 +1,7 @@
 // The keyboard front-end on a real pseudo-terminal: arrows, Tab, Space, plain and Alt
 // mnemonics, Escape and Ctrl+C, with the dialog drawn again after each key.
+#include "tests/support/run_cadhost.h"
+
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -17,11 +19,15 @@ using Clock = std::chrono::steady_clock;
 
 class Terminal {
 public:
-  Terminal() {
+  explicit Terminal(std::vector<std::string> argv = {KEYBOARD_DEMO}, const std::string& folder = {}) {
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
+      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
       setenv("LC_ALL", "C.UTF-8", 1);
-      execl(KEYBOARD_DEMO, KEYBOARD_DEMO, static_cast<char*>(nullptr));
+      std::vector<char*> raw;
+      for (auto& a : argv) raw.push_back(a.data());
+      raw.push_back(nullptr);
+      execv(raw[0], raw.data());
       _exit(127);
     }
   }
@@ -37,9 +43,22 @@ public:
   }
   bool started() const { return pid_ > 0 && master_ >= 0; }
 
-  // Reads until text has appeared count times in the whole output, or a few seconds passed.
-  bool waitFor(const std::string& text, std::size_t count = 1) {
-    const auto until = Clock::now() + std::chrono::seconds(10);
+  // True once the program has ended with status 0 (within a few seconds).
+  bool exited() {
+    for (int i = 0; i < 100; ++i) {
+      waitFor("\x01never", 1, 50); // keep the terminal drained
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      }
+    }
+    return false;
+  }
+
+  // Reads until text has appeared count times in the whole output, or the time is up.
+  bool waitFor(const std::string& text, std::size_t count = 1, int limitMs = 10000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
     while (occurrences(text) < count) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
       if (left <= 0) return false;
@@ -110,6 +129,34 @@ TEST(Keyboard, TheCheckedRadioIsVisibleAfterAnArrow) {
   EXPECT_NE(out.find("#1009 radio \"&XY\" checked focused"), std::string::npos) << out;
   terminal.type("\x1b");
   EXPECT_TRUE(terminal.waitFor("end 2"));
+}
+
+// The real program with the real module: the command overview chosen with arrow keys, its
+// OK running the about dialog, which Escape closes.
+TEST(Keyboard, OverviewAndAboutDialogOfTheModule) {
+  testsupport::TempFolder folder;
+  Terminal terminal({testsupport::cadhostExe(), "--load", testsupport::tarvelinArx()}, folder.path().string());
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.output();
+  terminal.type("Tarvelin?\r");
+  constexpr const char* kOverviewDrawn = "#1004 text";
+  std::size_t drawings = 1;
+  ASSERT_TRUE(terminal.waitFor(kOverviewDrawn, drawings)) << terminal.output();
+  // Two Tabs reach the list; eight arrows go down to its last row, TARV-ABOUT.
+  std::vector<std::string> keys{"\t", "\t"};
+  keys.insert(keys.end(), 8, "\x1b[B");
+  for (const auto& key : keys) {
+    terminal.type(key);
+    ASSERT_TRUE(terminal.waitFor(kOverviewDrawn, ++drawings)) << terminal.output();
+  }
+  EXPECT_TRUE(terminal.waitFor("#1000 list, 8 rows, selected 7 focused")) << terminal.output();
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.waitFor("#1026 list box, 3 lines")) << terminal.output();
+  EXPECT_TRUE(terminal.waitFor("TARVELIN 3.0 AC2004")) << terminal.output();
+  terminal.type("\x1b");
+  ASSERT_TRUE(terminal.waitFor("Command: ", 2)) << terminal.output();
+  terminal.type("quit\r");
+  EXPECT_TRUE(terminal.exited()) << terminal.output();
 }
 
 } // namespace
