@@ -30,7 +30,10 @@ TEST(SvgWriter, ImageCornersLandOnTheFrame) {
   PlotScene scene;
   scene.images.push_back({{100, 50}, {0.9, 0.2}, {-0.1, 1.1}, 40, 20, "scan.png", "data:image/png;base64,AAAA"});
   scene.lines.push_back({{90, 40}, {160, 100}, 1, false});
+  scene.temporary.push_back({{90, 40}, {200, 40}, 1, true}); // widens the page: the frame moves with it
   const std::string svg = renderSvg(scene);
+  EXPECT_NE(svg.find("<g class=\"temporary\" stroke-width=\"2\">\n<line x1=\"40\" y1=\""), std::string::npos);
+  EXPECT_NE(svg.find("x2=\"1040\""), std::string::npos) << "the temporary vector spans the page";
 
   const auto m = numbersIn(attribute(svg, "image", "transform"));
   ASSERT_EQ(m.size(), 6u) << svg;

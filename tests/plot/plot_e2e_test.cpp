@@ -1,0 +1,160 @@
+// PLOT in the real cadhost program: what the SVG holds, and how a browser shows it.
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <regex>
+
+#include "tests/plot/browser.h"
+#include "tests/support/run_cadhost.h"
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::runCadhost;
+using testsupport::TempFolder;
+
+// Upper half red, lower half blue.
+std::vector<unsigned char> twoColours(int width, int height) {
+  std::vector<unsigned char> rgb;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool top = y < height / 2;
+      rgb.insert(rgb.end(), {static_cast<unsigned char>(top ? 255 : 0), 0, static_cast<unsigned char>(top ? 0 : 255)});
+    }
+  return rgb;
+}
+
+void writePng(const std::filesystem::path& file, int width, int height) {
+  stbi_write_png(file.c_str(), width, height, 3, twoColours(width, height).data(), width * 3);
+}
+
+void writeTiff(const std::filesystem::path& file, int width, int height) {
+  const auto rgb = twoColours(width, height);
+  TIFF* tiff = TIFFOpen(file.c_str(), "w");
+  ASSERT_TRUE(tiff);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+  for (int y = 0; y < height; ++y)
+    TIFFWriteScanline(tiff, const_cast<unsigned char*>(rgb.data()) + 3 * width * y, static_cast<std::uint32_t>(y), 0);
+  TIFFClose(tiff);
+}
+
+std::vector<double> numbersIn(const std::string& text) {
+  std::vector<double> values;
+  const std::regex number(R"(-?[0-9]+(\.[0-9]+)?)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it)
+    values.push_back(std::stod(it->str()));
+  return values;
+}
+
+std::string firstMatch(const std::string& text, const std::string& pattern) {
+  std::smatch m;
+  return std::regex_search(text, m, std::regex(pattern)) ? std::string(m[1]) : std::string();
+}
+
+TEST(Plot, DrawsModelSpaceWithImagesLinesAndTexts) {
+  TempFolder folder;
+  std::filesystem::copy_file(testsupport::sourceDir() / "tests/fixtures/r2018.dxf", folder / "in.dxf");
+  writePng(folder / "plan.png", 64, 48); // map.tif stays missing
+  const auto run = runCadhost(folder.path(), {"in.dxf"}, "PLOT\n\n");
+  ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+  EXPECT_NE(run.transcript.find("Plot written to in.svg: 3 images (2 shown), "), std::string::npos) << run.transcript;
+  const std::string svg = readFile(folder / "in.svg");
+  ASSERT_FALSE(svg.empty());
+
+  const std::regex shown("<image [^>]*href=\"data:image/png;base64,");
+  EXPECT_EQ(std::distance(std::sregex_iterator(svg.begin(), svg.end(), shown), std::sregex_iterator()), 2);
+  EXPECT_NE(svg.find(">map.tif</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">plan.png</text>"), std::string::npos);
+  EXPECT_NE(svg.find("</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("Blatt 1"), std::string::npos) << "paper space is not plotted";
+  EXPECT_NE(svg.find("<g class=\"scale-bar\">"), std::string::npos);
+  EXPECT_NE(svg.find("Extents: "), std::string::npos);
+  EXPECT_NE(svg.find("<line "), std::string::npos);
+}
+
+TEST(Plot, RefusesATargetItCannotWrite) {
+  TempFolder folder;
+  const auto run = runCadhost(folder.path(), {}, "PLOT\nno/such/folder/x.svg\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.transcript.find("The plot cannot be written to no/such/folder/x.svg."), std::string::npos)
+      << run.transcript;
+}
+
+// The browser shows the attached raster inside its frame, the right way up, in either format.
+TEST(PlotInBrowser, ImageLandsInsideItsFrame) {
+  const auto chromium = plotcheck::findChromium();
+  if (!chromium) GTEST_SKIP() << "chromium is not on PATH";
+  for (const char* name : {"scan.png", "scan.tif"}) {
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    if (std::string(name).ends_with(".png"))
+      writePng(folder / name, 60, 40);
+    else
+      writeTiff(folder / name, 60, 40);
+    const std::string script = std::string("IMAGEATTACH\n") + name + "\n10,10\n2\n25\nLINE\n0,0\n150,120\n\nPLOT\nplot.svg\n";
+    const auto run = runCadhost(folder.path(), {}, script);
+    ASSERT_EQ(run.status, 0) << run.transcript;
+    const std::string svg = readFile(folder / "plot.svg");
+    const auto size = numbersIn(firstMatch(svg, "viewBox=\"([^\"]*)\""));
+    ASSERT_EQ(size.size(), 4u);
+    const auto frame = numbersIn(firstMatch(svg, "<polygon class=\"frame\"[^>]* points=\"([^\"]*)\""));
+    ASSERT_EQ(frame.size(), 8u) << svg.substr(0, 2000);
+
+    std::string error;
+    const auto shot = plotcheck::screenshot(*chromium, folder / "plot.svg", static_cast<int>(std::ceil(size[2])),
+                                            static_cast<int>(std::ceil(size[3])), folder.path(), error);
+    ASSERT_TRUE(shot) << error;
+
+    // Frame corners: lower-left, lower-right, upper-right, upper-left (page pixels).
+    struct P {
+      double x, y;
+    };
+    const P c[4] = {{frame[0], frame[1]}, {frame[2], frame[3]}, {frame[4], frame[5]}, {frame[6], frame[7]}};
+    // Position in the frame's own coordinates: s along the bottom edge, t up the left edge, 0..1.
+    const auto local = [&](double x, double y) {
+      const double ax = c[1].x - c[0].x, ay = c[1].y - c[0].y, bx = c[3].x - c[0].x, by = c[3].y - c[0].y;
+      const double det = ax * by - ay * bx;
+      const double dx = x - c[0].x, dy = y - c[0].y;
+      return P{(dx * by - dy * bx) / det, (ax * dy - ay * dx) / det};
+    };
+    const double edge = std::hypot(c[1].x - c[0].x, c[1].y - c[0].y);
+    const double margin = 2.0 / edge; // two pixels, in frame units
+    long painted = 0, red = 0, blue = 0, outside = 0, inner = 0, innerColoured = 0;
+    double redT = 0, blueT = 0;
+    for (int y = 0; y < shot->height; ++y)
+      for (int x = 0; x < shot->width; ++x) {
+        const unsigned char* p = shot->at(x, y);
+        if (p[0] < 240 || p[1] < 240 || p[2] < 240) ++painted;
+        const bool isRed = p[0] > 200 && p[1] < 60 && p[2] < 60;
+        const bool isBlue = p[2] > 200 && p[0] < 60 && p[1] < 60;
+        const P q = local(x + 0.5, y + 0.5);
+        const bool inside = q.x > -margin && q.x < 1 + margin && q.y > -margin && q.y < 1 + margin;
+        if ((isRed || isBlue) && !inside) ++outside;
+        if (isRed) ++red, redT += q.y;
+        if (isBlue) ++blue, blueT += q.y;
+        if (q.x > margin && q.x < 1 - margin && q.y > margin && q.y < 1 - margin) {
+          ++inner;
+          innerColoured += isRed || isBlue;
+        }
+      }
+    EXPECT_GT(painted, shot->width * shot->height / 100) << "the screenshot is blank";
+    EXPECT_EQ(outside, 0) << "raster pixels outside the frame";
+    ASSERT_GT(inner, 0);
+    EXPECT_GT(innerColoured, inner * 95 / 100) << "the frame is not filled by the raster";
+    ASSERT_GT(red, 0);
+    ASSERT_GT(blue, 0);
+    // The upper half of the raster (red) lies towards the frame's upper edge.
+    EXPECT_GT(redT / red, 0.6);
+    EXPECT_LT(blueT / blue, 0.4);
+  }
+}
+
+} // namespace
