@@ -5,7 +5,7 @@ fit.dxf: an IMAGE of 200 x 100 pixels at (10, 20), one pixel 0.2 units, whose de
 C:\\Karten\\blatt12.tif, and four LINEs from image features to targets that a Helmert fit
 (scale 2, rotation 10 degrees, shift (1000, 2000)) reaches to within a few hundredths.
 names.dxf: an IMAGE whose definition has a 300-character file name, and one whose definition
-has none.
+has no file name at all (no group 1).
 """
 import math
 import os
@@ -40,7 +40,15 @@ def names_drawing():
     long_image = msp.add_image(long_def, insert=(0, 0), size_in_units=(10, 10))
     nameless_def = doc.add_image_def(filename="", size_in_pixel=(100, 100))
     nameless_image = msp.add_image(nameless_def, insert=(50, 0), size_in_units=(10, 10))
-    doc.saveas(os.path.join(HERE, "names.dxf"))
+    path = os.path.join(HERE, "names.dxf")
+    doc.saveas(path)
+    # ezdxf always writes a file name; the nameless definition is to have none at all.
+    with open(path) as f:
+        text = f.read()
+    marker = "AcDbRasterImageDef\n 90\n0\n  1\n\n"
+    assert text.count(marker) == 1
+    with open(path, "w") as f:
+        f.write(text.replace(marker, "AcDbRasterImageDef\n 90\n0\n"))
     print("names.dxf long", long_image.dxf.handle, "nameless", nameless_image.dxf.handle,
           "length", len(long_name))
 

@@ -1,0 +1,107 @@
+// The transformation dialog's world-file, report, help and logo buttons end to end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/ui/end_to_end.h"
+
+namespace {
+
+using uitest::lastShowing;
+using uitest::Session;
+
+constexpr const char* kPickImage = "click 1011\n#32\n";
+constexpr const char* kPickLines = "click 1012\n#34\n#35\n#36\n#37\n\n";
+
+// Origin (100, 200), one pixel 0.5 units along both axes, for an image 100 pixels high.
+constexpr const char* kHandWorldFile =
+    "0.500000\n0.000000\n0.000000\n-0.500000\n100.250000\n249.750000\n";
+
+TEST(FileActions, WorldFileReadWithoutPairsIsAppliedOnConfirm) {
+  Session session("fit.dxf");
+  testsupport::writeFile(session.path("hand.tfw"), kHandWorldFile);
+  // The kind click has no pairs to fit: the placement read stays.
+  const auto run = session.run(std::string("tarv\n") + kPickImage + "click 1015\nhand.tfw\nclick 1010\nclick 1\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(lastShowing(run.transcript, "Tarvelin").find("P: "), std::string::npos);
+  const auto drawing = session.saved();
+  ASSERT_EQ(drawing.images.size(), 1u);
+  const auto& image = drawing.images[0];
+  // fit.dxf's image is 100 pixels high, so the hand-made file places it exactly.
+  EXPECT_NEAR(image.x, 100, 1e-9);
+  EXPECT_NEAR(image.y, 200 - 0.5 * 100 + 50, 1e-9);
+  EXPECT_NEAR(image.ux, 0.5, 1e-12);
+  EXPECT_NEAR(image.vy, 0.5, 1e-12);
+  EXPECT_EQ(drawing.auditErrors, 0);
+}
+
+TEST(FileActions, KindClickAfterAWorldFileWithPairsFitsAgain) {
+  Session session("fit.dxf");
+  testsupport::writeFile(session.path("hand.tfw"), kHandWorldFile);
+  const auto run = session.run(std::string("tarv\n") + kPickImage + kPickLines +
+                               "click 1015\nhand.tfw\nclick 1008\nclick 1\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  // Right after reading, the result list shows the file's placement.
+  EXPECT_NE(run.transcript.find("P:      100.000      200.000"), std::string::npos) << run.transcript;
+  const auto drawing = session.saved();
+  ASSERT_EQ(drawing.images.size(), 1u);
+  EXPECT_GT(drawing.images[0].x, 900); // the fit, not the file's (100, 200)
+}
+
+TEST(FileActions, ProposedNamesComeFromTheImageFileName) {
+  Session session("fit.dxf");
+  const auto run = session.run(std::string("tarv\nclick 1015\n^C\n") + kPickImage + kPickLines +
+                               "click 1014\nfit.tfw\nclick 1016\nfit.rep\nclick 1015\n^C\n{esc}\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string& t = run.transcript;
+  // Read before any pick, then write, report and read again.
+  const std::size_t picked = t.find("Bild C:\\Karten\\blatt12.tif");
+  ASSERT_NE(picked, std::string::npos);
+  EXPECT_LT(t.find("Proposed name: (none)\n"), picked) << t;
+  EXPECT_EQ(uitest::count(t, "Proposed name: C:\\Karten\\blatt12.tfw\n"), 2) << t;
+  EXPECT_EQ(uitest::count(t, "Proposed name: C:\\Karten\\blatt12.rep\n"), 1) << t;
+  // The file written from the fit: one pixel along a row is 0.2 scaled by about 2, turned by 10°.
+  const std::string world = testsupport::readFile(session.path("fit.tfw"));
+  EXPECT_NEAR(std::atof(world.c_str()), 0.4 * std::cos(10 * M_PI / 180), 1e-3) << world;
+  EXPECT_TRUE(std::filesystem::exists(session.path("fit.rep")));
+}
+
+TEST(FileActions, NamesWithoutADotAndLongNames) {
+  Session session("names.dxf");
+  // #35 has no file name, #32 one of 300 characters: its "Bild" line is cut, never overflowing.
+  const auto run = session.run("tarv\nclick 1011\n#35\nclick 1014\n^C\nclick 1011\n#32\n{esc}\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string& t = run.transcript;
+  EXPECT_NE(t.find("Bild Nicht verfügbar"), std::string::npos) << t;
+  EXPECT_NE(t.find("Proposed name: Nicht verfügbar\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("Bild C:\\xxxx"), std::string::npos) << t;
+}
+
+TEST(FileActions, HelpOpensTheCompiledHelpBesideTheModuleAndTheLogoTheMakersPage) {
+  Session session("fit.dxf");
+  const auto run = session.run("tarv\nclick 1001\nclick 1002\n{esc}\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("Tarvelin-Hilfe"), std::string::npos);
+  const std::string chm =
+      (std::filesystem::path(testsupport::tarvelinArx()).parent_path() / "Tarvelin.chm").string();
+  // Each opener call has one argument; the openers run side by side, so their order is free.
+  auto calls = session.openerCalls(2);
+  std::sort(calls.begin(), calls.end());
+  EXPECT_EQ(calls, (std::vector<std::string>{"[" + chm + "]", "[https://www.velmora-software.example/]"}));
+  EXPECT_LT(run.transcript.find("Opening " + chm), run.transcript.find("Opening https://"));
+}
+
+TEST(FileActions, ModuleUnderAnotherFileNameOpensNoHelp) {
+  Session session("fit.dxf");
+  std::filesystem::copy_file(testsupport::tarvelinArx(), session.path("Karten.arx"));
+  const auto run = session.run("tarv\nclick 1001\n{esc}\n", session.path("Karten.arx"));
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("Tarvelin-Hilfe"), std::string::npos) << run.transcript;
+  EXPECT_EQ(run.transcript.find("Opening"), std::string::npos) << run.transcript;
+  EXPECT_TRUE(session.openerCalls(0).empty());
+}
+
+} // namespace
