@@ -118,46 +118,6 @@ void print(std::string_view utf8) { writeRaw(utf8); }
 
 void printLatin1(std::string_view latin1) { writeRaw(latin1ToUtf8(latin1)); }
 
-std::string latin1ToUtf8(std::string_view latin1) {
-  std::string out;
-  out.reserve(latin1.size());
-  for (const char ch : latin1) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out.push_back(ch);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-std::string utf8ToLatin1(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    std::size_t taken = 1;
-    while (taken < length && i + taken < utf8.size() &&
-           (static_cast<unsigned char>(utf8[i + taken]) & 0xC0) == 0x80)
-      ++taken;
-    if (length == 2 && taken == 2 && lead <= 0xC3 && lead >= 0xC2)
-      out.push_back(static_cast<char>(((lead & 0x03) << 6) |
-                                      (static_cast<unsigned char>(utf8[i + 1]) & 0x3F)));
-    else
-      out.push_back('?');
-    i += taken;
-  }
-  return out;
-}
-
 void flushOutput() { std::fflush(stdout); }
 
 bool outputMidLine() { return state().midLine; }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "cadhost/dxf/code_page.h"
+
 namespace cadhost {
 
 // Where input comes from.
@@ -28,9 +30,7 @@ InputSource inputSource();
 void print(std::string_view utf8);
 // Latin-1 bytes from the module, shown as UTF-8.
 void printLatin1(std::string_view latin1);
-std::string latin1ToUtf8(std::string_view latin1);
-// Characters outside Latin-1 become '?'.
-std::string utf8ToLatin1(std::string_view utf8);
+// latin1ToUtf8 and utf8ToLatin1 (Windows Latin-1) come from the code-page conversions.
 // Flushes the transcript (before a child program runs, before exit).
 void flushOutput();
 // True while the last character printed was not a newline.

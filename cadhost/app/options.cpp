@@ -14,7 +14,8 @@ ParsedOptions parseProgramOptions(const std::vector<std::string>& arguments) {
     const bool takesValue = argument == "--load" || argument == "--script" ||
                             argument == "--save-as" || argument == "--registry";
     if (takesValue) {
-      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+      // "--load --script x" lacks the module's name; it does not take the next option as one.
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty() || arguments[i + 1].starts_with("--")) {
         parsed.error = "option " + argument + " needs a file name";
         return parsed;
       }

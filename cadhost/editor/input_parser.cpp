@@ -42,12 +42,6 @@ bool isHexDigit(char c) {
 
 } // namespace
 
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::string upperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -75,7 +69,7 @@ std::optional<Point3> parsePoint(std::string_view text) {
   return p;
 }
 
-std::optional<std::string> parseHandle(std::string_view text) {
+std::optional<std::string> parseHandleInput(std::string_view text) {
   text = trimBlanks(text);
   if (text.size() < 2 || text.front() != '#') return std::nullopt;
   text.remove_prefix(1);
@@ -115,7 +109,7 @@ SelectionInput parseSelectionInput(std::string_view text) {
     input.p1 = *point;
     return input;
   }
-  if (auto handle = parseHandle(text)) {
+  if (auto handle = parseHandleInput(text)) {
     input.kind = SelectionInput::byHandle;
     input.handle = std::move(*handle);
     return input;

@@ -16,8 +16,8 @@ struct Point3 {
 // "x,y" or "x,y,z" (blanks around the numbers allowed); z is 0 when not given.
 std::optional<Point3> parsePoint(std::string_view text);
 
-// "#HANDLE": the handle as upper-case hexadecimal without leading zeros ("#00a" gives "A").
-std::optional<std::string> parseHandle(std::string_view text);
+// "#HANDLE" as typed: the handle as upper-case hexadecimal without leading zeros ("#00a" gives "A").
+std::optional<std::string> parseHandleInput(std::string_view text);
 
 // A command as typed: "_line", ".LINE", "._copy", "'redraw".
 struct CommandWord {
@@ -46,7 +46,7 @@ struct SelectionInput {
 };
 SelectionInput parseSelectionInput(std::string_view text);
 
-// Removes blanks at both ends.
+// Blanks at both ends removed (defined beside the DXF number readers).
 std::string_view trimBlanks(std::string_view text);
 // ASCII upper case.
 std::string upperAscii(std::string_view text);

@@ -121,7 +121,7 @@ EntityPick pickOneEntity(std::string_view prompt) {
         pick.status = RTNONE;
         return pick;
       }
-      if (const auto handle = parseHandle(text)) {
+      if (const auto handle = parseHandleInput(text)) {
         hit = entityByHandle(*handle);
         if (!hit) {
           pick.status = RTERROR;

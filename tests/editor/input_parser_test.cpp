@@ -49,7 +49,7 @@ TEST(InputParser, Handles) {
       {"#", std::nullopt}, {"#xyz", std::nullopt}, {"1A", std::nullopt},
       {"#12345678901234567", std::nullopt}, {"#0000000000000000001", "1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(parseHandle(c.text), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(parseHandleInput(c.text), c.expected) << c.text;
 }
 
 TEST(InputParser, CommandWords) {

@@ -27,9 +27,9 @@ void checkLine(std::string_view line) {
     const auto again = parsePoint(shortest(point->x) + "," + shortest(point->y) + "," + shortest(point->z));
     if (!again || !(*again == *point)) std::abort();
   }
-  if (const auto handle = parseHandle(line)) {
+  if (const auto handle = parseHandleInput(line)) {
     if (handle->empty() || handle->size() > 16) std::abort();
-    if (parseHandle("#" + *handle) != handle) std::abort();
+    if (parseHandleInput("#" + *handle) != handle) std::abort();
   }
   if (const auto word = parseCommandWord(line)) {
     if (word->name.empty() || word->name.find(' ') != std::string::npos) std::abort();
