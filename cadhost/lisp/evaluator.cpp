@@ -4,6 +4,7 @@
 #include "cadhost/lisp/printer.h"
 #include "cadhost/lisp/reader.h"
 #include "cadhost/lisp/runtime.h"
+#include "cadhost/modules/doc_manager.h"
 
 #include <cctype>
 #include <cmath>
@@ -98,6 +99,13 @@ Value armFault(const Arguments& args) {
   return Value::makeT();
 }
 
+// For tests of the fault guard: (open activation brackets, resource stack depth).
+Value hostState(const Arguments& args) {
+  expectCount(args, 0, 0);
+  return Value::makeList({Value::makeInteger(modules::activationDisableCount()),
+                          Value::makeInteger(static_cast<std::int32_t>(modules::resourceStackDepth()))});
+}
+
 struct BuiltinRow {
   const char* name;
   Builtin function;
@@ -106,7 +114,7 @@ struct BuiltinRow {
 constexpr BuiltinRow kBuiltins[] = {
     {"SSGET", ssget},     {"SSLENGTH", sslength}, {"SSNAME", ssname},
     {"ENTGET", entget},   {"HANDENT", handent},   {"PRINC", princ},
-    {"CADHOST-ARM-FAULT", armFault},
+    {"CADHOST-ARM-FAULT", armFault}, {"CADHOST-HOST-STATE", hostState},
 };
 
 Builtin findBuiltin(const std::string& name) {

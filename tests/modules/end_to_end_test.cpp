@@ -1,0 +1,66 @@
+// cadhost as the host of the real module: loading and refusing files, the module's own file
+// name and handle, and the fault guard for every kind of fault.
+#include "tests/support/run_cadhost.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using testsupport::RunResult;
+using testsupport::TempFolder;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(HostingEndToEnd, FilesThatAreNoModulesAreRefusedAndTheSessionGoesOn) {
+  TempFolder folder;
+  testsupport::writeFile(folder / "notes.arx", "just text\n");
+  const std::string script = "ARXLOAD\nnotes\nARXLOAD\n" + std::string(NO_ENTRY_MODULE) + "\nARXLOAD\n" +
+                             MISSING_SYMBOL_MODULE + "\nARXLOAD\nabsent.arx\nCOMMANDS\ntarv-nv\n\n";
+  const RunResult run = testsupport::runCadhost(folder.path(), {"--load", testsupport::tarvelinArx()}, script);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(contains(run.transcript, "notes.arx\" is not a module.")) << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "it has no acrxEntryPoint")) << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "undefined symbol: acedFunctionTheHostLacks")) << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "Cannot find module \"absent.arx\"")) << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "\nIn den Vordergrund setzen\n")) << "the loaded module still works";
+}
+
+// The module looks itself up as "Tarvelin.arx" and writes its file's path as its Loader. Loaded
+// through a link whose name differs in case, it is still found, and the path is the real file's.
+TEST(HostingEndToEnd, TheModuleFindsItsHandleAndRealPath) {
+  TempFolder folder;
+  fs::create_symlink(testsupport::tarvelinArx(), folder / "TARVELIN.ARX");
+  const RunResult run = testsupport::runCadhost(folder.path(), {"--load", "TARVELIN.ARX", "--registry", "r.reg"},
+                                                "tarv-install\n");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const std::string registry = testsupport::readFile(folder / "r.reg");
+  EXPECT_TRUE(contains(registry, "\"Loader\"=\"" + fs::canonical(testsupport::tarvelinArx()).string() + "\""))
+      << registry;
+}
+
+TEST(HostingEndToEnd, EveryKindOfFaultInAHandlerIsCaughtAndTheHostIsSoundAfter) {
+  struct Case {
+    const char* kind;
+    const char* code;
+  } cases[] = {{"access", "C0000005"}, {"divide", "C0000094"}, {"illegal", "C000001D"},
+               {"cpp", "E06D7363"},    {"stack", "C00000FD"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TempFolder folder;
+    const std::string script = "(cadhost-host-state)\n(cadhost-arm-fault \"" + std::string(c.kind) +
+                               "\")\n(tarv-nh)\n\n(cadhost-host-state)\n(tarv-nv)\n\n";
+    const RunResult run = testsupport::runCadhost(folder.path(), {"--load", testsupport::tarvelinArx()}, script);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(contains(run.transcript, std::string("Fehlercode [") + c.code + "]")) << run.transcript;
+    EXPECT_TRUE(contains(run.transcript, "Command: (cadhost-host-state)\n(0 0)\nCommand: (cadhost-arm-fault")) << run.transcript;
+    EXPECT_TRUE(contains(run.transcript, "Command: (cadhost-host-state)\n(0 0)\nCommand: (tarv-nv)"))
+        << "after the fault: activation enabled, no resources left pushed\n" << run.transcript;
+    EXPECT_TRUE(contains(run.transcript, "\nIn den Vordergrund setzen\n")) << run.transcript;
+  }
+}
+
+} // namespace
