@@ -94,10 +94,12 @@ TEST(Overview, CommandStartedFromTheOverviewPicksInTheDrawing) {
 
 TEST(About, ShowsThreeBannerLinesAndOpensTheMakersPage) {
   Session session("fit.dxf");
-  const auto run = session.run("tarv-about\nclick 1026 0\nclick 1027\n{enter}\n");
+  // Enter closes it, so the second tarv-about is a command again, not a dialog line.
+  const auto run = session.run("tarv-about\nclick 1026 0\nclick 1027\n{enter}\ntarv-about\n{esc}\n");
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string& t = run.transcript;
   EXPECT_NE(t.find("#1026 list box, 3 lines\n"), std::string::npos) << t; // no selection either
+  EXPECT_EQ(uitest::count(t, "Command: tarv-about\n"), 2) << t;
   EXPECT_NE(t.find("                 TARVELIN 3.0 AC2004"), std::string::npos) << t;
   // The banner's fourth line, printed at loading, is not in the dialog.
   const std::size_t dialog = t.find("Tarvelin 3 Versioninformation");
