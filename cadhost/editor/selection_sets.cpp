@@ -2,11 +2,72 @@
 
 namespace cadhost {
 
-bool SelectionSet::contains(const NameWords& member) const { return index_.contains(member); }
+std::optional<std::uint32_t> MemberIndex::find(const NameWords& member) const {
+  if (size_ == 0) return std::nullopt;
+  const std::size_t mask = entries_.size() - 1;
+  for (std::size_t i = home(member);; i = (i + 1) & mask) {
+    const Entry& e = entries_[i];
+    if (!e.used) return std::nullopt;
+    if (e.key == member) return e.slot;
+  }
+}
+
+bool MemberIndex::insert(const NameWords& member, std::uint32_t slot) {
+  if ((size_ + 1) * 10 > entries_.size() * 7) grow();
+  const std::size_t mask = entries_.size() - 1;
+  for (std::size_t i = home(member);; i = (i + 1) & mask) {
+    Entry& e = entries_[i];
+    if (!e.used) {
+      e = Entry{member, slot, true};
+      ++size_;
+      return true;
+    }
+    if (e.key == member) return false;
+  }
+}
+
+bool MemberIndex::erase(const NameWords& member) {
+  if (size_ == 0) return false;
+  const std::size_t mask = entries_.size() - 1;
+  std::size_t i = home(member);
+  for (;; i = (i + 1) & mask) {
+    if (!entries_[i].used) return false;
+    if (entries_[i].key == member) break;
+  }
+  // Backward-shift deletion: later entries of the probe run move up, so no tombstones remain.
+  for (std::size_t j = (i + 1) & mask;; j = (j + 1) & mask) {
+    if (!entries_[j].used) break;
+    const std::size_t wanted = home(entries_[j].key);
+    // Entry j may fill the hole at i if its home is not in the cyclic range (i, j].
+    const bool between = i <= j ? (wanted > i && wanted <= j) : (wanted > i || wanted <= j);
+    if (!between) {
+      entries_[i] = entries_[j];
+      i = j;
+    }
+  }
+  entries_[i].used = false;
+  --size_;
+  return true;
+}
+
+void MemberIndex::clear() {
+  entries_.clear();
+  size_ = 0;
+}
+
+void MemberIndex::grow() {
+  std::vector<Entry> old = std::move(entries_);
+  entries_.assign(old.empty() ? 16 : old.size() * 2, Entry{});
+  size_ = 0;
+  for (const Entry& e : old)
+    if (e.used) insert(e.key, e.slot);
+}
+
+bool SelectionSet::contains(const NameWords& member) const { return index_.find(member).has_value(); }
 
 bool SelectionSet::add(const NameWords& member) {
-  if (index_.contains(member)) return false;
   const std::size_t slot = slots_.size();
+  if (!index_.insert(member, static_cast<std::uint32_t>(slot))) return false;
   slots_.push_back(member);
   alive_.push_back(true);
   // Append to the Fenwick tree: node i covers (i - lowbit(i), i].
@@ -15,16 +76,15 @@ bool SelectionSet::add(const NameWords& member) {
   std::int32_t sum = 1;
   for (std::size_t j = i - 1; j > i - low; j -= j & (~j + 1)) sum += fenwick_[j - 1];
   fenwick_.push_back(sum);
-  index_.emplace(member, slot);
   ++live_;
   return true;
 }
 
 bool SelectionSet::remove(const NameWords& member) {
   const auto found = index_.find(member);
-  if (found == index_.end()) return false;
-  const std::size_t slot = found->second;
-  index_.erase(found);
+  if (!found) return false;
+  const std::size_t slot = *found;
+  index_.erase(member);
   alive_[slot] = false;
   fenwickAdd(slot, -1);
   --live_;

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace cadhost {
@@ -14,11 +13,40 @@ namespace cadhost {
 using NameWords = std::array<std::int64_t, 2>; // an ads_name as two words
 
 struct NameWordsHash {
+  // Every bit of both words reaches the low bits, which the open-addressing index uses.
   std::size_t operator()(const NameWords& n) const noexcept {
-    const auto a = static_cast<std::uint64_t>(n[0]);
-    const auto b = static_cast<std::uint64_t>(n[1]);
-    return static_cast<std::size_t>(a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6)));
+    std::uint64_t x = static_cast<std::uint64_t>(n[0]) ^ (static_cast<std::uint64_t>(n[1]) * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return static_cast<std::size_t>(x);
   }
+};
+
+// Member -> slot, open addressing with linear probing: one probe sequence in a flat array, so a
+// lookup costs a cache miss or two even with millions of members.
+class MemberIndex {
+public:
+  std::optional<std::uint32_t> find(const NameWords& member) const;
+  // False if the member is there already.
+  bool insert(const NameWords& member, std::uint32_t slot);
+  bool erase(const NameWords& member);
+  void clear();
+  std::size_t size() const { return size_; }
+
+private:
+  struct Entry {
+    NameWords key{};
+    std::uint32_t slot = 0;
+    bool used = false;
+  };
+  std::size_t home(const NameWords& member) const { return NameWordsHash{}(member) & (entries_.size() - 1); }
+  void grow();
+
+  std::vector<Entry> entries_; // size a power of two, at most 70 % full
+  std::size_t size_ = 0;
 };
 
 // One set: members in the order they were added.
@@ -43,7 +71,7 @@ private:
   std::vector<NameWords> slots_;
   std::vector<bool> alive_;
   std::vector<std::int32_t> fenwick_; // 1-based
-  std::unordered_map<NameWords, std::size_t, NameWordsHash> index_; // member -> slot
+  MemberIndex index_;
   std::size_t live_ = 0;
 };
 

@@ -31,8 +31,8 @@ TEST(SelectionSet, KeepsOrderThroughRemovalsAndCompaction) {
   for (int i = 0; i < 1000; i += 7) expected.push_back(i);
   EXPECT_EQ(firstWords(set), expected);
   EXPECT_FALSE(set.at(set.size()));
-  EXPECT_TRUE(set.contains(entity(994)));
-  EXPECT_FALSE(set.contains(entity(995)));
+  // Every lookup still finds exactly the members left (removal moves entries of the hash index).
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(set.contains(entity(i)), i % 7 == 0) << i;
   // A removed member added again goes to the end.
   ASSERT_TRUE(set.add(entity(1)));
   EXPECT_EQ((*set.at(set.size() - 1))[0], 1);
