@@ -7,7 +7,7 @@
 #include "host/identity.h"
 #include "host/latin1.h"
 #include "platform/windows.h"
-#include "transform/image_points.h"
+#include "transform/placement.h"
 #include "transform/transform_state.h"
 
 namespace {

@@ -1,16 +1,9 @@
 #include "transform/image_points.h"
 
-#include <cmath>
-#include <initializer_list>
-
 #include "host/latin1.h"
 
 namespace {
 constexpr auto kTraceRow = latin1("\nx:%lf y:%lf B:%lf %lf");
-}
-
-double placementDeterminant(const ImagePlacement& p) {
-  return p.uVector.x * p.vVector.y - p.uVector.y * p.vVector.x;
 }
 
 void mapToImage(const ImagePlacement& placement, const PointRow* sourcePoints,
@@ -27,10 +20,4 @@ void mapToImage(const ImagePlacement& placement, const PointRow* sourcePoints,
     imagePoints[k].z = 0;
     if (trace) acutPrintf(kTraceRow, dx, dy, imagePoints[k].x, imagePoints[k].y);
   }
-}
-
-bool isFinitePlacement(const ImagePlacement& p) {
-  for (const PointRow* v : {&p.origin, &p.uVector, &p.vVector})
-    if (!std::isfinite(v->x) || !std::isfinite(v->y)) return false;
-  return true;
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "transform/image_points.h"
+#include "transform/placement.h"
 
 namespace {
 

@@ -1,0 +1,10 @@
+// Plain facts about a placement, free of any host call.
+#pragma once
+
+#include "transform/transform_state.h"
+
+// U.x * V.y - U.y * V.x: zero when the pixel vectors are parallel.
+double placementDeterminant(const ImagePlacement& placement);
+
+// True when the x and y members of origin, uVector and vVector are all finite.
+bool isFinitePlacement(const ImagePlacement& placement);
