@@ -49,13 +49,13 @@ struct SavedEcho {
   short value = 0;
 };
 
+// A value that cannot be read is left alone: it could not be put back.
 SavedEcho silenceEcho() {
   SavedEcho saved;
   EntityList value{};
-  if (acedGetVar("CMDECHO", &value) == RTNORM && value.restype == RTSHORT) {
-    saved.read = true;
-    saved.value = value.resval.rint;
-  }
+  if (acedGetVar("CMDECHO", &value) != RTNORM || value.restype != RTSHORT) return saved;
+  saved.read = true;
+  saved.value = value.resval.rint;
   EntityList off{};
   off.restype = RTSHORT;
   off.resval.rint = 0;
@@ -93,6 +93,7 @@ void redraw() { acedCommand(RTSTR, "._redraw", 0); }
 int sendToBack() {
   SelectionSet chosen;
   SelectionSet cover;
+  bool haveCover = true; // false only where "_X" found nothing to put behind
   if (const EntityList* args = acedGetArgs()) {
     if (args->restype != RTPICKS) {
       acutPrintf(kBadFirstToBack);
@@ -107,7 +108,7 @@ int sendToBack() {
     if (second != nullptr)
       takeName(second->resval.rlname, cover.name);
     else
-      selectAll(cover);
+      haveCover = selectAll(cover);
   } else {
     acutPrintf(kToBack);
     if (!selectInteractively(chosen)) {
@@ -115,12 +116,12 @@ int sendToBack() {
       return 0;
     }
     acutPrintf(kCoverPrompt);
-    if (!selectInteractively(cover)) selectAll(cover);
+    if (!selectInteractively(cover)) haveCover = selectAll(cover);
   }
 
   const SavedEcho echo = silenceEcho();
   std::int32_t length = 0;
-  if (acedSSLength(chosen.name, &length) == RTNORM) {
+  if (haveCover && acedSSLength(chosen.name, &length) == RTNORM) {
     for (std::int32_t i = 0; i < length; ++i) {
       ads_name member;
       if (acedSSName(chosen.name, i, member) == RTNORM) acedSSDel(member, cover.name);
