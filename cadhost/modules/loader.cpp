@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 #include <unistd.h>
 
@@ -73,6 +75,16 @@ void discard(std::vector<std::unique_ptr<ModuleRecord>>::iterator it) {
   void* library = record.library;
   moduleRecords().erase(it);
   dlclose(library);
+}
+
+// True while a function of the module is on the call stack: unmapping it then would return
+// into code that is gone.
+bool runningNow(HINSTANCE module) {
+  void* frames[256];
+  const int count = backtrace(frames, static_cast<int>(std::size(frames)));
+  for (int i = 0; i < count; ++i)
+    if (moduleOfAddress(frames[i]) == module) return true;
+  return false;
 }
 
 std::vector<std::unique_ptr<ModuleRecord>>::iterator findByName(std::string_view name) {
@@ -165,6 +177,7 @@ LoadResult unloadModule(std::string_view name) {
   ModuleRecord& record = **it;
   const std::string shown = record.info.fileName;
   if (record.info.locked) return {false, shown + " is locked and cannot be unloaded."};
+  if (runningNow(record.info.instance)) return {false, shown + " is running and cannot be unloaded now."};
   if (sendMessage(record, AcRx::kUnloadAppMsg) == AcRx::kRetError)
     return {false, shown + " refused to unload."};
   // The message may have changed the list: find the record again.

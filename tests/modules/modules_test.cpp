@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -35,6 +36,25 @@ std::string listing() {
   }
   return out;
 }
+
+std::string lastUnloadMessage;
+
+} // namespace
+
+// The host's acedCommand, as far as these tests need it: ARXUNLOAD with a module name.
+extern "C" int acedCommand(int type, ...) {
+  va_list args;
+  va_start(args, type);
+  const std::string command = type == RTSTR ? va_arg(args, const char*) : "";
+  const int nameType = va_arg(args, int);
+  const std::string name = nameType == RTSTR ? va_arg(args, const char*) : "";
+  va_end(args);
+  if (command != "ARXUNLOAD") return RTERROR;
+  lastUnloadMessage = unloadModule(name).message;
+  return RTNORM;
+}
+
+namespace {
 
 void a() {}
 void b() {}
@@ -161,7 +181,7 @@ TEST_F(Modules, LoadsAModuleAndSendsItsMessages) {
   EXPECT_EQ(modules[0].instance, info.dli_fbase) << "the instance handle is the load address";
   EXPECT_EQ(resourceStackDepth(), 0u);
 
-  EXPECT_EQ(listing(), "Sample: sample-one/eins sample-two/sample-two;");
+  EXPECT_EQ(listing(), "Sample: sample-one/eins sample-two/sample-two sample-unload-self/sample-unload-self;");
   EXPECT_EQ(findCommand("EINS")->module, modules[0].instance);
 
   EXPECT_EQ(evaluate("(sample-args (ssget) (ssget \"_X\") \"x\")"), "\"5007 5007 5005\"\n");
@@ -194,6 +214,14 @@ TEST_F(Modules, UnloadingForgetsEverythingTheModuleRegistered) {
   EXPECT_EQ(evaluate("(sample-message)"), "; error: no function definition: SAMPLE-MESSAGE\n");
   EXPECT_EQ(GetModuleHandleA("sample.arx"), nullptr);
   EXPECT_FALSE(unloadModule("sample.arx").ok);
+}
+
+TEST_F(Modules, AModuleIsNotUnmappedWhileItsCodeRuns) {
+  ASSERT_TRUE(loadModule(SAMPLE_MODULE).ok);
+  findCommand("sample-unload-self")->function();
+  EXPECT_EQ(lastUnloadMessage, "sample.arx is running and cannot be unloaded now.");
+  EXPECT_EQ(loadedModules().size(), 1u);
+  EXPECT_TRUE(unloadModule("sample").ok) << "once it has returned";
 }
 
 TEST_F(Modules, ModuleHandleAndFileNameComeFromTheLoadedModules) {

@@ -11,6 +11,11 @@ int commandRuns = 0;
 
 void commandOne() { ++commandRuns; }
 void commandTwo() { commandRuns += 10; }
+// Asks the host to unload this very module while its command runs.
+void unloadSelf() {
+  acedCommand(RTSTR, "ARXUNLOAD", RTSTR, "sample", 0);
+  ++commandRuns; // code of this module runs after the call returns
+}
 
 // (sample-args ...) answers with the value types of its arguments, "5007 5001 ...".
 int describeArguments() {
@@ -46,6 +51,7 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* appli
     acDocManagerPtr()->pushResourceHandle(nullptr);
     commandStack()->addCommand("Sample", "sample-one", "eins", 0, commandOne);
     commandStack()->addCommand("Sample", "sample-two", nullptr, 0, commandTwo);
+    commandStack()->addCommand("Sample", "sample-unload-self", nullptr, 0, unloadSelf);
     acDocManagerPtr()->popResourceHandle();
     break;
   }
