@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -71,6 +72,17 @@ public:
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
 
+  // A dialog key: typed once cadhost reads keys, since switching the terminal to raw mode
+  // discards what was typed before.
+  void typeKey(const std::string& key) {
+    for (int i = 0; i < 400; ++i) {
+      termios mode{};
+      if (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) == 0) return type(key);
+      waitFor("\x01never", 5ms);
+    }
+    ADD_FAILURE() << "the dialog never read keys";
+  }
+
   int waitForExit() {
     for (int i = 0; i < 100; ++i) {
       int status = 0;
@@ -99,21 +111,21 @@ TEST(KeyboardFit, WholeFitWithKeysOnly) {
   ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
   terminal.type("tarv\r");
   ASSERT_TRUE(terminal.waitFor("Transformationstyp: Helmert")) << terminal.screen();
-  terminal.type("b"); // "< &Bild wählen"
+  terminal.typeKey("b"); // "< &Bild wählen"
   ASSERT_TRUE(terminal.waitFor("Bild wählen:")) << terminal.screen();
   terminal.type("#32\r");
   ASSERT_TRUE(terminal.waitFor("Bild C:\\Karten\\blatt12.tif")) << terminal.screen();
-  terminal.type("l"); // "< &Linien wählen"
+  terminal.typeKey("l"); // "< &Linien wählen"
   ASSERT_TRUE(terminal.waitFor("Transformationslinien:")) << terminal.screen();
   terminal.type("#34\r#35\r#36\r#37\r\r");
   ASSERT_TRUE(terminal.waitFor("4 Punktpaare")) << terminal.screen();
-  terminal.type("p"); // "&Parallelogramm": refits with the dialog open
+  terminal.typeKey("p"); // "&Parallelogramm": refits with the dialog open
   ASSERT_TRUE(terminal.waitFor("Transformationstyp: Parallelogramm")) << terminal.screen();
-  terminal.type("e"); // "H&elmert"
+  terminal.typeKey("e"); // "H&elmert"
   ASSERT_TRUE(terminal.waitFor("Transformationstyp: Helmert")) << terminal.screen();
-  terminal.type("f"); // "nach&führen"
+  terminal.typeKey("f"); // "nach&führen"
   ASSERT_TRUE(terminal.waitFor("#1021 radio \"nach&führen\" checked")) << terminal.screen();
-  terminal.type("d"); // "&Durchführen"
+  terminal.typeKey("d"); // "&Durchführen"
   ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
   terminal.type("quit\r");
   ASSERT_EQ(terminal.waitForExit(), 0) << terminal.screen();
