@@ -1,6 +1,10 @@
-"""End to end: the engine fits the image of a DXF drawing inside cadhost, and ezdxf reads the saved
-drawing: the IMAGE's new insertion point and pixel vectors, the control lines followed or erased,
-one label per target."""
+"""End to end: a fit of the image of a DXF drawing inside cadhost, and ezdxf reads the saved drawing:
+the IMAGE's new insertion point and pixel vectors, the control lines followed, erased or left, one
+label per target.
+
+  fit_in_cadhost.py engine TOOL        the engine alone, driven by a test command (ENGINEFIT)
+  fit_in_cadhost.py tarv CADHOST ARX   the real module's command "tarv" and its dialog
+"""
 import os
 import subprocess
 import sys
@@ -36,15 +40,36 @@ def close(a, b, tolerance=1e-9):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
-def run_case(tool, folder, name, kind, mode, placement, labels):
+KIND_KEYS = ["e", "x", "p"]               # H&elmert, &XY-Skaliert, &Parallelogramm
+MODE_KEYS = ["f", "\u00f6", None]          # nach&f\u00fchren, l&\u00f6schen, nicht \u00e4ndern (the default)
+LABEL_CHECK_BOX = 1019
+PAIR_LIST = 1005
+
+
+def engine_run(tool, source, saved, script, kind, mode, image, lines):
+    with open(script, "w") as f:
+        f.write("enginefit\n#%s\n%s\n\n\n" % (image, "\n".join("#" + h for h in lines)))
+    return [tool, str(kind), str(mode), source, "--script", script, "--save-as", saved]
+
+
+def tarv_run(cadhost, arx, source, saved, script, kind, mode, image, lines):
+    steps = ["tarv", "b", "#" + image, "l", *("#" + h for h in lines), "",
+             f"dblclick {PAIR_LIST} 1", "", KIND_KEYS[kind]]
+    if MODE_KEYS[mode]:
+        steps.append(MODE_KEYS[mode])
+    steps += [f"click {LABEL_CHECK_BOX}", "d"]
+    with open(script, "w", encoding="utf-8") as f:
+        f.write("\n".join(steps) + "\n")
+    return [cadhost, source, "--load", arx, "--script", script, "--save-as", saved]
+
+
+def run_case(driver, folder, name, kind, mode, placement, labels):
     source = os.path.join(folder, "in.dxf")
     saved = os.path.join(folder, "out.dxf")
     image, lines = make_drawing(source)
     script = os.path.join(folder, "script.txt")
-    with open(script, "w") as f:
-        f.write("enginefit\n#%s\n%s\n\n\n" % (image, "\n".join("#" + h for h in lines)))
-    run = subprocess.run([tool, str(kind), str(mode), source, "--script", script, "--save-as", saved],
-                         capture_output=True, text=True, cwd=folder)
+    command = driver(source, saved, script, kind, mode, image, lines)
+    run = subprocess.run(command, capture_output=True, text=True, cwd=folder)
     problems = []
     if run.returncode != 0:
         return [f"cadhost ended with {run.returncode}: {run.stderr}"]
@@ -80,11 +105,14 @@ def run_case(tool, folder, name, kind, mode, placement, labels):
 
 
 def main():
-    tool = sys.argv[1]
+    if sys.argv[1] == "engine":
+        driver = lambda *a: engine_run(sys.argv[2], *a)
+    else:
+        driver = lambda *a: tarv_run(sys.argv[2], sys.argv[3], *a)
     failures = 0
     for name, kind, mode, placement, labels in CASES:
         with tempfile.TemporaryDirectory() as folder:
-            problems = run_case(tool, folder, name, kind, mode, placement, labels)
+            problems = run_case(driver, folder, name, kind, mode, placement, labels)
         if problems:
             failures += 1
             print(f"{name}: " + "; ".join(problems))
