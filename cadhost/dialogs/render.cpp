@@ -146,15 +146,24 @@ void drawListView(Canvas& canvas, const Control& c, const Rect& r) {
   const Rect inner = border ? Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1} : r;
   const int width = inner.right - inner.left + 1 - 1; // one cell marks selected rows
   const int visibleRows = std::max(0, inner.bottom - inner.top);
-  // Columns keep their widths where they fit, else they share the room in proportion.
+  // Columns keep their widths, widened to show their texts whole, where the room allows;
+  // else each gets what its texts need, and if even that is too much, a share of the room.
+  std::vector<int> natural, need;
+  for (std::size_t i = 0; i < c.columns.size(); ++i) {
+    natural.push_back(std::max(2, c.columns[i].widthPixels / kPixelsPerCell));
+    std::size_t longest = trimRight(c.columns[i].heading).size();
+    for (const auto& row : c.rows)
+      if (i < row.cells.size()) longest = std::max(longest, trimRight(row.cells[i]).size());
+    need.push_back(static_cast<int>(longest) + 1);
+  }
+  const auto sum = [](const std::vector<int>& v) { int t = 0; for (int x : v) t += x; return t; };
   std::vector<int> cells;
-  int pixels = 0;
-  for (const auto& col : c.columns) pixels += std::max(col.widthPixels, 1);
-  int natural = 0;
-  for (const auto& col : c.columns) natural += std::max(col.widthPixels, 1) / kPixelsPerCell;
-  for (const auto& col : c.columns) {
-    const int px = std::max(col.widthPixels, 1);
-    cells.push_back(std::max(2, natural <= width ? px / kPixelsPerCell : px * width / pixels));
+  for (std::size_t i = 0; i < natural.size(); ++i) cells.push_back(std::max(natural[i], need[i]));
+  if (sum(cells) > width) {
+    cells = need;
+    const int total = sum(need);
+    if (total > width)
+      for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = std::max(2, need[i] * width / total);
   }
   if (cells.empty()) cells.push_back(width);
   const auto line = [&](char mark, const auto& textOf) {
