@@ -43,6 +43,14 @@ bool finitePoint(const EntityList* node) {
   return std::isfinite(node->resval.rpoint[0]) && std::isfinite(node->resval.rpoint[1]);
 }
 
+// A LINE serves as a control pair only with a finite start and end point.
+bool isControlLine(const EntityList* data) {
+  if (std::strcmp(entityType(data), "LINE") != 0) return false;
+  const EntityList* start = findGroup(10, data);
+  const EntityList* end = findGroup(11, data);
+  return start != nullptr && end != nullptr && finitePoint(start) && finitePoint(end);
+}
+
 } // namespace
 
 bool TransformState::pickImage() {
@@ -126,7 +134,7 @@ bool TransformState::pickLines() {
     ads_name entity = {0, 0};
     if (acedSSName(set, index, entity) != RTNORM) continue;
     EntityListHolder data(acdbEntGet(entity));
-    if (!data || std::strcmp(entityType(data.get()), "LINE") != 0) continue;
+    if (!data || !isControlLine(data.get())) continue;
     auto* node = new (std::nothrow) ControlLine;
     if (node == nullptr) continue;
     node->lineData = data.release();
@@ -157,10 +165,10 @@ bool TransformState::pickLines() {
 
   int k = 1;
   for (ControlLine* node = lines; node != nullptr; node = node->next, ++k) {
-    if (const EntityList* start = findGroup(10, node->lineData))
-      sourcePoints[k] = {start->resval.rpoint[0], start->resval.rpoint[1], 0};
-    if (const EntityList* end = findGroup(11, node->lineData))
-      targetPoints[k] = {end->resval.rpoint[0], end->resval.rpoint[1], 0};
+    const EntityList* start = findGroup(10, node->lineData);
+    const EntityList* end = findGroup(11, node->lineData);
+    sourcePoints[k] = {start->resval.rpoint[0], start->resval.rpoint[1], 0};
+    targetPoints[k] = {end->resval.rpoint[0], end->resval.rpoint[1], 0};
   }
   return true;
 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -140,7 +141,9 @@ TEST_F(PickLines, TakesLinesInSelectionOrderAndIgnoresOthers) {
   const std::int64_t a = addLine({1, 2, 3}, {4, 5, 6});
   const std::int64_t lower = drawing().add({{0, std::string("line")}, {10, Point{}}, {11, Point{}}});
   const std::int64_t b = addLine({7, 8}, {9, 10});
-  drawing().selections.push_back({b, text, 999, lower, a});
+  const std::int64_t notFinite = addLine({NAN, 0}, {1, 1});
+  const std::int64_t noEnd = fakedrawing::drawing().add({{0, std::string("LINE")}, {10, Point{}}});
+  drawing().selections.push_back({b, text, 999, lower, notFinite, noEnd, a});
   ASSERT_TRUE(state.pickLines());
   EXPECT_EQ(drawing().printed, "\nW\xE4hlen Sie die Transformationslinien:");
   EXPECT_EQ(drawing().freedSets, 1);
