@@ -1,0 +1,90 @@
+#include "tests/workflow/terminal.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_cadhost.h"
+
+namespace workflow {
+
+using namespace std::chrono_literals;
+
+Terminal::Terminal(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{testsupport::cadhostExe()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  winsize size{};
+  size.ws_row = 60;
+  size.ws_col = 100;
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    std::vector<char*> raw;
+    for (auto& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    execv(raw[0], raw.data());
+    _exit(127);
+  }
+}
+
+Terminal::~Terminal() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+bool Terminal::waitFor(const std::string& text, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const std::size_t found = screen_.find(text, seen_);
+    if (found != std::string::npos) {
+      seen_ = found + text.size();
+      return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    screen_.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void Terminal::typeInMode(const std::string& text, bool raw) {
+  for (int i = 0; i < 2000; ++i) {
+    termios mode{};
+    if (tcgetattr(master_, &mode) == 0 && ((mode.c_lflag & ICANON) == 0) == raw) {
+      ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      return;
+    }
+    waitFor("\x01never", 5ms);
+  }
+  ADD_FAILURE() << "cadhost never read " << (raw ? "keys" : "lines") << " for " << text;
+}
+
+void Terminal::typeLine(const std::string& line) { typeInMode(line + "\r", false); }
+void Terminal::typeKey(const std::string& key) { typeInMode(key, true); }
+
+int Terminal::waitForExit() {
+  for (int i = 0; i < 200; ++i) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    waitFor("\x01never", 100ms);
+  }
+  return -1;
+}
+
+} // namespace workflow

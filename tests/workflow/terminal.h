@@ -1,0 +1,36 @@
+// cadhost on the slave side of a pseudo-terminal, typed at as a person would.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace workflow {
+
+class Terminal {
+public:
+  Terminal(const std::filesystem::path& folder, const std::vector<std::string>& args);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Reads until text appears after what was seen before, or the time runs out.
+  bool waitFor(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // A line, typed once cadhost reads lines (cooked mode), with Return.
+  void typeLine(const std::string& line);
+  // A key, typed once a dialog reads keys (raw mode): what was typed before the switch is lost.
+  void typeKey(const std::string& key);
+  int waitForExit();
+  const std::string& screen() const { return screen_; }
+
+private:
+  void typeInMode(const std::string& text, bool raw);
+  int master_ = -1;
+  int pid_ = -1;
+  bool exited_ = false;
+  std::string screen_;
+  std::size_t seen_ = 0;
+};
+
+} // namespace workflow
