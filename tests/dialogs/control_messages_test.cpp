@@ -124,4 +124,21 @@ TEST_F(ControlMessages, TextsChecksAndEnabling) {
   EXPECT_NE(transcript.find("that control is disabled"), std::string::npos) << transcript;
 }
 
+TEST_F(ControlMessages, ColumnsWidenToShowTheirTextsWhereTheListHasRoom) {
+  const std::string transcript = run([](TestDialog& d) {
+    CListCtrl wide, narrow;
+    wide.m_hWnd = d.GetDlgItem(kList); // 180 units: room for every text, not for 12 pixels each
+    narrow.m_hWnd = d.GetDlgItem(kSingleList); // 88 units: too narrow for them
+    for (CListCtrl* list : {&wide, &narrow}) {
+      list->DeleteAllItems();
+      list->InsertColumn(0, "Koor X", LVCFMT_LEFT, 12);
+      list->InsertColumn(1, "Koor Y", LVCFMT_LEFT, 12);
+      list->InsertItem(0, "3520100.00  ");
+      list->SetItemText(0, 1, "5800100.00");
+    }
+  });
+  EXPECT_NE(transcript.find("| 3520100.00 5800100.00 "), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("| 35201~ 58001~"), std::string::npos) << transcript; // the narrow list cuts them
+}
+
 } // namespace
