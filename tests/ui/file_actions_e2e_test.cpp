@@ -54,7 +54,8 @@ TEST(FileActions, KindClickAfterAWorldFileWithPairsFitsAgain) {
 TEST(FileActions, ProposedNamesComeFromTheImageFileName) {
   Session session("fit.dxf");
   const auto run = session.run(std::string("tarv\nclick 1015\n^C\n") + kPickImage + kPickLines +
-                               "click 1014\nfit.tfw\nclick 1016\nfit.rep\nclick 1015\n^C\n{esc}\n");
+                               "click 1014\nfit.tfw\nclick 1016\nfit.rep\nclick 1015\nmissing.tfw\n^C\n"
+                               "click 1016\nfit.rep\nn\n^C\n{esc}\n");
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string& t = run.transcript;
   // Read before any pick, then write, report and read again.
@@ -62,7 +63,11 @@ TEST(FileActions, ProposedNamesComeFromTheImageFileName) {
   ASSERT_NE(picked, std::string::npos);
   EXPECT_LT(t.find("Proposed name: (none)\n"), picked) << t;
   EXPECT_EQ(uitest::count(t, "Proposed name: C:\\Karten\\blatt12.tfw\n"), 2) << t;
-  EXPECT_EQ(uitest::count(t, "Proposed name: C:\\Karten\\blatt12.rep\n"), 1) << t;
+  EXPECT_EQ(uitest::count(t, "Proposed name: C:\\Karten\\blatt12.rep\n"), 2) << t;
+  // Reading asks for an existing file; writing asks before it replaces one.
+  EXPECT_NE(t.find("missing.tfw: file not found"), std::string::npos) << t;
+  EXPECT_NE(t.find("fit.rep already exists"), std::string::npos) << t;
+  EXPECT_EQ(t.find("fit.tfw already exists"), std::string::npos) << t;
   // The file written from the fit: one pixel along a row is 0.2 scaled by about 2, turned by 10°.
   const std::string world = testsupport::readFile(session.path("fit.tfw"));
   EXPECT_NEAR(std::atof(world.c_str()), 0.4 * std::cos(10 * M_PI / 180), 1e-3) << world;

@@ -37,7 +37,7 @@ void expectPlacement(const Drawing& drawing, const uitest::Image& want, double t
 
 TEST(TransformDialog, FirstShowingThenCancelChangesNothing) {
   Session session("fit.dxf");
-  const auto run = session.run("tarv\n{esc}\n");
+  const auto run = session.run("Tarvelin\n{esc}\n"); // the long name of "tarv"
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string& t = run.transcript;
   for (const char* state : {"#1008 radio \"H&elmert\" checked", "#1009 radio \"&XY-Skaliert\" clear",
