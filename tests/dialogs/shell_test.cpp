@@ -86,17 +86,25 @@ TEST_F(Opener, WithoutAnOpenerItSaysSo) {
   const Case cases[] = {
       {"named program missing", "/nonexistent/opener"},
       {"named program not executable", "plain file"},
+      {"none named and no xdg-open on the path", nullptr},
   };
   std::ofstream(folder_ / "plain file") << "#!/bin/sh\n";
   fs::permissions(folder_ / "plain file", fs::perms::owner_read | fs::perms::owner_write);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string opener = c.opener[0] == '/' ? c.opener : (folder_ / c.opener).string();
-    setenv("CADHOST_OPENER", opener.c_str(), 1);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    if (c.opener == nullptr) {
+      unsetenv("CADHOST_OPENER");
+      setenv("PATH", folder_.c_str(), 1); // a folder without xdg-open
+    } else {
+      const std::string opener = c.opener[0] == '/' ? c.opener : (folder_ / c.opener).string();
+      setenv("CADHOST_OPENER", opener.c_str(), 1);
+    }
     std::uintptr_t result = 0;
     const std::string transcript = transcriptOf("", [&] {
       result = reinterpret_cast<std::uintptr_t>(ShellExecuteA(nullptr, "open", "hilfe.chm", nullptr, nullptr, 1));
     });
+    setenv("PATH", path.c_str(), 1);
     EXPECT_LE(result, 32u);
     EXPECT_NE(transcript.find("Cannot open hilfe.chm: there is no program to open it with"), std::string::npos)
         << transcript;
