@@ -124,7 +124,8 @@ void Database::Impl::indexHandle(std::uint32_t id) {
   Record& r = records[id];
   const std::span<const Tag> t = recordTags(id);
   const int handleCode = type(id) == "DIMSTYLE" ? 105 : 5;
-  for (std::size_t i = 1; i < t.size(); ++i) {
+  // A drawing without handles has only what is given in memory.
+  for (std::size_t i = 1; handles && i < t.size(); ++i) {
     if (t[i].code == handleCode) {
       if (const auto h = parseHandle(t[i].value()); h && *h != 0) {
         r.handle = *h;
@@ -272,7 +273,9 @@ std::optional<std::uint32_t> referencedRecord(const Database::Impl& db, const Ta
   if (!tag) return std::nullopt;
   const auto h = parseHandle(tag->value());
   const auto found = h ? db.byHandle.find(*h) : db.byHandle.end();
-  if (found == db.byHandle.end() || db.records[found->second].erased()) return std::nullopt;
+  if (found == db.byHandle.end()) return std::nullopt;
+  const Record& r = db.records[found->second];
+  if (r.erased() || (r.flags & Record::kHasHandle) == 0) return std::nullopt;
   return found->second;
 }
 

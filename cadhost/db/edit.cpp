@@ -28,7 +28,9 @@ std::optional<std::uint32_t> referenced(const Database::Impl& db, const Tag& tag
   const auto h = handleValue(tag);
   if (!h) return std::nullopt;
   const auto found = db.byHandle.find(*h);
-  if (found == db.byHandle.end() || db.records[found->second].erased()) return std::nullopt;
+  if (found == db.byHandle.end()) return std::nullopt;
+  const Record& r = db.records[found->second];
+  if (r.erased() || (r.flags & Record::kHasHandle) == 0) return std::nullopt;
   return found->second;
 }
 
@@ -63,10 +65,12 @@ struct EditAccess {
 
   std::optional<std::uint32_t> ensureSection(SectionKind kind, std::string_view name) {
     if (const auto s = db.findSection(kind)) return s;
+    // After the last known section that comes before it, so the known ones stay in order.
     std::uint32_t at = 0;
-    while (at < db.sections.size() && sectionKind(db.sections[at].name) != SectionKind::other &&
-           sectionKind(db.sections[at].name) < kind)
-      ++at;
+    for (std::uint32_t i = 0; i < db.sections.size(); ++i) {
+      const SectionKind k = sectionKind(db.sections[i].name);
+      if (k != SectionKind::other && k < kind) at = i + 1;
+    }
     for (Record& r : db.records)
       if (r.section >= at && (r.flags & Record::kStructure) == 0) ++r.section;
     for (std::uint32_t s = at; s < db.sections.size(); ++s) {
@@ -183,9 +187,12 @@ struct EditAccess {
       }
       db.records[id].flags |= Record::kErased;
       db.modified = true;
+      // Only objects go with their owner; a hard-owner reference to anything else is not followed.
       for (const Tag& tag : db.recordTags(id))
         if (tag.code >= 360 && tag.code <= 369)
-          if (const auto owned = referenced(db, tag)) pending.push_back(*owned);
+          if (const auto owned = referenced(db, tag);
+              owned && sectionKind(db.sections[db.records[*owned].section].name) == SectionKind::objects)
+            pending.push_back(*owned);
     }
   }
 };
@@ -367,8 +374,8 @@ std::optional<EntityName> Database::makeEntity(std::span<const Field> input, std
   // Checked before anything changes, so that a refused list leaves $HANDSEED as it was.
   std::vector<Tag> body;
   if (!rewriteFields(db, {}, ordered, body, error)) return std::nullopt;
-  const std::uint64_t handle = db.takeHandle();
   std::vector<Tag> tags{db.makeTag(0, type)};
+  const std::uint64_t handle = db.handles ? db.takeHandle() : 0;
   if (db.handles) tags.push_back(db.makeTag(5, formatHandle(handle)));
   if (subclasses)
     if (const auto owner = edit.spaceOwner(paper)) tags.push_back(db.makeTag(330, formatHandle(*owner)));
@@ -376,12 +383,6 @@ std::optional<EntityName> Database::makeEntity(std::span<const Field> input, std
   const auto entities = edit.ensureSection(SectionKind::entities, "ENTITIES");
   const std::uint32_t id = db.addRecord(tags, *entities);
   db.records[id].flags |= Record::kGraphical;
-  if (!db.handles) {
-    // A drawing without handles: the record's handle lives in memory only.
-    db.byHandle.erase(db.records[id].handle);
-    db.records[id].handle = handle;
-    db.byHandle.emplace(handle, id);
-  }
   return db.nameOf(id);
 }
 
@@ -415,7 +416,7 @@ std::optional<EntityName> Database::makeObject(std::span<const Field> input, std
   std::vector<Tag> body;
   if (!rewriteFields(db, {}, fields, body, error)) return std::nullopt;
   std::vector<Tag> tags{db.makeTag(0, type)};
-  const std::uint64_t handle = given && db.handles ? *given : db.takeHandle();
+  const std::uint64_t handle = !db.handles ? 0 : given ? *given : db.takeHandle();
   if (db.handles) tags.push_back(db.makeTag(5, formatHandle(handle)));
   tags.insert(tags.end(), body.begin(), body.end());
   const auto objects = edit.ensureSection(SectionKind::objects, "OBJECTS");
@@ -502,7 +503,7 @@ std::optional<EntityName> Database::copy(const EntityName& name) {
   std::vector<Tag> tags = withoutGroups(db.recordTags(*id));
   const bool image = db.type(*id) == "IMAGE";
   const auto imageDef = image ? edit.imageDefOf(*id) : std::nullopt;
-  const std::uint64_t handle = db.takeHandle();
+  const std::uint64_t handle = db.handles ? db.takeHandle() : 0;
   if (db.handles) {
     if (const auto at = findTag(tags, 5))
       tags[*at] = db.makeTag(5, formatHandle(handle));
@@ -530,11 +531,6 @@ std::optional<EntityName> Database::copy(const EntityName& name) {
   const std::uint32_t copyId = db.addRecord(tags, original.section, position);
   db.records[copyId].flags |= Record::kGraphical;
   db.records[copyId].block = original.block;
-  if (!db.handles) {
-    db.byHandle.erase(db.records[copyId].handle);
-    db.records[copyId].handle = handle;
-    db.byHandle.emplace(handle, copyId);
-  }
   return db.nameOf(copyId);
 }
 

@@ -64,7 +64,9 @@ Field decodeField(const Database::Impl& db, std::span<const Tag> tags, const Fie
   case ValueType::handleRef: {
     const std::uint64_t handle = parseHandle(tag.value()).value_or(0);
     const auto found = handle != 0 ? db.byHandle.find(handle) : db.byHandle.end();
-    if (found != db.byHandle.end() && !db.records[found->second].erased())
+    // References name handles of the file, never the ones given in memory.
+    if (found != db.byHandle.end() && !db.records[found->second].erased() &&
+        (db.records[found->second].flags & Record::kHasHandle) != 0)
       field.value = db.nameOf(found->second);
     else
       field.value = UnresolvedHandle{handle};

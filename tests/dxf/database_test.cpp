@@ -269,8 +269,9 @@ TEST(NoHandles, R12WithoutHandlesGetsHandlesInMemoryOnly) {
 }
 
 TEST(Modifying, OnlyChangedValuesAreWrittenAnew) {
-  const std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n8\n0\n10\n1.50\n20\n2.000\n30\n0\n11\n"
-                           "3.0\n21\n4.\n31\n0\n0\nENDSEC\n0\nEOF\n";
+  const std::string head = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";
+  const std::string text = head + "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n8\n0\n10\n1.50\n20\n2.000\n30\n0\n11\n"
+                                  "3.0\n21\n4.\n31\n0\n0\nENDSEC\n0\nEOF\n";
   auto loaded = Database::parse(text, "line.dxf");
   ASSERT_TRUE(loaded.drawing);
   Database& db = *loaded.drawing;
@@ -281,7 +282,7 @@ TEST(Modifying, OnlyChangedValuesAreWrittenAnew) {
   for (auto& f : fields)
     if (f.code == 11) f.value = Vector3{0.1, 4, 0};
   ASSERT_TRUE(db.modify(line, fields));
-  EXPECT_EQ(db.serialize(), "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n8\n0\n10\n1.50\n20\n2.000\n30\n0\n 11\n"
+  EXPECT_EQ(db.serialize(), head + "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n8\n0\n10\n1.50\n20\n2.000\n30\n0\n 11\n"
                             "0.1\n 21\n4.0\n 31\n0.0\n0\nENDSEC\n0\nEOF\n");
   // The handle is not the caller's to change.
   for (auto& f : fields)
