@@ -34,6 +34,45 @@ private:
   }
 };
 
+class FakeCommandStack : public AcEdCommandStack {
+public:
+  int addCommand(const char* group, const char* globalName, const char* localName, std::int32_t flags,
+                 AcRxFunctionPtr function, AcEdUIContext* uiContext, int functionCode, HINSTANCE resources,
+                 AcEdCommand** command) override {
+    const bool plain = uiContext == nullptr && functionCode == -1 && resources == nullptr && command == nullptr &&
+                       function != nullptr;
+    state().calls.push_back(std::string("add ") + group + " " + globalName + " " + localName + " " +
+                            std::to_string(flags) + (plain ? "" : " (unexpected arguments)"));
+    return 0;
+  }
+  int removeGroup(const char* group) override {
+    state().calls.push_back(std::string("remove ") + group);
+    return 0;
+  }
+  int removeCmd(const char*, const char*) override { return 0; }
+};
+
+class FakeLinker : public AcRxDynamicLinker {
+public:
+  bool unlockApplication(void*) const override {
+    state().calls.emplace_back("unlock");
+    return true;
+  }
+  bool lockApplication(void*) const override { return true; }
+  bool isApplicationLocked(const char*) const override { return false; }
+};
+
+class FakeRegistry : public AcRxDictionary {
+public:
+  AcRxObject* at(const char* key) const override {
+    static FakeCommandStack stack;
+    static FakeLinker linker;
+    if (std::strcmp(key, ACRX_COMMAND_DOCK) == 0) return &stack;
+    if (std::strcmp(key, ACRX_DYNAMIC_LINKER) == 0) return &linker;
+    return nullptr;
+  }
+};
+
 int runHandler(const char* name) {
   state().calls.emplace_back(name);
   return state().handlerBody ? state().handlerBody() : 0;
@@ -73,6 +112,26 @@ void acad_free(void* memory) {
 
 int acedGetFunCode() { return state().functionCode; }
 
+int acedDefun(const char* name, short functionCode) {
+  state().calls.push_back(std::string("defun ") + name + " " + std::to_string(functionCode));
+  return state().failingDefun == name ? RTERROR : RTNORM;
+}
+
+int acedRegFunc(int (*)(), int functionCode) {
+  state().calls.push_back("regfunc " + std::to_string(functionCode));
+  return RTNORM;
+}
+
+AcRxDictionary* acrxSysRegistry() {
+  static fakehost::FakeRegistry registry;
+  return &registry;
+}
+
+bool acrxRegisterAppMDIAware(void*) {
+  state().calls.emplace_back("mdi aware");
+  return true;
+}
+
 AcApDocManager* acDocManagerPtr() {
   static fakehost::FakeDocManager manager;
   return &manager;
@@ -102,5 +161,6 @@ int bringToFront() { return fakehost::runHandler("nv"); }
 int installDemandLoad() { return fakehost::runHandler("install"); }
 int uninstallDemandLoad() { return fakehost::runHandler("uninstall"); }
 int runAboutDialog() { return fakehost::runHandler("about"); }
+int runOverview() { return fakehost::runHandler("overview"); }
 
 HINSTANCE moduleInstance = nullptr;

@@ -19,6 +19,7 @@ struct State {
   unsigned messageStyle = 0;
   int freedTexts = 0;
   std::function<int()> handlerBody; // what the fake command handlers do
+  std::string failingDefun;         // acedDefun refuses this name
 };
 
 State& state();
