@@ -1,0 +1,129 @@
+// The transformation dialog's two lists as the runtime holds them, byte for byte: the dialog
+// runs in this process on the real dialog runtime, with a state the test sets up.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cadhost/app/console.h"
+#include "host/arx.h"
+#include "platform/dialog.h"
+#include "transform/point_tables.h"
+#include "ui/resources.h"
+#include "ui/transform_dialog.h"
+
+namespace {
+
+// Reads both lists once the window is initialised, then closes it.
+class ListReader : public TransformDialog {
+public:
+  BOOL OnInitDialog() override {
+    TransformDialog::OnInitDialog();
+    HWND box = GetDlgItem(1017);
+    const auto lines = SendMessageA(box, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < lines; ++i) {
+      char text[512] = {};
+      SendMessageA(box, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      results.push_back(text);
+    }
+    HWND list = GetDlgItem(1005);
+    const auto rows = SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    for (LRESULT row = 0; row < rows; ++row) {
+      std::vector<std::string> cells;
+      for (int column = 0; column < 7; ++column) {
+        char text[512] = {};
+        LVITEMA item{LVIF_TEXT, static_cast<int>(row), column, 0, 0, text, sizeof text, 0, 0};
+        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        cells.push_back(text);
+      }
+      pairs.push_back(cells);
+    }
+    EndDialog(IDCANCEL);
+    return TRUE;
+  }
+  std::vector<std::string> results;
+  std::vector<std::vector<std::string>> pairs;
+};
+
+class DialogLists : public testing::Test {
+protected:
+  void SetUp() override {
+    module_ = AfxAttachModule(&kModuleResources, &kModuleResources);
+    acDocManagerPtr()->pushResourceHandle(module_);
+  }
+  void TearDown() override {
+    acDocManagerPtr()->popResourceHandle();
+    AfxDetachModule(module_);
+  }
+
+  // Shows the dialog once; the script closes it should the reader not.
+  static void show(ListReader& dialog) {
+    cadhost::useScriptText("{esc}\n");
+    testing::internal::CaptureStdout();
+    dialog.DoModal();
+    testing::internal::GetCapturedStdout();
+  }
+
+  HINSTANCE module_ = nullptr;
+};
+
+// An image and two pairs with residuals chosen to show each format.
+void pickedWithTwoPairs(TransformState& state) {
+  state.imageData = acutBuildList(RTDXF0, "IMAGE", 0);
+  std::strcpy(state.imageFileName, "C:\\Karten\\blatt12.tif");
+  state.pairCount = 2;
+  state.imagePoints = allocateTable(12);
+  state.sourcePoints = allocateTable(12);
+  state.targetPoints = allocateTable(12);
+  state.residuals = allocateTable(12);
+  state.imagePoints[1] = {20, 10, 0};
+  state.imagePoints[2] = {180.126, -0.004, 0};
+  state.targetPoints[1] = {1019.954, 2048.184, 0};
+  state.targetPoints[2] = {1082.9318, 2059.3272, 0};
+  state.residuals[1] = {0.03, -0.04, 0};
+  state.residuals[2] = {-1234.5, 2.345, 0};
+  state.kind = kScaledXY;
+  state.sigma0 = 0.0239;
+  state.sumResiduals = -0.00004;
+  state.sumSquares = 0.00123;
+  state.result.origin = {1006.0373, 2082.0668, 0};
+  state.result.uVector = {0.393798, 0.069684, 0};
+  state.result.vVector = {-0.069684, 0.393798, 0};
+}
+
+TEST_F(DialogLists, PairsAndResultsInTheirFormats) {
+  ListReader dialog;
+  pickedWithTwoPairs(dialog.state);
+  show(dialog);
+  const std::vector<std::vector<std::string>> pairs = {
+      {"20.00       ", "10.00       ", "1019.95     ", "2048.18     ", "0.03        ", "-0.04", "0.05        "},
+      {"180.13      ", "-0.00       ", "1082.93     ", "2059.33     ", "-1234.50    ", "2.35", "1234.50     "},
+  };
+  EXPECT_EQ(dialog.pairs, pairs);
+  const std::vector<std::string> results = {
+      "Transformationstyp: XY-Skaliert",
+      "Bild C:\\Karten\\blatt12.tif",
+      "2 Punktpaare",
+      "Standardabweichung s0:     0.024",
+      "Verbesserungssumme ds:   -0.0000    ds\xB2:  0.001230",
+      "P:     1006.037     2082.067",
+      "U:        0.394        0.070",
+      "V:       -0.070        0.394",
+  };
+  EXPECT_EQ(dialog.results, results);
+}
+
+TEST_F(DialogLists, ImageLineOfALongNameIsCutToTheLineBuffer) {
+  ListReader dialog;
+  dialog.state.imageData = acutBuildList(RTDXF0, "IMAGE", 0);
+  std::memset(dialog.state.imageFileName, 'x', kImageFileNameSize - 1);
+  dialog.state.kind = static_cast<TransformKind>(7); // any other value reads as a parallelogram
+  show(dialog);
+  ASSERT_EQ(dialog.results.size(), 2u);
+  EXPECT_EQ(dialog.results[0], "Transformationstyp: Parallelogramm");
+  EXPECT_EQ(dialog.results[1], "Bild " + std::string(194, 'x')); // 199 characters and the end
+  EXPECT_TRUE(dialog.pairs.empty());
+}
+
+} // namespace
