@@ -23,6 +23,13 @@ def make(kind, path, count):
         if kind == "image0":
             image.dxf.image_size = (0, 100)
         msp.add_line((0, 0), (5, 5))
+    elif kind == "fit":
+        # Control lines from three corners of the image to real-world positions.
+        add_image(doc, msp)
+        targets = [(1000.5, 2000.25), (1040.5, 2000.25), (1000.5, 2020.25)]
+        sources = [(10, 20), (44.6410162, 40), (0, 37.3205081)]
+        for source, target in zip(sources, targets):
+            msp.add_line(source, target)
     elif kind == "order":
         # LINE i runs from (i, 0) to (i, 1): its start x tells it apart.
         doc.layers.add("locked").lock()
