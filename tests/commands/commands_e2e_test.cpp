@@ -119,9 +119,12 @@ TEST(DrawOrder, ObjectsAreRecreatedOnceAndNoneIsLost) {
        "1 3 4 5 6 8 I 2 | 7", {}},
       {"nh from AutoLISP, one set", "(tarv-nh (ssget))\n3,0.5\n\n", "3 6 1 2 4 5 8 I | 7", {}, {nilResult}},
       // The caller's cover set lost the chosen object; what is left in it is the erased original.
+      // The chosen object is not re-created and keeps its name.
       {"nh from AutoLISP, two sets",
-       "(setq c (ssget))\n2,0.5\n3,0.5\n\n(tarv-nh (ssget) c)\n3,0.5\n\n(sslength c)\n(entget (ssname c 0))\n",
-       "1 3 4 5 6 8 I 2 | 7", {"(sslength c)\n1\n", "(entget (ssname c 0))\nnil\n"}},
+       "(setq c (ssget))\n2,0.5\n3,0.5\n\n(setq s (ssget))\n3,0.5\n\n(tarv-nh s c)\n(sslength c)\n"
+       "(entget (ssname c 0))\n(entget (ssname s 0))\n",
+       "1 3 4 5 6 8 I 2 | 7",
+       {"(sslength c)\n1\n", "(entget (ssname c 0))\nnil\n", "(entget (ssname s 0))\n((-1 . <Entity name: "}},
       {"nv", "tarv-nv\n2,0.5\n4,0.5\n\n", "1 3 5 6 8 I 2 4 | 7", {"\nIn den Vordergrund setzen\n"}},
       {"nv from AutoLISP sets no result", "(tarv-nv (ssget))\n2,0.5\n\n", "1 3 4 5 6 8 I 2 | 7", {nilResult}},
       {"CMDECHO 0 is restored", "SETVAR\nCMDECHO\n0\ntarv-nv\n2,0.5\n\nSETVAR\nCMDECHO\n\n",

@@ -7,7 +7,9 @@
 
 namespace drawingcheck {
 
-// Writes the fixture KIND ("image", "order", "many") to path.
+// Writes the fixture KIND to path: "image" (an IMAGE and a LINE), "image0" (the same with a pixel
+// width of 0), "fit" (an IMAGE and three control lines), "order" (lines, one locked, one in paper
+// space, and an IMAGE), "many" (count lines).
 void makeFixture(const std::string& kind, const std::filesystem::path& path, long count = 0);
 
 // One line per entity, model space then paper space, each in database order, e.g.
