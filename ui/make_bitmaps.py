@@ -39,7 +39,7 @@ class Picture:
             steps = int(max(abs(bx - ax), abs(by - ay)) * 2) + 1
             for i in range(steps + 1):
                 t = i / steps
-                self.put(int(ax + (bx - ax) * t), int(ay + (by - ay) * t), colour)
+                self.put(math.floor(ax + (bx - ax) * t), math.floor(ay + (by - ay) * t), colour)
 
     def bmp(self):
         """The whole BMP file: 24 bits per pixel, rows bottom-up, each padded to 4 bytes."""
