@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,41 @@ TEST_F(DialogLists, ImageLineOfALongNameIsCutToTheLineBuffer) {
   EXPECT_EQ(dialog.results[0], "Transformationstyp: Parallelogramm");
   EXPECT_EQ(dialog.results[1], "Bild " + std::string(194, 'x')); // 199 characters and the end
   EXPECT_TRUE(dialog.pairs.empty());
+}
+
+// A template 136 without the two lists: the dialog says so and fills nothing.
+TEST_F(DialogLists, MissingPairListIsReportedAndNothingIsFilled) {
+  constexpr ControlTemplate controls[] = {
+      {1008, ControlClass::Button, "H&elmert", 37, 13, 40, 8,
+       WS_CHILD | WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 0},
+      {1010, ControlClass::Button, "&Parallelogramm", 189, 13, 64, 10,
+       WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0},
+      {1021, ControlClass::Button, "nach&f\xFChren", 225, 181, 49, 10,
+       WS_CHILD | WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 0},
+      {1019, ControlClass::Button, "Ziel Beschriften", 220, 207, 68, 8,
+       WS_CHILD | WS_VISIBLE | WS_GROUP | BS_AUTOCHECKBOX, 0},
+      {1014, ControlClass::Button, "-> &in World-Datei", 213, 230, 70, 12, WS_CHILD | WS_VISIBLE, 0},
+      {1016, ControlClass::Button, "-> in L&ogfile", 213, 217, 70, 12, WS_CHILD | WS_VISIBLE, 0},
+      {1, ControlClass::Button, "&Durchf\xFChren", 124, 258, 50, 14,
+       WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0},
+      {2, ControlClass::Button, "&Abbrechen", 177, 258, 50, 14, WS_CHILD | WS_VISIBLE, 0},
+  };
+  const DialogTemplate dialogs[] = {{136, "Tarvelin", 292, 279, "MS Sans Serif", 8,
+                                     WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, controls,
+                                     std::size(controls)}};
+  const ResourceTable broken{dialogs, 1, nullptr, 0};
+  AfxAttachModule(&kModuleResources, &broken);
+
+  TransformDialog dialog;
+  // Enter answers each message box; the kind click refits and fills the lists again.
+  cadhost::useScriptText("\nclick 1010\n\n{esc}\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  const std::string transcript = testing::internal::GetCapturedStdout();
+  const std::size_t onInit = transcript.find("pVarList IDC_TARV_LIST = NULL!");
+  EXPECT_NE(onInit, std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("IDC_TARV_LIST 2 SetItems= NULL!", onInit), std::string::npos) << transcript;
+  EXPECT_EQ(dialog.state.kind, kParallelogram);
 }
 
 } // namespace
