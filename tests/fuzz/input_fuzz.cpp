@@ -1,14 +1,20 @@
-// Fuzzes the reading of user input: points, handles, command words, selection words, and the
-// Latin-1 conversions of the console.
+// Fuzzes the reading of user input: points, handles, command words, selection words and the
+// Latin-1 conversions, then runs the same input as a script through the command loop on a small
+// drawing (commands that write files or load modules are left out).
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "cadhost/app/console.h"
+#include "cadhost/app/program.h"
+#include "cadhost/app/session.h"
+#include "cadhost/db/current.h"
+#include "cadhost/db/database.h"
 #include "cadhost/editor/input_parser.h"
 
 namespace {
@@ -44,16 +50,46 @@ void checkLine(std::string_view line) {
   (void)utf8ToLatin1(line);
 }
 
+// Lines that would write files, load code or leave the fuzzer's working folder are dropped.
+bool harmless(std::string_view line) {
+  const std::string upper = cadhost::upperAscii(line);
+  for (const char* word : {"SAVE", "ARX", "PLOT", "IMAGE", "QUIT", "(", "'"})
+    if (upper.find(word) != std::string::npos) return false;
+  return true;
+}
+
+// The drawing every run starts from: a few lines, drawn by the script itself.
+constexpr const char* kSetUp = "line\n0,0\n10,0\n10,10\n\nline\n-5,-5\n20,3\n\n";
+
+void runScript(const std::string& script) {
+  using namespace cadhost;
+  Session& s = session();
+  s.drawing = Database::createEmpty();
+  setCurrentDatabase(s.drawing.get());
+  s.quitRequested = false;
+  useScriptText(std::string(kSetUp) + script);
+  commandLoop();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr; // the transcript is not wanted here
+  (void)quiet;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::string script;
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = text.find('\n', start);
-    checkLine(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    checkLine(line);
+    if (harmless(line)) {
+      script += line;
+      script += '\n';
+    }
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
+  runScript(script);
   return 0;
 }
