@@ -8,7 +8,7 @@ namespace cadhost::registry {
 namespace {
 
 bool validLogicalName(const char* name) {
-  return name && *name && std::string_view(name).find('\\') == std::string_view::npos;
+  return name && *name && std::string_view(name).find('\\') == std::string_view::npos && storableName(name);
 }
 
 std::optional<DWORD> dwordOf(const RegistryValue* value) {

@@ -198,8 +198,15 @@ std::string_view trimmed(std::string_view text) {
 
 std::string writeRegedit(const Registry& registry) {
   std::string out = std::string(kHeader) + "\n\n";
-  for (const RegistryKey* root : {&registry.machine, &registry.currentUser})
+  for (const RegistryKey* root : {&registry.machine, &registry.currentUser}) {
+    // Values of the hive itself get a section of its own name.
+    if (!root->values.empty()) {
+      out += '[' + root->name + "]\n";
+      for (const auto& value : root->values) out += valueLine(value) + '\n';
+      out += '\n';
+    }
     for (const auto& key : root->subkeys) writeKey(out, key, root->name + '\\' + key.name);
+  }
   return out;
 }
 

@@ -11,12 +11,14 @@ std::optional<KeyPath> splitKeyPath(std::string_view text) {
   for (;;) {
     const std::size_t slash = text.find('\\');
     const std::string_view part = text.substr(0, slash);
-    if (part.empty()) return std::nullopt;
+    if (part.empty() || !storableName(part)) return std::nullopt;
     path.emplace_back(part);
     if (slash == std::string_view::npos) return path;
     text.remove_prefix(slash + 1);
   }
 }
+
+bool storableName(std::string_view name) { return name.find_first_of("\r\n") == std::string_view::npos; }
 
 bool sameName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

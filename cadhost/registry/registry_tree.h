@@ -16,12 +16,14 @@ struct RegistryValue {
   std::string name; // empty: the key's default value
   DWORD type = REG_NONE;
   std::string data; // the bytes as stored; a REG_SZ value keeps its terminating zero
+  bool operator==(const RegistryValue&) const = default;
 };
 
 struct RegistryKey {
   std::string name;
   std::vector<RegistryValue> values; // in the order they were first set
   std::vector<RegistryKey> subkeys;  // in the order they were created
+  bool operator==(const RegistryKey&) const = default;
 };
 
 enum class Hive { machine, currentUser };
@@ -32,15 +34,18 @@ struct Registry {
 
   RegistryKey& root(Hive hive) { return hive == Hive::machine ? machine : currentUser; }
   const RegistryKey& root(Hive hive) const { return hive == Hive::machine ? machine : currentUser; }
+  bool operator==(const Registry&) const = default;
 };
 
 using KeyPath = std::vector<std::string>;
 
 // "Software\\cadhost" into its parts; an empty text is the empty path. Empty parts (a leading,
-// doubled or trailing backslash) make the path invalid.
+// doubled or trailing backslash) and line ends make the path invalid.
 std::optional<KeyPath> splitKeyPath(std::string_view text);
 
 bool sameName(std::string_view a, std::string_view b);
+// A name the registry file can hold: no line end in it.
+bool storableName(std::string_view name);
 
 RegistryKey* findKey(RegistryKey& root, const KeyPath& path);
 const RegistryKey* findKey(const RegistryKey& root, const KeyPath& path);

@@ -84,7 +84,8 @@ extern "C" LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR /
 
 extern "C" LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type,
                                const BYTE* data, DWORD dataSize) {
-  if (reserved != 0 || (!data && dataSize != 0)) return ERROR_INVALID_PARAMETER;
+  if (reserved != 0 || (!data && dataSize != 0) || (valueName && !storableName(valueName)))
+    return ERROR_INVALID_PARAMETER;
   OpenKey predefined;
   const OpenKey* target = resolve(key, predefined);
   if (!target || !keyExists(*target)) return ERROR_INVALID_HANDLE;

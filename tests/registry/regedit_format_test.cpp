@@ -37,11 +37,13 @@ TEST(RegeditFormat, ReadsBackWhatItWrites) {
   setValue(key, "bin", 3, std::string("\x00\xff\x10", 3));
   setValue(key, "line", REG_SZ, textData("two\nlines"));
   setValue(key, "short", REG_DWORD, std::string("\x01\x02", 2));
+  setValue(registry.machine, "on the hive", REG_SZ, textData("itself"));
   const std::string text = writeRegedit(registry);
 
   const ParsedRegistry parsed = parseRegedit(text);
   ASSERT_TRUE(parsed.registry) << parsed.errorLine << ": " << parsed.error;
   EXPECT_EQ(writeRegedit(*parsed.registry), text);
+  EXPECT_TRUE(*parsed.registry == registry);
   const RegistryKey* back = findKey(parsed.registry->currentUser, {"a", "b"});
   ASSERT_TRUE(back);
   ASSERT_EQ(back->values.size(), 4u);

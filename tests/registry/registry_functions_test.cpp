@@ -75,6 +75,9 @@ TEST_F(RegistryFile, RefusesBadHandlesArgumentsAndRights) {
   EXPECT_EQ(setText(readOnly, "v", "x"), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegSetValueExA(key, "v", 0, REG_SZ, nullptr, 1), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegSetValueExA(key, "v", 1, REG_SZ, &byte, 1), ERROR_INVALID_PARAMETER);
+  // A line end in a name would break the file's lines.
+  EXPECT_EQ(setText(key, "two\nlines", "x"), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKeyExA(key, "B\rC", 0, nullptr, 0, KEY_WRITE, nullptr, &result, nullptr), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegCloseKey(readOnly), ERROR_SUCCESS);
 
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
@@ -115,7 +118,7 @@ TEST_F(RegistryFile, RegisterAndUnregisterWorkOnTheHiveAsked) {
   EXPECT_EQ(readFile(file()).find("\\App]"), std::string::npos);
   EXPECT_EQ(acrxUnregisterApp("App", false), AcadApp::eKeyNotFound);
 
-  for (const char* bad : {static_cast<const char*>(nullptr), "", "a\\b"}) {
+  for (const char* bad : {static_cast<const char*>(nullptr), "", "a\\b", "a\nb"}) {
     EXPECT_EQ(acrxRegisterApp(AcadApp::kOnLoadRequest, bad, false), AcadApp::eInvalidInput);
     EXPECT_EQ(acrxUnregisterApp(bad, false), AcadApp::eInvalidInput);
   }
