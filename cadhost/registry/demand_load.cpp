@@ -13,7 +13,7 @@ namespace {
 
 struct Entry {
   registry::DemandLoadApplication application;
-  bool tried = false;
+  bool failed = false; // not to be tried again in this run
 };
 
 std::vector<Entry>& entries() {
@@ -37,11 +37,12 @@ bool demandLoadCommand(std::string_view name) {
     // Registry texts are Latin-1, what the user typed is UTF-8.
     for (const auto& command : entry.application.commands)
       listed = listed || registry::sameName(latin1ToUtf8(command), name);
-    if (!listed || entry.tried) continue;
-    entry.tried = true;
+    if (!listed || entry.failed) continue;
     const auto& app = entry.application;
     const std::string loader = latin1ToUtf8(app.loader.string());
     std::error_code ec;
+    // A failed application is not tried again in this run, so its message comes once.
+    entry.failed = true;
     if (!std::filesystem::is_regular_file(loader, ec)) {
       print("Cannot demand-load " + latin1ToUtf8(app.logicalName) + " for " + std::string(name) + ": " + loader +
             " does not exist.\n");
@@ -49,8 +50,10 @@ bool demandLoadCommand(std::string_view name) {
     }
     const modules::LoadResult loaded = modules::loadModule(loader);
     if (!loaded.message.empty()) print(loaded.message + "\n");
-    if (!loaded.ok) return false;
-    return modules::findCommand(name).has_value();
+    if (!loaded.ok || !modules::findCommand(name)) return false;
+    // Loaded and serving the command: after an ARXUNLOAD it may be loaded again.
+    entry.failed = false;
+    return true;
   }
   return false;
 }

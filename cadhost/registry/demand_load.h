@@ -13,8 +13,8 @@ namespace cadhost {
 void startRegistry(const std::filesystem::path& file);
 
 // Loads the module registered for this command (a bare name: no '_', '.' or '\'' prefixes).
-// True when the module was loaded and now has the command; on failure the reason is printed.
-// An application is tried once per run.
+// True when the module was loaded and now has the command; on failure the reason is printed,
+// and that application is not tried again in this run.
 bool demandLoadCommand(std::string_view name);
 
 } // namespace cadhost

@@ -87,6 +87,12 @@ TEST_F(DemandLoad, TypedCommandLoadsTheModuleUntilUninstalled) {
   const auto before = run("COMMANDS\n", false);
   EXPECT_EQ(before.transcript.find(kTitle), std::string::npos) << before.transcript;
 
+  // Unloaded again, the module is loaded again when its command is typed.
+  const auto again = run("tarv-install\narxunload\nTarvelin\ntarv-install\n", false);
+  const std::size_t first = again.transcript.find(kTitle);
+  ASSERT_NE(first, std::string::npos) << again.transcript;
+  EXPECT_NE(again.transcript.find(kTitle, first + 1), std::string::npos) << again.transcript;
+
   const auto loaded = run("TARV-UNINSTALL\n", false);
   ASSERT_EQ(loaded.status, 0) << loaded.transcript << loaded.errors;
   const std::size_t banner = loaded.transcript.find(kTitle);
