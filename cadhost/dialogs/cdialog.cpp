@@ -7,6 +7,7 @@
 #include "cadhost/dialogs/window.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -75,17 +76,22 @@ INT_PTR CDialog::DoModal() {
   Window& window = showing.window();
   OnInitDialog();
   setInitialFocus(window);
+  bool draw = true;
   while (!window.ending) {
-    showWindow(window);
-    bool shown = false;
-    while (!shown && !window.ending) {
-      const Action action = readDialogAction();
-      shown = applyAction(window, action);
-      if (action.kind == ActionKind::endOfInput && !window.ending) {
-        // Input is over: nothing can answer the dialog any more.
-        print("  (input ended: the dialog is cancelled)\n");
-        EndDialog(IDCANCEL);
-      }
+    Action action;
+    {
+      // A terminal is raw from before the drawing until a key was read, so that a key typed
+      // as soon as the dialog shows is not lost; handlers then run on a normal terminal.
+      std::optional<RawTerminal> raw;
+      if (inputSource() == InputSource::terminal) raw.emplace();
+      if (draw) showWindow(window);
+      action = readDialogAction();
+    }
+    draw = applyAction(window, action);
+    if (action.kind == ActionKind::endOfInput && !window.ending) {
+      // Input is over: nothing can answer the dialog any more.
+      print("  (input ended: the dialog is cancelled)\n");
+      EndDialog(IDCANCEL);
     }
   }
   return window.endCode;

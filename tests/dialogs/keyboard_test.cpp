@@ -45,8 +45,9 @@ public:
 
   // True once the program has ended with status 0 (within a few seconds).
   bool exited() {
-    for (int i = 0; i < 100; ++i) {
-      waitFor("\x01never", 1, 50); // keep the terminal drained
+    for (int i = 0; i < 500; ++i) {
+      waitFor("\x01never", 1, 20); // keep the terminal drained
+      usleep(20000);               // a closed terminal does not wait
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
