@@ -48,9 +48,11 @@ std::optional<std::filesystem::path> findImageFile(const std::string& fileName,
   std::error_code ec;
   std::vector<fs::path> candidates{given};
   if (given.is_relative() && !drawingPath.empty()) candidates.push_back(drawingPath.parent_path() / given);
-  // Files attached on another system keep their folder; their name alone may still be found.
-  if (!drawingPath.empty()) candidates.push_back(drawingPath.parent_path() / given.filename());
-  candidates.push_back(given.filename());
+  // Files attached on another system keep their folder ("C:\\Karten\\blatt12.tif"); their name
+  // alone may still be found.
+  const fs::path bare = fileName.substr(fileName.find_last_of("/\\") + 1);
+  if (!drawingPath.empty()) candidates.push_back(drawingPath.parent_path() / bare);
+  candidates.push_back(bare);
   for (const fs::path& candidate : candidates)
     if (!candidate.empty() && fs::is_regular_file(candidate, ec)) return candidate;
   return std::nullopt;
