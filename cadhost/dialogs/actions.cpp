@@ -208,6 +208,7 @@ bool pressSpace(Window& window) {
     if (c->singleSelection()) {
       selectOnly(*c, std::min(c->caretRow, static_cast<int>(c->rows.size()) - 1));
     } else {
+      c->caretRow = std::clamp(c->caretRow, 0, static_cast<int>(c->rows.size()) - 1);
       auto& row = c->rows[static_cast<std::size_t>(c->caretRow)];
       row.selected = !row.selected;
     }
