@@ -1,4 +1,5 @@
 // Reading a drawing: tags into records, records into sections, with the checks of structure.
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -38,6 +39,8 @@ public:
   std::string run() {
     TagReader reader(db_.buffer);
     db_.crLf = reader.crLf();
+    // Two lines a tag: one allocation for the tags instead of a doubling series.
+    db_.tags.reserve(static_cast<std::size_t>(std::count(db_.buffer.begin(), db_.buffer.end(), '\n')) / 2 + 1);
     Tag tag;
     std::optional<std::uint32_t> current; // the record being read
     bool sawEof = false;
@@ -77,6 +80,7 @@ public:
     db_.trailer = std::string_view(db_.buffer).substr(reader.offset());
     readVersion();
     db_.nextMemoryHandle = db_.handles ? (std::uint64_t{1} << 48) : maxHandle_ + 1;
+    db_.byHandle.reserve(db_.records.size());
     for (std::uint32_t id = 0; id < db_.records.size(); ++id)
       if ((db_.records[id].flags & Record::kStructure) == 0) db_.indexHandle(id);
     return {};
