@@ -113,6 +113,10 @@ TEST(SpineEndToEnd, AutoLispFunctionsAreTheSevenRowsButTheAboutCommand) {
     const RunResult run = runWithModule(folder, c.script, {"--registry", (folder / "r.reg").string()});
     EXPECT_TRUE(contains(run.transcript, c.shown)) << c.script << "\n" << run.transcript;
   }
+  // tarv-install prints nothing: it shows in the registry.
+  TempFolder folder;
+  runWithModule(folder, "(tarv-install)\n", {"--registry", (folder / "r.reg").string()});
+  EXPECT_TRUE(contains(testsupport::readFile(folder / "r.reg"), "Applications\\Tarvelin_ARX\\Commands]"));
 }
 
 TEST(SpineEndToEnd, UnloadingLeavesNoCommandBehind) {
