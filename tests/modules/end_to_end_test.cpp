@@ -42,6 +42,22 @@ TEST(HostingEndToEnd, TheModuleFindsItsHandleAndRealPath) {
       << registry;
 }
 
+// AutoLISP over cadhost's own selection sets and entity data.
+TEST(HostingEndToEnd, AutoLispSelectionSetsLiveWhileAVariableHoldsThem) {
+  TempFolder folder;
+  fs::copy_file(testsupport::sourceDir() / "tests/fixtures/r2000.dxf", folder / "plan.dxf");
+  const RunResult run = testsupport::runCadhost(
+      folder.path(), {"plan.dxf"},
+      "(setq a (ssget \"_X\"))\n(sslength a)\n(setq b (ssget \"_X\"))\n(setq b nil)\n(sslength a)\n"
+      "(entget (ssname a 0))\n");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(contains(run.transcript, "Command: (sslength a)\n11\nCommand: (setq b")) << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "Command: (setq b nil)\nnil\nCommand: (sslength a)\n11\n"))
+      << "freeing another set leaves this one\n" << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "(0 . \"CIRCLE\") (5 . \"42\")")) << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "(10 50.0 50.0 0.0) (40 . 20.0))")) << run.transcript;
+}
+
 TEST(HostingEndToEnd, EveryKindOfFaultInAHandlerIsCaughtAndTheHostIsSoundAfter) {
   struct Case {
     const char* kind;
