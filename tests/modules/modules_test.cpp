@@ -1,4 +1,5 @@
 #include "cadhost/app/console.h"
+#include "cadhost/faults/test_hook.h"
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/modules/command_stack.h"
 #include "cadhost/modules/doc_manager.h"
@@ -274,6 +275,16 @@ TEST_F(Modules, FilesThatAreNoModulesAreRefused) {
     EXPECT_EQ(moduleLog(c.path.c_str()), "<not mapped>");
   }
   fs::remove_all(folder);
+}
+
+TEST_F(Modules, AModuleThatFaultsWhileItInitialisesIsNotKept) {
+  cadhost::faults::armFault(cadhost::faults::ArmedFault::access);
+  const LoadResult result = loadModule(HOST_CALL_MODULE);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "host_call.arx failed to initialise and was unloaded.");
+  EXPECT_TRUE(loadedModules().empty());
+  EXPECT_EQ(moduleLog(HOST_CALL_MODULE), "<not mapped>");
+  EXPECT_TRUE(loadModule(HOST_CALL_MODULE).ok) << "without the fault it loads";
 }
 
 TEST_F(Modules, ALockedModuleStaysLoaded) {
