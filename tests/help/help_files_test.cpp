@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -45,23 +46,27 @@ constexpr CommandPage kPages[] = {
 };
 
 TEST(CompiledHelp, HasAContentsPageAndOnePagePerCommand) {
-  const fs::path chm = kBuild / "Tarvelin.chm";
-  ASSERT_TRUE(fs::exists(chm));
-  const std::string listing = run("chmls -n list '" + chm.string() + "' 2>/dev/null");
+  ASSERT_TRUE(fs::exists(kBuild / "Tarvelin.chm"));
+  // chmls locks the file it reads, so each run reads a copy in a folder of its own.
+  fs::create_directories(kBuild / "test-tmp");
+  std::string pattern = (kBuild / "test-tmp" / "chm-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path out = pattern;
+  const fs::path chm = out / "Tarvelin.chm";
+  fs::copy_file(kBuild / "Tarvelin.chm", chm);
+
+  const std::string listing = run("chmls -p -n list '" + chm.string() + "' </dev/null 2>/dev/null");
   EXPECT_NE(listing.find("/index.html"), std::string::npos) << listing;
   EXPECT_NE(listing.find("/Tarvelin.hhc"), std::string::npos) << listing;
-
-  const fs::path out = kBuild / "test-tmp" / "chm-pages";
-  fs::create_directories(out);
   const std::string contents = [&] {
-    run("chmls extract '" + chm.string() + "' /index.html '" + (out / "index.html").string() + "'");
+    run("chmls -p extract '" + chm.string() + "' /index.html '" + (out / "index.html").string() + "' </dev/null");
     return readFile(out / "index.html");
   }();
   for (const CommandPage& p : kPages) {
     SCOPED_TRACE(p.command);
     EXPECT_NE(listing.find(std::string("/") + p.page + "\n"), std::string::npos);
     const fs::path extracted = out / p.page;
-    run("chmls extract '" + chm.string() + "' /" + p.page + " '" + extracted.string() + "'");
+    run("chmls -p extract '" + chm.string() + "' /" + p.page + " '" + extracted.string() + "' </dev/null");
     EXPECT_NE(readFile(extracted).find(std::string("<h1>") + p.command + "</h1>"),
               std::string::npos);
     EXPECT_NE(contents.find(std::string("href=\"") + p.page + "\""), std::string::npos);
