@@ -1,5 +1,7 @@
 // The fit of the chosen model with its residuals and statistics, and showing one control line.
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include "host/entity_list.h"
 #include "host/identity.h"
@@ -24,13 +26,12 @@ constexpr int kRed = 1;
 
 using Solver = bool (*)(const PointRow*, const PointRow*, ImagePlacement*, int);
 
+// Indexed by TransformKind.
+constexpr Solver kSolvers[] = {solveHelmert, solveScaledXY, solveAffine};
+
 Solver solverOf(TransformKind kind) {
-  switch (kind) {
-  case kHelmert: return solveHelmert;
-  case kScaledXY: return solveScaledXY;
-  case kParallelogram: return solveAffine;
-  }
-  return nullptr;
+  const auto index = static_cast<std::size_t>(kind);
+  return index < std::size(kSolvers) ? kSolvers[index] : nullptr;
 }
 
 } // namespace
