@@ -8,10 +8,11 @@
 namespace cadhost::modules {
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kInvalidInput = 2;
-constexpr int kDuplicateKey = 3;
-constexpr int kKeyNotFound = 4;
+// Results of the command stack, as the host's error status numbers them.
+constexpr int kOk = AcadApp::eOk;
+constexpr int kKeyNotFound = AcadApp::eKeyNotFound;
+constexpr int kInvalidInput = AcadApp::eInvalidInput;
+constexpr int kDuplicateKey = 4;
 
 bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -79,6 +80,8 @@ public:
                                  [&](const RegisteredCommand& c) { return sameName(c.globalName, globalName); });
     if (it == commands.end()) return kKeyNotFound;
     commands.erase(it);
+    // A group lives as long as it has commands.
+    if (commands.empty()) std::erase_if(groups(), [](const CommandGroup& g) { return g.commands.empty(); });
     return kOk;
   }
 };

@@ -96,6 +96,8 @@ TEST_F(Modules, CommandStackKeepsGroupsAndCommandsInRegistrationOrder) {
   EXPECT_EQ(stack.removeGroup("ZETA"), 0);
   EXPECT_NE(stack.removeGroup("Zeta"), 0);
   EXPECT_EQ(listing(), "Alpha: alpha/alpha;");
+  EXPECT_EQ(stack.removeCmd("alpha", "ALPHA"), 0);
+  EXPECT_EQ(listing(), "") << "a group without commands goes";
 }
 
 TEST_F(Modules, CommandsAreFoundByEitherNameWithoutCase) {
