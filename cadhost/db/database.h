@@ -161,11 +161,14 @@ public:
   // at the end of the section.
   bool hasClass(std::string_view dxfName) const;
   bool addClass(std::span<const Field> fields, std::string* error = nullptr);
-  // Erases an entity or object and the objects it hard-owns; an erased IMAGE's reactor leaves
-  // its IMAGEDEF's reactor list.
+  // Erases a graphical entity or an object of the OBJECTS section and the objects it hard-owns
+  // (360); an erased IMAGE's reactor leaves its IMAGEDEF's reactor list. Table entries and block
+  // contents are refused.
   bool erase(const EntityName& name);
-  // An exact copy with a new handle at the end of the entities of its space; a copied IMAGE gets
-  // a reactor of its own in its IMAGEDEF's list.
+  // An exact copy of a graphical entity with a new handle at the end of the entities of its
+  // space. Its 102 groups (reactors, extension dictionary) belong to the original and are left
+  // out; a copied IMAGE gets a reactor of its own in its IMAGEDEF's list. Extended data,
+  // 1005 handles too, is copied as it is.
   std::optional<EntityName> copy(const EntityName& name);
 
   // Layers.
