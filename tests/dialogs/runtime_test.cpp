@@ -191,6 +191,8 @@ TEST_F(DialogRuntime, KeysMoveFocusWithinGroupsAndLists) {
       {"up wraps to the last radio", "{up}\n{enter}\n", IDOK, "ok kind=2 checked=0"},
       {"tab leaves the group, space toggles", "{tab}\n{space}\n{enter}\n", IDOK, "ok kind=0 checked=1"},
       {"Enter on a focused button presses it", "{tab}\n{tab}\n{enter}\n", kReopen, "pick, window kept"},
+      {"a group box's mnemonic focuses the control after it", "{tab}\n{tab}\na\n{down}\n{enter}\n", IDOK,
+       "click 1009 | ok kind=1 checked=0"},
       {"tab skips the disabled button; list keys select without notifying",
        "{tab}\n{tab}\n{tab}\n{tab}\n{tab}\n{down}\n{down}\n{space}\nclick 1002\n{esc}\n", IDCANCEL,
        "click 1002 | cancel"},
