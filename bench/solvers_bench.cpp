@@ -9,15 +9,30 @@
 
 #include "transform/solvers.h"
 
-#if TARVELIN_BENCH_GDAL
+// GDAL's header is on the include path exactly when the build links GDAL.
+#if __has_include(<gdal.h>)
 #include <gdal.h>
+#define TARVELIN_BENCH_GDAL 1
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVELIN_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVELIN_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef TARVELIN_COUNT_ALLOCATIONS
+#define TARVELIN_COUNT_ALLOCATIONS 1
 #endif
 
 // Every heap allocation of the process is counted: operator new, and GDAL, end in malloc too.
+// Under AddressSanitizer, which owns malloc, nothing is counted.
 namespace {
 long allocations = 0;
 }
 
+#if TARVELIN_COUNT_ALLOCATIONS
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
@@ -35,6 +50,7 @@ void* realloc(void* p, std::size_t size) {
   return __libc_realloc(p, size);
 }
 }
+#endif
 
 namespace {
 
