@@ -79,6 +79,8 @@ def scaled_xy(image, target):
              np.arctan2(a[1, 1], a[1, 0])]
     fit = least_squares(lambda q: (model(q, i) - t).reshape(-1), start, method="lm",
                         xtol=1e-15, ftol=1e-15, gtol=1e-15, max_nfev=10000)
+    if fit.status <= 0:
+        raise RuntimeError(f"reference fit did not converge: {fit.message}")
     return lambda p: ct + model(fit.x, p - ci)
 
 
