@@ -71,9 +71,14 @@ bool TransformState::pickImage() {
   }
 
   const EntityList* definitionRef = findGroup(340, picked.get());
-  if (definitionRef != nullptr) {
-    setFileName(*this, kNoFileName);
-    EntityListHolder definition(acdbEntGet(definitionRef->resval.rlname));
+  if (definitionRef == nullptr) {
+    stopBox(kNoDefinition);
+    return false;
+  }
+  // The file name is taken even if a later step refuses the image.
+  setFileName(*this, kNoFileName);
+  {
+    EntityListHolder definition(acdbEntGet(definitionRef->resval.rlname)); // released here
     if (!definition) {
       stopBox(kNoDefinition);
       return false;
@@ -82,9 +87,6 @@ bool TransformState::pickImage() {
     // Longer names are cut to the buffer rather than refused.
     if (fileName != nullptr && fileName->resval.rstring != nullptr)
       setFileName(*this, fileName->resval.rstring);
-  } else {
-    stopBox(kNoDefinition);
-    return false;
   }
 
   const EntityList* insertion = findGroup(10, picked.get());

@@ -1,7 +1,5 @@
 #include "transform/transform_state.h"
 
-#include <cstdlib>
-
 #include "transform/point_tables.h"
 
 TransformState::TransformState() = default;
