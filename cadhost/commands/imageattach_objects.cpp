@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace cadhost {
@@ -13,6 +14,7 @@ constexpr const char* kImageVariables = "ACAD_IMAGE_VARS";
 Field text(int code, std::string value) { return {code, std::move(value), true}; }
 Field integer(int code, std::int64_t value) { return {code, value, true}; }
 Field point(int code, Vector3 value) { return {code, value, true}; }
+Field point2(int code, double x, double y) { return {code, Vector3{x, y, 0}, false}; } // x and y alone
 Field ref(int code, const EntityName& name) { return {code, name, true}; }
 
 // The entries (3 name, 350/360 object) of a DICTIONARY.
@@ -39,10 +41,11 @@ std::optional<EntityName> entryNamed(const Database& db, const EntityName& dicti
   return std::nullopt;
 }
 
+// The first object of the OBJECTS section.
 std::optional<EntityName> rootDictionary(const Database& db) {
-  for (const EntityName& object : db.objects())
-    return db.type(object) == "DICTIONARY" ? std::optional(object) : std::nullopt;
-  return std::nullopt;
+  const std::vector<EntityName> objects = db.objects();
+  if (objects.empty() || db.type(objects.front()) != "DICTIONARY") return std::nullopt;
+  return objects.front();
 }
 
 bool addEntry(Database& db, const EntityName& dictionary, const std::string& name, const EntityName& object,
@@ -172,7 +175,7 @@ AttachResult attachImage(Database& db, const ImageAttachment& a) {
   if (!definition) {
     definition = db.makeObject(ownedBy("IMAGEDEF", *dictionary,
                                     {text(100, "AcDbRasterImageDef"), integer(90, 0), text(1, a.fileName),
-                                     point(10, {double(a.width), double(a.height), 0}), point(11, {a.scale, a.scale, 0}),
+                                     point2(10, a.width, a.height), point2(11, a.scale, a.scale),
                                      integer(280, 1), integer(281, 0)}),
                             &error);
     if (!definition) return failRestoring("the image definition cannot be made: " + error);
@@ -187,10 +190,10 @@ AttachResult attachImage(Database& db, const ImageAttachment& a) {
   const std::vector<Field> imageFields{
       text(0, "IMAGE"),        text(100, "AcDbRasterImage"), integer(90, 0),
       point(10, a.insertion),  point(11, u),                 point(12, v),
-      point(13, {double(a.width), double(a.height), 0}),     ref(340, *definition),
+      point2(13, a.width, a.height),                         ref(340, *definition),
       integer(70, 3),          integer(280, 0),              integer(281, 50),
       integer(282, 50),        integer(283, 0),              integer(71, 1),
-      integer(91, 2),          point(14, {-0.5, -0.5, 0}),   point(14, {a.width - 0.5, a.height - 0.5, 0}),
+      integer(91, 2),          point2(14, -0.5, -0.5),       point2(14, a.width - 0.5, a.height - 0.5),
   };
   const auto image = db.makeEntity(imageFields, &error);
   if (!image) return failRestoring("the image cannot be made: " + error);

@@ -9,6 +9,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The last control of the transformation dialog's listing: the listing is complete.
+constexpr const char* kListingEnd = "picture 131, clickable";
+
 TEST(ByHand, FitTheExampleInATerminal) {
   testsupport::TempFolder folder;
   const fs::path examples = testsupport::sourceDir() / "examples";
@@ -45,15 +48,15 @@ TEST(ByHand, FitTheExampleInATerminal) {
   t.typeLine("scan.rep");
   t.typeKey("f");
   ASSERT_TRUE(t.waitFor("\"nach&führen\" checked")) << t.screen();
+  ASSERT_TRUE(t.waitFor(kListingEnd)) << t.screen();
   // "Ziel Beschriften" has no underlined letter: Tab to it, then Space.
   bool focused = false;
   for (int i = 0; i < 20 && !focused; ++i) {
     t.typeKey("\t");
-    ASSERT_TRUE(t.waitFor(" focused")) << t.screen();
+    ASSERT_TRUE(t.waitFor(kListingEnd)) << t.screen();
     const std::string& screen = t.screen();
-    const std::size_t mark = screen.rfind(" focused");
-    focused = screen.substr(screen.rfind('\n', mark) + 1, mark - screen.rfind('\n', mark)).find("Ziel Beschriften") !=
-              std::string::npos;
+    const std::size_t line = screen.rfind("\"Ziel Beschriften\"");
+    focused = screen.substr(line, screen.find('\n', line) - line).find(" focused") != std::string::npos;
   }
   ASSERT_TRUE(focused) << t.screen();
   t.typeKey(" ");
