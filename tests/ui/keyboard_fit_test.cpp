@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/run_cadhost.h"
@@ -83,14 +84,18 @@ public:
     ADD_FAILURE() << "the dialog never read keys";
   }
 
+  // The exit status, or -1 after ten seconds. Reading stops at once when the terminal closes,
+  // so the wait is paced by the clock.
   int waitForExit() {
-    for (int i = 0; i < 100; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
-      waitFor("\x01never", 100ms);
+      waitFor("\x01never", 20ms);
+      std::this_thread::sleep_for(10ms);
     }
     return -1;
   }
