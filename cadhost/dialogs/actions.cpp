@@ -19,6 +19,7 @@ bool routeMessage(Window& window, UINT message, int code, int id, NMHDR* header)
   CDialog& dialog = *window.dialog;
   for (const MessageMapEntry* entry = dialog.GetMessageMap(); entry && entry->handler; ++entry) {
     if (entry->message == message && entry->code == code && entry->id == id) {
+      window.handlerRan = true;
       LRESULT result = 0;
       entry->handler(dialog, header, &result);
       return true;
@@ -327,7 +328,8 @@ void sendCommand(Window& window, int id, int code) {
   Control* control = findControl(window, id);
   NMHDR header{control ? control->handle : nullptr, static_cast<UINT_PTR>(id), code};
   if (routeMessage(window, WM_COMMAND, code, id, &header)) return;
-  if (code != BN_CLICKED) return;
+  if (code != BN_CLICKED || (id != IDOK && id != IDCANCEL)) return;
+  window.handlerRan = true;
   if (id == IDOK) window.dialog->OnOK();
   else if (id == IDCANCEL) window.dialog->OnCancel();
 }

@@ -325,10 +325,13 @@ std::string renderWindow(const Window& window) {
   return out;
 }
 
-void showWindow(const Window& window) {
+void showWindow(Window& window) {
   if (outputMidLine()) print("\n");
-  if (inputSource() == InputSource::terminal) print("\x1b[H\x1b[2J");
+  if (inputSource() == InputSource::terminal && window.drawings > 0 && !window.handlerRan)
+    print("\x1b[H\x1b[2J");
   printLatin1(renderWindow(window));
+  ++window.drawings;
+  window.handlerRan = false;
 }
 
 } // namespace cadhost::dialogs

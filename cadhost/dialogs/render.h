@@ -11,8 +11,10 @@ namespace cadhost::dialogs {
 // The picture of the dialog and its control lines, in Latin-1, each line ending in '\n'.
 std::string renderWindow(const Window& window);
 
-// Draws the window into the transcript (on a terminal, on a cleared screen).
-void showWindow(const Window& window);
+// Draws the window into the transcript. On a terminal a drawing after a mere key (focus,
+// selection) replaces the one before on a cleared screen; after the dialog's own code ran it is
+// drawn below, so that what that code printed stays in sight.
+void showWindow(Window& window);
 
 // A caption as shown: "&&" becomes '&', the mnemonic's '&' stays so that it can be seen.
 std::string visibleCaption(const std::string& caption);

@@ -65,6 +65,8 @@ struct Window {
   bool visible = true;
   bool ending = false;
   int endCode = 0;
+  int drawings = 0;        // how often the window was drawn
+  bool handlerRan = false; // the dialog's code ran since the last drawing (it may have printed)
 };
 
 // Builds the window for dialog from its template and gives it and its controls handles.

@@ -119,15 +119,21 @@ TEST(Keyboard, KeysDriveTheDialogOnATerminal) {
   }
 }
 
-TEST(Keyboard, TheCheckedRadioIsVisibleAfterAnArrow) {
+TEST(Keyboard, DrawingsAfterKeysAndAfterHandlers) {
   Terminal terminal;
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.waitFor("#2 button"));
   terminal.type("\x1b[B");
   ASSERT_TRUE(terminal.waitFor("#2 button", 2)) << terminal.output();
   const std::string& out = terminal.output();
-  EXPECT_NE(out.find("(o) &XY", out.rfind("\x1b[2J")), std::string::npos) << out; // on the cleared screen
+  EXPECT_NE(out.find("(o) &XY", out.rfind("+- Test -")), std::string::npos) << out;
   EXPECT_NE(out.find("#1009 radio \"&XY\" checked focused"), std::string::npos) << out;
+  // The radio's handler ran: its drawing comes below, the screen is not cleared.
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << out;
+  // A mere focus move draws the dialog on a cleared screen.
+  terminal.type("\t");
+  ASSERT_TRUE(terminal.waitFor("#2 button", 3)) << terminal.output();
+  EXPECT_NE(terminal.output().find("\x1b[2J"), std::string::npos);
   terminal.type("\x1b");
   EXPECT_TRUE(terminal.waitFor("end 2"));
 }
