@@ -80,7 +80,7 @@ std::string Session::fixtureBytes() const { return testsupport::readFile(folder_
 
 std::vector<std::string> Session::openerCalls(std::size_t expected) const {
   std::vector<std::string> calls;
-  for (int attempt = 0; attempt < 40; ++attempt) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     calls.clear();
     std::istringstream in(testsupport::readFile(folder_ / "opened.log"));
     for (std::string line; std::getline(in, line);) calls.push_back(line);

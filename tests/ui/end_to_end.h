@@ -38,7 +38,7 @@ public:
   Drawing saved() const;
   std::string savedBytes() const;
   std::string fixtureBytes() const;
-  // Arguments of each opener call, "[arg]" each, one call a line; waits up to two seconds for
+  // Arguments of each opener call, "[arg]" each, one call a line; waits up to five seconds for
   // the expected number of calls.
   std::vector<std::string> openerCalls(std::size_t expected) const;
   std::string path(const std::string& name) const { return (folder_ / name).string(); }
