@@ -76,8 +76,8 @@ INT_PTR CFileDialog::DoModal() {
 
   for (;;) {
     const ReadResult answer = readLine("File name: ");
-    if (!answer.ok()) return IDCANCEL;
-    std::string name = answer.text.empty() ? proposed : answer.text;
+    if (!answer.ok() || answer.text == "{esc}") return IDCANCEL;
+    std::string name = answer.text.empty() || answer.text == "{enter}" ? proposed : answer.text;
     if (name.empty()) {
       say("No file name was given.");
       continue;

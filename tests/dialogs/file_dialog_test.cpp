@@ -53,6 +53,8 @@ TEST_F(InTempFolder, NamesChecksAndAnswers) {
       {"missing file refused, next line asked", TRUE, OFN_FILEMUSTEXIST, "", "fehlt\nblatt12.tfw\n", IDOK, "blatt12.tfw", "fehlt.tfw: file not found"},
       {"a folder is no file", TRUE, OFN_FILEMUSTEXIST, "", "karten\n^C\n", IDCANCEL, nullptr, "is a folder"},
       {"^C cancels", TRUE, OFN_FILEMUSTEXIST, "blatt12.tfw", "^C\n", IDCANCEL, nullptr, ""},
+      {"the dialog keys work too", TRUE, OFN_FILEMUSTEXIST, "", "{esc}\n", IDCANCEL, nullptr, ""},
+      {"{enter} takes the proposed name", FALSE, 0, "blatt12.tfw", "{enter}\n", IDOK, "blatt12.tfw", ""},
       {"end of input cancels", TRUE, OFN_FILEMUSTEXIST, "blatt12.tfw", "", IDCANCEL, nullptr, ""},
       {"open without must-exist takes a new name", TRUE, 0, "", "neu\n", IDOK, "neu.tfw", ""},
       {"save a new file", FALSE, OFN_OVERWRITEPROMPT, "blatt12.tfw", "karten/neu\n", IDOK, "karten/neu.tfw", ""},
