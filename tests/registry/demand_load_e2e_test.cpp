@@ -108,6 +108,14 @@ TEST_F(DemandLoad, TypedCommandLoadsTheModuleUntilUninstalled) {
   EXPECT_NE(later.transcript.find("Unknown command \"TARV\""), std::string::npos) << later.transcript;
 }
 
+TEST_F(DemandLoad, WithoutRegistryOptionTheConfigurationFolderIsUsed) {
+  const auto result = runCadhost(folder.path(), {"--load", testsupport::tarvelinArx()}, "tarv-install\n",
+                                 {"XDG_CONFIG_HOME=" + (folder / "config").string()});
+  ASSERT_EQ(result.status, 0) << result.transcript;
+  const Registry registry = parsed(folder / "config" / "cadhost" / "registry.reg");
+  EXPECT_TRUE(findKey(registry.machine, applicationPath("Tarvelin_ARX")));
+}
+
 TEST_F(DemandLoad, MissingLoaderFileIsReported) {
   testsupport::writeFile(folder / "registry.reg",
                          "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\cadhost\\R1\\Applications\\Gone]\n"

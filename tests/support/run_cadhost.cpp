@@ -64,6 +64,8 @@ RunResult runCadhost(const fs::path& folder, const std::vector<std::string>& arg
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    // The default registry file lies in the test's folder, never in the user's configuration.
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     for (const auto& entry : environment) putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> raw;
     for (auto& a : argv) raw.push_back(a.data());
