@@ -100,8 +100,11 @@ extern "C" int acedDefun(const char* name, short functionCode) {
   if (name == nullptr || *name == '\0' || std::strpbrk(name, " ()'\";\t\n") != nullptr) return RTERROR;
   const std::string key = upperCase(name);
   if (key == "NIL" || key == "T" || isBuiltinName(key)) return RTERROR;
-  // The function belongs to the module whose code called.
-  const HINSTANCE owner = cadhost::modules::moduleOfAddress(__builtin_return_address(0));
+  // The function belongs to the module whose code called; where that cannot be seen (a call
+  // made as a tail jump), to the module being sent a message.
+  HINSTANCE owner = cadhost::modules::moduleOfAddress(__builtin_return_address(0));
+  if (recordOf(owner) == nullptr && cadhost::modules::moduleReceivingMessage() != nullptr)
+    owner = cadhost::modules::moduleReceivingMessage();
   environment().functions[key] = DefinedFunction{owner, functionCode};
   return RTNORM;
 }

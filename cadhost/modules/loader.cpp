@@ -107,6 +107,8 @@ std::vector<std::unique_ptr<ModuleRecord>>& moduleRecords() {
   return records;
 }
 
+HINSTANCE moduleReceivingMessage() { return pendingMessage != nullptr ? pendingMessage->record->info.instance : nullptr; }
+
 ModuleRecord* recordForApplicationId(const void* applicationId) {
   for (const auto& record : moduleRecords())
     if (record.get() == applicationId) return record.get();

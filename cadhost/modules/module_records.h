@@ -19,6 +19,9 @@ struct ModuleRecord {
 // In load order. A record's address is the module's application id.
 std::vector<std::unique_ptr<ModuleRecord>>& moduleRecords();
 
+// The module being sent an application message right now (the innermost), or null.
+HINSTANCE moduleReceivingMessage();
+
 // The record whose application id this is, or null.
 ModuleRecord* recordForApplicationId(const void* applicationId);
 

@@ -55,6 +55,13 @@ extern "C" int acedCommand(int type, ...) {
   return RTNORM;
 }
 
+// Called by the sample module while it is sent message 3: a definition whose caller is not
+// the module's code, as when a module reaches acedDefun by a tail jump.
+extern "C" __attribute__((visibility("default"), noinline)) int defineFromOutside(const char* name, short code) {
+  volatile int result = acedDefun(name, code); // work after the call: no tail jump here
+  return result;
+}
+
 namespace {
 
 void a() {}
@@ -190,6 +197,7 @@ TEST_F(Modules, LoadsAModuleAndSendsItsMessages) {
   EXPECT_EQ(evaluate("(sample-args (ssget) (ssget \"_X\") \"x\")"), "\"5007 5007 5005\"\n");
   EXPECT_EQ(evaluate("(sample-code)"), "4\n");
   EXPECT_EQ(evaluate("(sample-message)"), "\"message 5 for code 9\"\n");
+  EXPECT_EQ(evaluate("(sample-indirect)"), "\"message 5 for code 5\"\n") << "defined for the module being sent message 3";
 
   EXPECT_FALSE(loadModule(SAMPLE_MODULE).ok) << "loaded twice";
   EXPECT_EQ(loadedModules().size(), 1u);
@@ -215,6 +223,7 @@ TEST_F(Modules, UnloadingForgetsEverythingTheModuleRegistered) {
   EXPECT_EQ(listing(), "") << "the module removed its group; the other command was its too";
   EXPECT_EQ(evaluate("(sample-code)"), "; error: no function definition: SAMPLE-CODE\n");
   EXPECT_EQ(evaluate("(sample-message)"), "; error: no function definition: SAMPLE-MESSAGE\n");
+  EXPECT_EQ(evaluate("(sample-indirect)"), "; error: no function definition: SAMPLE-INDIRECT\n");
   EXPECT_EQ(GetModuleHandleA("sample.arx"), nullptr);
   EXPECT_FALSE(unloadModule("sample.arx").ok);
 }

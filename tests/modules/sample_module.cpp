@@ -4,6 +4,9 @@
 
 #include <string>
 
+// Provided by the host program of the tests: calls acedDefun from outside this module.
+extern "C" int defineFromOutside(const char* name, short code);
+
 namespace {
 
 std::string eventLog;
@@ -59,6 +62,7 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* appli
     if (acedDefun("sample-args", 3) == RTNORM) acedRegFunc(describeArguments, 3);
     if (acedDefun("sample-code", 4) == RTNORM) acedRegFunc(functionCode, 4);
     acedDefun("sample-message", 9); // no handler: served through message 5
+    defineFromOutside("sample-indirect", 5);
     break;
   case AcRx::kInvkSubrMsg:
     acedRetStr(("message 5 for code " + std::to_string(acedGetFunCode())).c_str());
