@@ -1,6 +1,8 @@
 // Loading and saving DXF drawings of 10^5 and 10^6 LINE entities: throughput (bytes and
-// entities per second), the heap a loaded drawing keeps per entity, and the process's peak
-// memory. The complexity fit over the sizes shows whether the cost grows linearly.
+// entities per second), the heap a loaded drawing keeps per entity (file buffer included), and
+// the process's peak memory so far per entity (sizes run in ascending order, so it is the peak of
+// the largest drawing loaded yet). The complexity fit over the sizes shows whether the cost
+// grows linearly.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -94,7 +96,6 @@ void BM_Save(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(state.iterations() * entities);
   state.SetComplexityN(entities);
-  state.counters["peak_rss_bytes_per_entity"] = peakResidentBytes() / static_cast<double>(entities);
 }
 
 // Writing the text alone, without the file and its fsync.
