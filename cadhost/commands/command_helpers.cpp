@@ -18,8 +18,9 @@ std::vector<EntityName> inDatabaseOrder(const Database& db, const std::vector<En
   std::vector<EntityName> ordered;
   for (const auto& e : objects)
     if (position.contains(e)) ordered.push_back(e);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [&](const EntityName& a, const EntityName& b) { return position[a] < position[b]; });
+  const auto before = [&](const EntityName& a, const EntityName& b) { return position[a] < position[b]; };
+  // "_X" and window selections come in database order already: no sort for them.
+  if (!std::is_sorted(ordered.begin(), ordered.end(), before)) std::stable_sort(ordered.begin(), ordered.end(), before);
   return ordered;
 }
 
