@@ -80,6 +80,27 @@ TEST(Plot, DrawsModelSpaceWithImagesLinesAndTexts) {
   EXPECT_NE(svg.find("<line "), std::string::npos);
 }
 
+// A plot made while the module shows a control line (a transparent PLOT at its prompt) draws
+// that temporary vector; after the redraw it is gone.
+TEST(Plot, DrawsTheTemporaryVectorsOfTheScreen) {
+  TempFolder folder;
+  const std::filesystem::path examples = testsupport::sourceDir() / "examples";
+  for (const char* file : {"scan.dxf", "scan.tif"}) std::filesystem::copy_file(examples / file, folder / file);
+  const auto run = runCadhost(folder.path(), {"scan.dxf", "--load", testsupport::tarvelinArx(), "--registry", "r.reg"},
+                              "tarv\nb\n#33\nl\nALL\n\ndblclick 1005 0\n'plot\nshown.svg\n\n{esc}\nplot\nafter.svg\n");
+  ASSERT_EQ(run.status, 0) << run.transcript;
+  const std::string shown = readFile(folder / "shown.svg");
+  const std::size_t group = shown.find("<g class=\"temporary\"");
+  ASSERT_NE(group, std::string::npos);
+  const std::string vectors = shown.substr(group, shown.find("</g>", group) - group);
+  const std::regex line("<line ");
+  EXPECT_EQ(std::distance(std::sregex_iterator(vectors.begin(), vectors.end(), line), std::sregex_iterator()), 1)
+      << vectors;
+  EXPECT_NE(vectors.find("stroke=\"#e00000\" stroke-dasharray"), std::string::npos) << vectors;
+  const std::string after = readFile(folder / "after.svg");
+  EXPECT_NE(after.find("<g class=\"temporary\" stroke-width=\"2\">\n</g>"), std::string::npos);
+}
+
 TEST(Plot, RefusesATargetItCannotWrite) {
   TempFolder folder;
   const auto run = runCadhost(folder.path(), {}, "PLOT\nno/such/folder/x.svg\n");
