@@ -95,3 +95,4 @@ BENCHMARK(BM_MemberLookup)->Arg(1'000'000);
 BENCHMARK(BM_RemoveAll)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveHalfThenWalk)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveFirstRepeatedly)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
