@@ -45,12 +45,16 @@ EntityName Database::Impl::nameOf(std::uint32_t id) const {
   return {static_cast<std::int64_t>(id) + 1, checkWord(serial, id)};
 }
 
-std::optional<std::uint32_t> Database::Impl::idOf(const EntityName& name) const {
+std::optional<std::uint32_t> Database::Impl::idOfErasedToo(const EntityName& name) const {
   if (name[0] <= 0 || static_cast<std::uint64_t>(name[0]) > records.size()) return std::nullopt;
   const auto id = static_cast<std::uint32_t>(name[0] - 1);
-  if (name[1] != checkWord(serial, id)) return std::nullopt;
-  const Record& r = records[id];
-  if (r.erased() || (r.flags & Record::kStructure) != 0) return std::nullopt;
+  if (name[1] != checkWord(serial, id) || (records[id].flags & Record::kStructure) != 0) return std::nullopt;
+  return id;
+}
+
+std::optional<std::uint32_t> Database::Impl::idOf(const EntityName& name) const {
+  const auto id = idOfErasedToo(name);
+  if (!id || records[*id].erased()) return std::nullopt;
   return id;
 }
 

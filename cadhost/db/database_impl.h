@@ -70,6 +70,7 @@ struct Database::Impl {
 
   EntityName nameOf(std::uint32_t id) const;
   std::optional<std::uint32_t> idOf(const EntityName& name) const; // live, named objects only
+  std::optional<std::uint32_t> idOfErasedToo(const EntityName& name) const;
   std::optional<std::uint32_t> findSection(SectionKind kind) const;
   std::optional<std::uint32_t> headerRecord() const;
 

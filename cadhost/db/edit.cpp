@@ -178,13 +178,11 @@ struct EditAccess {
       pending.pop_back();
       Record& r = db.records[id];
       if (r.erased() || (r.flags & Record::kStructure) != 0) continue;
-      if (db.type(id) == "IMAGE") {
-        const auto t = db.recordTags(id);
-        const auto def = imageDefOf(id);
-        const auto reactorTag = findTag(t, 360);
-        if (def && reactorTag)
-          if (const auto reactor = handleValue(t[*reactorTag])) removeReactor(*def, *reactor);
-      }
+      // A reactor leaves the lists of the image definitions that name it, however it goes.
+      if (db.type(id) == "IMAGEDEF_REACTOR" && (r.flags & Record::kHasHandle) != 0)
+        if (const auto objects = db.findSection(SectionKind::objects))
+          for (const std::uint32_t def : db.sections[*objects].body)
+            if (!db.records[def].erased() && db.type(def) == "IMAGEDEF") removeReactor(def, r.handle);
       db.records[id].flags |= Record::kErased;
       db.modified = true;
       // Only objects go with their owner; a hard-owner reference to anything else is not followed.

@@ -143,7 +143,8 @@ bool encodeField(Database::Impl& db, const Field& field, std::vector<Tag>& out, 
   }
   if (type != ValueType::handleRef) return fail(error, codeWord + " takes no entity name");
   if (const auto* name = std::get_if<EntityName>(&field.value)) {
-    const auto id = db.idOf(*name);
+    // A reference to an object erased since stays what it was: a handle that names no object.
+    const auto id = db.idOfErasedToo(*name);
     if (!id || (db.records[*id].flags & Record::kHasHandle) == 0)
       return fail(error, "the entity name of " + codeWord + " names no object");
     out.push_back(db.makeTag(code, formatHandle(db.records[*id].handle)));

@@ -102,6 +102,27 @@ TEST(EntMod, ReferenceToNoObjectKeepsItsText) {
   EXPECT_NE(loaded.drawing->serialize().find("330\nffff\n"), std::string::npos);
 }
 
+TEST(EntMod, ListHeldWhileItsReferenceWasErasedStillWritesBack) {
+  auto db = loadFixture("r2018.dxf");
+  ASSERT_TRUE(db);
+  CurrentDrawing current(*db);
+  ads_name image;
+  nameOf(*db, "46", image);
+  Held data(acdbEntGet(image));
+  ASSERT_TRUE(data.list);
+  const std::string reactorHandle = db->handle(std::get<cadhost::EntityName>(*db->field({image[0], image[1]}, 360)));
+  // The reactor goes while the list is held; the image is then moved with the old list.
+  ASSERT_TRUE(db->erase(std::get<cadhost::EntityName>(*db->field({image[0], image[1]}, 360))));
+  nodeOf(data.list, 10)->resval.rpoint[0] = 1000;
+  ASSERT_EQ(acdbEntMod(data.list), RTNORM);
+  const auto moved = db->field({image[0], image[1]}, 10);
+  EXPECT_EQ(std::get<cadhost::Vector3>(*moved).x, 1000);
+  EXPECT_EQ(db->field({image[0], image[1]}, 360), cadhost::FieldValue{cadhost::UnresolvedHandle{std::stoull(reactorHandle, nullptr, 16)}});
+  // The erased reactor left its definition's list.
+  const auto def = std::get<cadhost::EntityName>(*db->field({image[0], image[1]}, 340));
+  for (const auto& tag : db->tags(def)) EXPECT_NE(tag.value(), reactorHandle);
+}
+
 TEST(EntMake, BuiltTextLandsLastWithDefaults) {
   auto db = loadFixture("r2018.dxf");
   ASSERT_TRUE(db);
