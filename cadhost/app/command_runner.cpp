@@ -11,18 +11,24 @@
 namespace cadhost {
 namespace {
 
+// A command that ends by an exception must not take the program with it.
+template <typename Run>
+void runCaught(const std::string& globalName, Run run) {
+  try {
+    run();
+  } catch (const std::exception& e) {
+    print("\nCommand " + upperAscii(globalName) + " ended by an exception: " + e.what() + "\n");
+  } catch (...) {
+    print("\nCommand " + upperAscii(globalName) + " ended by an exception.\n");
+  }
+}
+
 bool runModuleCommand(const std::string& name) {
   const auto command = modules::findCommand(name);
   if (!command || !command->function) return false;
-  RunningCommand running(latin1ToUtf8(command->globalName));
-  // A module command that ends by an exception must not take the program with it.
-  try {
-    command->function();
-  } catch (const std::exception& e) {
-    print("\nCommand " + upperAscii(command->globalName) + " ended by an exception: " + e.what() + "\n");
-  } catch (...) {
-    print("\nCommand " + upperAscii(command->globalName) + " ended by an exception.\n");
-  }
+  const std::string globalName = latin1ToUtf8(command->globalName);
+  RunningCommand running(globalName);
+  runCaught(globalName, command->function);
   return true;
 }
 
@@ -30,7 +36,7 @@ bool runBuiltinCommand(const std::string& name) {
   const BuiltinCommand* command = findBuiltinCommand(name);
   if (!command) return false;
   RunningCommand running(command->name);
-  command->run();
+  runCaught(command->name, command->run);
   return true;
 }
 
