@@ -154,7 +154,7 @@ ReadResult readLine(std::string_view prompt) {
   }
   if (interrupted) {
     clearInterrupt();
-    writeRaw("^C\n");
+    writeRaw(s.echo ? "^C\n" : "\n"); // a terminal shows the ^C itself
     result.status = ReadStatus::cancelled;
     return result;
   }
