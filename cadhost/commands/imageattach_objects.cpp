@@ -165,13 +165,18 @@ AttachResult attachImage(Database& db, const ImageAttachment& a) {
     if (!addEntry(db, root, kImageVariables, *variables, &error)) return failRestoring(error);
   }
 
-  // One IMAGEDEF per file: a second image of the same file joins its reactor list.
+  // One IMAGEDEF per file: a second image of the same file joins its reactor list. A file whose
+  // size changed since gets a definition of its own.
   std::optional<EntityName> definition;
-  for (const Entry& e : entriesOf(db, *dictionary))
-    if (e.object && db.type(*e.object) == "IMAGEDEF")
-      if (const auto file = db.field(*e.object, 1); file && std::get_if<std::string>(&*file) &&
-                                                   *std::get_if<std::string>(&*file) == a.fileName)
-        definition = e.object;
+  const Vector3 size{double(a.width), double(a.height), 0};
+  for (const Entry& e : entriesOf(db, *dictionary)) {
+    if (!e.object || db.type(*e.object) != "IMAGEDEF") continue;
+    const auto file = db.field(*e.object, 1);
+    const auto pixels = db.field(*e.object, 10);
+    const auto* name = file ? std::get_if<std::string>(&*file) : nullptr;
+    const auto* extent = pixels ? std::get_if<Vector3>(&*pixels) : nullptr;
+    if (name && *name == a.fileName && extent && extent->x == size.x && extent->y == size.y) definition = e.object;
+  }
   if (!definition) {
     definition = db.makeObject(ownedBy("IMAGEDEF", *dictionary,
                                     {text(100, "AcDbRasterImageDef"), integer(90, 0), text(1, a.fileName),

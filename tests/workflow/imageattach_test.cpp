@@ -84,6 +84,28 @@ TEST(ImageAttach, AttachesAndOtherProgramsReadIt) {
   }
 }
 
+// A saved drawing attached to again shares the definition of an unchanged file; a file whose size
+// changed gets a definition of its own under a new dictionary entry.
+TEST(ImageAttach, SharesTheDefinitionOnlyWhileTheFileKeepsItsSize) {
+  TempFolder folder;
+  workflow::writeTwoColourPng(folder / "scan.png", 40, 20);
+  ASSERT_EQ(runCadhost(folder.path(), {"--save-as", "one.dxf"}, "IMAGEATTACH\nscan.png\n\n\n\n").status, 0);
+  ASSERT_EQ(runCadhost(folder.path(), {"one.dxf", "--save-as", "two.dxf"}, "IMAGEATTACH\nscan.png\n5,5\n\n\n").status, 0);
+  workflow::writeTwoColourPng(folder / "scan.png", 30, 10);
+  const auto run = runCadhost(folder.path(), {"two.dxf", "--save-as", "three.dxf"}, "IMAGEATTACH\nscan.png\n9,9\n\n\n");
+  ASSERT_EQ(run.status, 0) << run.transcript;
+
+  std::string raw;
+  const auto facts = workflow::readDrawing(folder / "three.dxf", &raw);
+  EXPECT_EQ(all(facts, "audit_errors"), std::vector<std::string>{"0"}) << raw;
+  EXPECT_EQ(all(facts, "image_dict_entry"), (std::vector<std::string>{"scan", "scan_1"})) << raw;
+  const auto defs = all(facts, "image_def");
+  ASSERT_EQ(defs.size(), 3u) << raw;
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(defs[i].substr(defs[i].find(' ') + 1), "scan.png 40 20 1 reactors 3 has_mine 1 reactor_points_back 1");
+  EXPECT_EQ(defs[2].substr(defs[2].find(' ') + 1), "scan.png 30 10 1 reactors 2 has_mine 1 reactor_points_back 1");
+}
+
 TEST(ImageAttach, RefusesWhatCannotBeAttachedAndLeavesTheDrawing) {
   struct Case {
     const char* name;
