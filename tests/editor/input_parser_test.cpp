@@ -35,7 +35,7 @@ TEST(InputParser, Points) {
 TEST(InputParser, PointsIgnoreDecimalCommaLocale) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = old ? old : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 not generated";
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 is not generated";
   EXPECT_EQ(parsePoint("2.5,0.125"), (Point3{2.5, 0.125, 0}));
   std::setlocale(LC_NUMERIC, saved.c_str());
 }

@@ -1,4 +1,7 @@
 // The program: opening, reading scripts, saving, cancelling, unknown commands, locales.
+#include <langinfo.h>
+#include <locale.h>
+
 #include "tests/shell/shell_fixture.h"
 
 namespace shelltest {
@@ -151,6 +154,11 @@ TEST(Program, EndOfScriptInsideACommandEndsCleanly) {
 }
 
 TEST(Program, PointsUseADecimalPointInADecimalCommaLocale) {
+  // The locale must exist (scripts/setup.sh generates it), or the test would show nothing.
+  locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", nullptr);
+  ASSERT_NE(german, nullptr) << "de_DE.UTF-8 is not generated";
+  EXPECT_STREQ(nl_langinfo_l(RADIXCHAR, german), ",");
+  freelocale(german);
   TempFolder folder;
   const RunResult run = runOnPlan(folder, "line\n0.5,0.25\n10.75,3\n\nlist\nl\n\n", {"--save-as", "out.dxf"},
                                   {"LC_ALL=de_DE.UTF-8"});
