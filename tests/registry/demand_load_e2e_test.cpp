@@ -128,21 +128,24 @@ TEST_F(DemandLoad, MissingLoaderFileIsReported) {
   EXPECT_NE(result.transcript.find("Unknown command \"GONE\""), std::string::npos);
 }
 
-// Which hive holds the registration decides the text; the registration goes from that hive.
+// Which hive holds the registration decides the text; the registration goes from that hive, and
+// once the machine's is gone the current user's is not asked for.
 TEST_F(DemandLoad, UninstallSaysWhatHappened) {
   struct Case {
     const char* name;
-    const char* hive; // null: nothing registered
+    std::vector<const char*> hives; // where Tarvelin_ARX is registered
     const char* says;
+    bool userKept;
   };
-  const Case cases[] = {{"machine", "HKEY_LOCAL_MACHINE", kRemoved},
-                        {"current user", "HKEY_CURRENT_USER", kRemoved},
-                        {"none", nullptr, kModuleRemoved}};
+  const Case cases[] = {{"machine", {"HKEY_LOCAL_MACHINE"}, kRemoved, false},
+                        {"current user", {"HKEY_CURRENT_USER"}, kRemoved, false},
+                        {"both", {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"}, kRemoved, true},
+                        {"none", {}, kModuleRemoved, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string file = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\cadhost\\R1\\Applications\\Other]\n\"x\"=\"y\"\n";
-    if (c.hive)
-      file += std::string("[") + c.hive + "\\Software\\cadhost\\R1\\Applications\\Tarvelin_ARX\\Commands]\n"
+    for (const char* hive : c.hives)
+      file += std::string("[") + hive + "\\Software\\cadhost\\R1\\Applications\\Tarvelin_ARX\\Commands]\n"
               "\"tarv\"=\"tarv\"\n";
     testsupport::writeFile(folder / "registry.reg", file);
     const auto result = run("tarv-uninstall\n");
@@ -155,7 +158,7 @@ TEST_F(DemandLoad, UninstallSaysWhatHappened) {
     }
     const Registry after = parsed(folder / "registry.reg");
     EXPECT_FALSE(findKey(after.machine, applicationPath("Tarvelin_ARX")));
-    EXPECT_FALSE(findKey(after.currentUser, applicationPath("Tarvelin_ARX")));
+    EXPECT_EQ(findKey(after.currentUser, applicationPath("Tarvelin_ARX")) != nullptr, c.userKept);
     EXPECT_TRUE(findKey(after.machine, applicationPath("Other")));
   }
 }
