@@ -77,6 +77,7 @@ struct Space {
 struct Layer {
   std::string name; // UTF-8
   int flags = 0;    // 1 frozen, 4 locked
+  int colour = 7;   // 62: colour index, negative while the layer is off
   bool frozen() const { return (flags & 1) != 0; }
   bool locked() const { return (flags & 4) != 0; }
 };

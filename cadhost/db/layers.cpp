@@ -16,6 +16,7 @@ void eachLayer(const Database::Impl& db, Visit visit) {
     for (const Tag& t : db.recordTags(id).subspan(1)) {
       if (t.code == 2 && layer.name.empty()) layer.name = db.utf8(t.value());
       if (t.code == 70) layer.flags = static_cast<int>(parseInteger(t.value()).value_or(0));
+      if (t.code == 62) layer.colour = static_cast<int>(parseInteger(t.value()).value_or(7));
     }
     if (!visit(id, layer)) return;
   }

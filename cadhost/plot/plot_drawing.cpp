@@ -1,5 +1,6 @@
 #include "cadhost/plot/plot_drawing.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -31,11 +32,13 @@ std::string base64(const std::string& bytes) {
 
 PlotPoint flat(const Vector3& p) { return {p.x, p.y}; }
 
+// The entity's own colour, or its layer's for "by layer" (256) and none.
 int colourOf(const Database& db, const EntityName& entity) {
   const auto colour = db.field(entity, 62);
-  if (colour)
-    if (const auto* aci = std::get_if<std::int64_t>(&*colour)) return static_cast<int>(*aci);
-  return 256; // by layer
+  const auto* aci = colour ? std::get_if<std::int64_t>(&*colour) : nullptr;
+  if (aci && *aci != 256) return static_cast<int>(*aci);
+  const auto layer = db.layer(db.layerOf(entity));
+  return layer ? std::abs(layer->colour) : 7;
 }
 
 } // namespace

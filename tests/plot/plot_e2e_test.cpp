@@ -77,7 +77,10 @@ TEST(Plot, DrawsModelSpaceWithImagesLinesAndTexts) {
   EXPECT_EQ(svg.find("Blatt 1"), std::string::npos) << "paper space is not plotted";
   EXPECT_NE(svg.find("<g class=\"scale-bar\">"), std::string::npos);
   EXPECT_NE(svg.find("Extents: "), std::string::npos);
-  EXPECT_NE(svg.find("<line "), std::string::npos);
+  // The fixture's lines lie on the layers "Lines" (colour 1) and "Locked" (colour 2), by layer.
+  EXPECT_NE(svg.find("<line x1=\"") , std::string::npos);
+  EXPECT_NE(svg.find("stroke=\"#e00000\"/>"), std::string::npos);
+  EXPECT_NE(svg.find("stroke=\"#c8b400\"/>"), std::string::npos);
 }
 
 // A plot made while the module shows a control line (a transparent PLOT at its prompt) draws
