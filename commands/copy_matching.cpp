@@ -5,18 +5,8 @@
 #include <utility>
 
 #include "commands/entity_compare.h"
+#include "host/ads_name.h"
 #include "host/entity_list.h"
-
-namespace {
-
-bool sameName(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
-
-void copyName(const ads_name from, ads_name to) {
-  to[0] = from[0];
-  to[1] = from[1];
-}
-
-} // namespace
 
 DatabaseEnd markDatabaseEnd() {
   DatabaseEnd end{};

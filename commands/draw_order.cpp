@@ -2,10 +2,12 @@
 // objects over older ones) by a zero-displacement copy and the erasure of the originals.
 #include "commands/draw_order.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "commands/copy_matching.h"
+#include "host/ads_name.h"
 #include "host/arx.h"
 
 namespace {
@@ -27,11 +29,6 @@ struct SelectionSet {
 
 void freeIfOwn(const SelectionSet& set) {
   if (set.own) acedSSFree(set.name);
-}
-
-void takeName(const std::int64_t (&from)[2], ads_name to) {
-  to[0] = from[0];
-  to[1] = from[1];
 }
 
 bool selectInteractively(SelectionSet& set) {
@@ -88,6 +85,18 @@ void recreate(const ads_name set) {
 
 void redraw() { acedCommand(RTSTR, "._redraw", 0); }
 
+// Removes the chosen members from the cover set. The names are read before the first removal:
+// a caller may pass one set as both, and removing from it while walking it would skip members.
+void takeOut(const ads_name chosen, std::int32_t length, const ads_name cover) {
+  std::vector<std::array<std::int64_t, 2>> members;
+  members.reserve(static_cast<std::size_t>(length > 0 ? length : 0));
+  for (std::int32_t i = 0; i < length; ++i) {
+    std::array<std::int64_t, 2> member{};
+    if (acedSSName(chosen, i, member.data()) == RTNORM) members.push_back(member);
+  }
+  for (const auto& member : members) acedSSDel(member.data(), cover);
+}
+
 } // namespace
 
 int sendToBack() {
@@ -99,14 +108,14 @@ int sendToBack() {
       acutPrintf(kBadFirstToBack);
       return 0;
     }
-    takeName(args->resval.rlname, chosen.name);
+    copyName(args->resval.rlname, chosen.name);
     const EntityList* second = args->rbnext;
     if (second != nullptr && second->restype != RTPICKS) {
       acutPrintf(kBadSecondToBack);
       return 0;
     }
     if (second != nullptr)
-      takeName(second->resval.rlname, cover.name);
+      copyName(second->resval.rlname, cover.name);
     else
       haveCover = selectAll(cover);
   } else {
@@ -122,10 +131,7 @@ int sendToBack() {
   const SavedEcho echo = silenceEcho();
   std::int32_t length = 0;
   if (haveCover && acedSSLength(chosen.name, &length) == RTNORM) {
-    for (std::int32_t i = 0; i < length; ++i) {
-      ads_name member;
-      if (acedSSName(chosen.name, i, member) == RTNORM) acedSSDel(member, cover.name);
-    }
+    takeOut(chosen.name, length, cover.name);
     recreate(cover.name);
     redraw();
   }
@@ -143,7 +149,7 @@ int bringToFront() {
       acutPrintf(kBadFirstToFront);
       return 0;
     }
-    takeName(args->resval.rlname, chosen.name);
+    copyName(args->resval.rlname, chosen.name);
   } else {
     acutPrintf(kToFront);
     if (!selectInteractively(chosen)) {
