@@ -39,6 +39,8 @@ bool spanImage(const Vector& bottom, const Vector& left) {
   return length(cross(bottom, left)) > 1e-12 * a * b;
 }
 
+bool usableSize(double pixels) { return std::isfinite(pixels) && pixels != 0.0; }
+
 void store(EntityList* node, const Vector& v) {
   node->resval.rpoint[0] = v.x;
   node->resval.rpoint[1] = v.y;
@@ -75,9 +77,10 @@ int shearImage() {
   const Vector left = difference(yPoint, base);
   const double width = pixels != nullptr ? pixels->resval.rpoint[0] : 0.0;
   const double height = pixels != nullptr ? pixels->resval.rpoint[1] : 0.0;
-  // Dividing by a pixel size of 0, or edges that span nothing, would leave an unusable image.
-  if (insertion == nullptr || uVector == nullptr || vVector == nullptr || !(width > 0.0) ||
-      !(height > 0.0) || !spanImage(bottom, left)) {
+  // Dividing by a pixel size of 0 (or one that is no number), or edges that span nothing, would
+  // leave an unusable image.
+  if (insertion == nullptr || uVector == nullptr || vVector == nullptr || !usableSize(width) ||
+      !usableSize(height) || !spanImage(bottom, left)) {
     acutPrintf(kBadDirections);
     return 0;
   }

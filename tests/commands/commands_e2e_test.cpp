@@ -49,6 +49,7 @@ TEST(ImageShear, PickedDirectionsBecomeTheEdges) {
     std::string script;
     std::string image;   // expected after the command
     std::string message; // expected in the transcript, or empty
+    std::string fixture = "image";
   };
   const std::string placed = "model IMAGE 0 insert=10,20 ";
   const Case cases[] = {
@@ -65,9 +66,12 @@ TEST(ImageShear, PickedDirectionsBecomeTheEdges) {
       {"X on the insertion point", kPickImage + "10,20\n10,50\n", kImageAsMade, "\nUngültige Richtungspunkte! "},
       {"Y on the insertion point", kPickImage + "60,20\n10,20\n", kImageAsMade, "\nUngültige Richtungspunkte! "},
       {"all three on one line", kPickImage + "20,20\n30,20\n", kImageAsMade, "\nUngültige Richtungspunkte! "},
+      {"pixel width 0", "tarv-shear\n5,28.66\n60,20\n10,50\n",
+       "model IMAGE 0 insert=10,20 u=0.173205,0.1,0 v=-0.1,0.173205,0 size=0,100", "\nUngültige Richtungspunkte! ",
+       "image0"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = runOnFixture("image", c.script);
+    const Outcome outcome = runOnFixture(c.fixture, c.script);
     EXPECT_EQ(outcome.run.status, 0) << c.name << "\n" << outcome.run.errors;
     EXPECT_EQ(imageLine(outcome.listing), c.image) << c.name << "\n" << outcome.run.transcript;
     EXPECT_TRUE(contains(outcome.run.transcript, "Bild wählen:")) << c.name;
@@ -76,13 +80,6 @@ TEST(ImageShear, PickedDirectionsBecomeTheEdges) {
     }
     EXPECT_EQ(outcome.listing.back(), "audit errors=0") << c.name;
   }
-}
-
-TEST(ImageShear, ImageWithoutPixelWidthIsLeftAlone) {
-  const Outcome outcome = runOnFixture("image0", "tarv-shear\n5,28.66\n60,20\n10,50\n");
-  EXPECT_EQ(imageLine(outcome.listing),
-            "model IMAGE 0 insert=10,20 u=0.173205,0.1,0 v=-0.1,0.173205,0 size=0,100");
-  EXPECT_TRUE(contains(outcome.run.transcript, "\nUngültige Richtungspunkte! ")) << outcome.run.transcript;
 }
 
 // The order fixture, listed as LINE numbers ("I" for the image) in database order, model space,
@@ -125,6 +122,9 @@ TEST(DrawOrder, ObjectsAreRecreatedOnceAndNoneIsLost) {
        "(entget (ssname c 0))\n(entget (ssname s 0))\n",
        "1 3 4 5 6 8 I 2 | 7",
        {"(sslength c)\n1\n", "(entget (ssname c 0))\nnil\n", "(entget (ssname s 0))\n((-1 . <Entity name: "}},
+      // One set as both: nothing is left to cover, and none of its objects comes to the front.
+      {"nh from AutoLISP, one set as both", "(setq s (ssget))\n3,0.5\n2,0.5\n\n(tarv-nh s s)\n(sslength s)\n",
+       kOrderAsMade, {"(sslength s)\n0\n"}},
       {"nv", "tarv-nv\n2,0.5\n4,0.5\n\n", "1 3 5 6 8 I 2 4 | 7", {"\nIn den Vordergrund setzen\n"}},
       {"nv from AutoLISP sets no result", "(tarv-nv (ssget))\n2,0.5\n\n", "1 3 4 5 6 8 I 2 | 7", {nilResult}},
       {"CMDECHO 0 is restored", "SETVAR\nCMDECHO\n0\ntarv-nv\n2,0.5\n\nSETVAR\nCMDECHO\n\n",
