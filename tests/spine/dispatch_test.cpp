@@ -46,18 +46,31 @@ TEST_F(DispatchTest, CommandRunsInsideTheBracketAfterTheNameIsFreed) {
   EXPECT_EQ(host.printed, "");
 }
 
-TEST_F(DispatchTest, UnknownNameIsReportedLowerCasedAndRunsNothing) {
-  host.commandNames = "X'FOO";
-  dispatchCommand();
-  EXPECT_EQ(host.printed, "\nZugeordneter Befehl unbekannt:(foo)");
-  EXPECT_EQ(host.calls, (Calls{"getvar CMDNAMES", "free"}));
-}
-
-TEST_F(DispatchTest, UnreadableCommandNamesEndSilently) {
-  host.getVarResult = RTERROR;
-  dispatchCommand();
-  EXPECT_EQ(host.printed, "");
-  EXPECT_EQ(host.calls, (Calls{"getvar CMDNAMES"}));
+TEST_F(DispatchTest, NameThatReachesNoRowRunsNothing) {
+  struct Case {
+    const char* what;
+    std::string commandNames;
+    int getVarResult;
+    short valueType;
+    std::string printed;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"unknown name, lower-cased", "X'FOO", RTNORM, RTSTR, "\nZugeordneter Befehl unbekannt:(foo)",
+       {"getvar CMDNAMES", "free"}},
+      {"unreadable", "TARV", RTERROR, RTSTR, "", {"getvar CMDNAMES"}},
+      // No text to read or to free.
+      {"not a text", "TARV", RTNORM, RTSHORT, "\nZugeordneter Befehl unbekannt:()", {"getvar CMDNAMES"}},
+  };
+  for (const Case& c : cases) {
+    fakehost::reset();
+    host.commandNames = c.commandNames;
+    host.getVarResult = c.getVarResult;
+    host.getVarType = c.valueType;
+    dispatchCommand();
+    EXPECT_EQ(host.printed, c.printed) << c.what;
+    EXPECT_EQ(host.calls, c.calls) << c.what;
+  }
 }
 
 TEST_F(DispatchTest, CommandEndingByExceptionRestoresBothHalves) {

@@ -99,8 +99,11 @@ int acutPrintf(const char* format, ...) {
 int acedGetVar(const char* name, EntityList* result) {
   state().calls.push_back(std::string("getvar ") + name);
   if (state().getVarResult != RTNORM) return state().getVarResult;
-  result->restype = RTSTR;
-  result->resval.rstring = strdup(state().commandNames.c_str());
+  result->restype = state().getVarType;
+  if (result->restype == RTSTR)
+    result->resval.rstring = strdup(state().commandNames.c_str());
+  else
+    result->resval.rint = 1;
   return RTNORM;
 }
 

@@ -13,6 +13,7 @@ struct State {
   std::string printed;             // everything handed to acutPrintf
   std::string commandNames;        // what CMDNAMES reads
   int getVarResult = 5100;
+  short getVarType = 5005;         // RTSTR: CMDNAMES as a text; any other type carries no text
   int functionCode = 0;
   unsigned faultCode = 0;          // nonzero: the guarded call faults with this code
   std::string messageText, messageTitle;
