@@ -67,6 +67,7 @@ TEST_F(DemandLoadTest, FailuresStopWhereTheyShould) {
     bool moduleLoaded;
     std::string modulePath;
     Log values; // the key (below the application key) and name of each value written
+    bool productKeyKnown = true;
   };
   const std::string longPath(600, 'x');
   const Case cases[] = {
@@ -78,12 +79,15 @@ TEST_F(DemandLoadTest, FailuresStopWhereTheyShould) {
       {"", false, "/m/Tarvelin.arx", {"Groups Tarvelin", "Commands *8", "Name Tarvelin"}},
       {"", true, "", {"Groups Tarvelin", "Commands *8", "Name Tarvelin"}},
       {"", true, longPath, {"Groups Tarvelin", "Commands *8", "Name Tarvelin"}},
+      // No product key: nothing to write below; the host registration is made all the same.
+      {"", true, "/m/Tarvelin.arx", {}, false},
   };
   for (const Case& c : cases) {
     fakeregistry::reset();
     registry.failingKey = c.failingKey;
     registry.moduleLoaded = c.moduleLoaded;
     registry.modulePath = c.modulePath;
+    registry.productKeyKnown = c.productKeyKnown;
     installDemandLoad();
     Log summary;
     int commands = 0;
@@ -101,6 +105,9 @@ TEST_F(DemandLoadTest, FailuresStopWhereTheyShould) {
     EXPECT_EQ(summary, c.values) << "failing " << c.failingKey << ", path " << c.modulePath.size();
     EXPECT_EQ(registry.log.front(), "register 12 Tarvelin_ARX machine");
     EXPECT_EQ(registry.openKeys, 0) << "failing " << c.failingKey;
+    if (!c.productKeyKnown) {
+      EXPECT_EQ(registry.log.size(), 1u);
+    }
   }
 }
 

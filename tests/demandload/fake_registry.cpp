@@ -35,7 +35,7 @@ using fakeregistry::state;
 
 extern "C" {
 
-const char* acrxProductKey() { return "Software\\Host\\R16"; }
+const char* acrxProductKey() { return state().productKeyKnown ? "Software\\Host\\R16" : nullptr; }
 
 AcadApp::ErrorStatus acrxRegisterApp(AcadApp::LoadReasons reasons, const char* logicalName, bool currentUser) {
   state().log.push_back("register " + std::to_string(reasons) + " " + logicalName + (currentUser ? " user" : " machine"));

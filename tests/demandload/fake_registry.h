@@ -12,6 +12,7 @@ struct State {
   std::vector<std::string> keyPaths; // opened keys by handle
   int openKeys = 0;
   std::string failingKey;            // a subkey whose creation fails
+  bool productKeyKnown = true;       // false: acrxProductKey returns null
   bool moduleLoaded = true;
   std::string modulePath = "/opt/cad/Tarvelin.arx";
   AcadApp::ErrorStatus unregisterMachine = AcadApp::eOk;
