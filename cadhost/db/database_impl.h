@@ -52,6 +52,7 @@ struct Database::Impl {
   std::vector<Section> sections;
   std::optional<std::uint32_t> preamble; // tags before the first 0 tag
   std::uint32_t eof = 0;
+  std::string_view prefix;  // a UTF-8 byte order mark in front of the first tag, kept as it is
   std::string_view trailer; // whatever follows the EOF tag, kept as it is
   std::unordered_map<std::uint64_t, std::uint32_t> byHandle;
   bool crLf = false;

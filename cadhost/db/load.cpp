@@ -37,7 +37,12 @@ public:
 
   // Empty on success, else the message.
   std::string run() {
-    TagReader reader(db_.buffer);
+    std::string_view text = db_.buffer;
+    if (text.starts_with("\xEF\xBB\xBF")) {
+      db_.prefix = text.substr(0, 3);
+      text.remove_prefix(3);
+    }
+    TagReader reader(text);
     db_.crLf = reader.crLf();
     // Two lines a tag: one allocation for the tags instead of a doubling series.
     db_.tags.reserve(static_cast<std::size_t>(std::count(db_.buffer.begin(), db_.buffer.end(), '\n')) / 2 + 1);
@@ -77,7 +82,7 @@ public:
       if (section_) return message(reader.line(), "the file ends inside section " + db_.sections[*section_].name);
       return message(reader.line(), "the file ends without 0 EOF");
     }
-    db_.trailer = std::string_view(db_.buffer).substr(reader.offset());
+    db_.trailer = text.substr(reader.offset());
     readVersion();
     db_.nextMemoryHandle = db_.handles ? (std::uint64_t{1} << 48) : maxHandle_ + 1;
     db_.byHandle.reserve(db_.records.size());

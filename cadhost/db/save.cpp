@@ -42,6 +42,7 @@ std::string Database::serialize() const {
   const Impl& db = *impl_;
   std::string out;
   out.reserve(db.buffer.size() + db.buffer.size() / 8 + 4096);
+  out.append(db.prefix);
   if (db.preamble) appendRecord(out, db, *db.preamble);
   for (const Section& section : db.sections) {
     appendRecord(out, db, section.head);

@@ -42,6 +42,7 @@ TEST(RoundTrip, UnusualLayoutsKeepTheirBytes) {
       {"comments before and between", "999\nmade by hand\n0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n999\nbetween\n0\nEOF\n"},
       {"bytes after EOF", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n\n\x1a garbage\n"},
       {"unknown section kept", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\nACDSDATA\n0\nACDSRECORD\n90\n1\n0\nENDSEC\n0\nEOF\n"},
+      {"byte order mark", "\xEF\xBB\xBF" "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"},
       {"empty values", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n\n1\n\n0\nENDSEC\n0\nEOF\n"},
   };
   for (const Case& c : cases) {
