@@ -1,4 +1,5 @@
 // PLOT: writes the drawing as an SVG file for a person to look at.
+#include <cctype>
 #include <fstream>
 
 #include "cadhost/app/console.h"
@@ -21,7 +22,10 @@ void plotCommand() {
   if (answer.status != RTNORM) return;
   std::filesystem::path target = std::string(trimBlanks(answer.text));
   if (target.empty()) target = proposed;
-  if (target.extension().empty()) target += ".svg";
+  // Only ever an SVG file: a name like the drawing's own must not overwrite it.
+  std::string extension = target.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".svg") target += ".svg";
 
   const PlotScene scene = sceneOfDrawing(drawing(), s.drawingPath, temporaryVectors());
   const std::string svg = renderSvg(scene);

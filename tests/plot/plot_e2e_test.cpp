@@ -104,12 +104,18 @@ TEST(Plot, DrawsTheTemporaryVectorsOfTheScreen) {
   EXPECT_NE(after.find("<g class=\"temporary\" stroke-width=\"2\">\n</g>"), std::string::npos);
 }
 
-TEST(Plot, RefusesATargetItCannotWrite) {
+TEST(Plot, WritesOnlySvgFiles) {
   TempFolder folder;
-  const auto run = runCadhost(folder.path(), {}, "PLOT\nno/such/folder/x.svg\n");
+  std::filesystem::copy_file(testsupport::sourceDir() / "tests/fixtures/r2018.dxf", folder / "in.dxf");
+  const std::string drawing = readFile(folder / "in.dxf");
+  const auto run = runCadhost(folder.path(), {"in.dxf"}, "PLOT\nin.dxf\nPLOT\nno/such/folder/x.svg\nPLOT\nnamed\nPLOT\nUPPER.SVG\n");
   EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(readFile(folder / "in.dxf"), drawing) << "the drawing was overwritten";
+  EXPECT_NE(run.transcript.find("Plot written to in.dxf.svg"), std::string::npos) << run.transcript;
   EXPECT_NE(run.transcript.find("The plot cannot be written to no/such/folder/x.svg."), std::string::npos)
       << run.transcript;
+  EXPECT_TRUE(std::filesystem::exists(folder / "named.svg"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "UPPER.SVG"));
 }
 
 // The browser shows the attached raster inside its frame, the right way up, in either format.
