@@ -1,5 +1,7 @@
 #include "cadhost/dxf/group_codes.h"
 
+#include <cstdint>
+
 namespace cadhost {
 
 namespace {
@@ -28,12 +30,26 @@ constexpr CodeRange kRanges[] = {
     {1060, 1070, ValueType::int16},   {1071, 1071, ValueType::int32},
 };
 
+constexpr int kLastCode = 1071;
+constexpr std::uint8_t kNoType = 0xFF;
+
+// Every code's type by index, read once per tag on loading.
+struct TypeTable {
+  std::uint8_t types[kLastCode + 1];
+  constexpr TypeTable() : types() {
+    for (auto& t : types) t = kNoType;
+    for (const CodeRange& range : kRanges)
+      for (int code = range.first; code <= range.last; ++code) types[code] = static_cast<std::uint8_t>(range.type);
+  }
+};
+
+constexpr TypeTable kTypes;
+
 } // namespace
 
 std::optional<ValueType> valueTypeOf(int code) {
-  for (const CodeRange& range : kRanges)
-    if (code >= range.first && code <= range.last) return range.type;
-  return std::nullopt;
+  if (code < 0 || code > kLastCode || kTypes.types[code] == kNoType) return std::nullopt;
+  return static_cast<ValueType>(kTypes.types[code]);
 }
 
 bool isPointCode(int code) {
