@@ -42,14 +42,14 @@ TEST(EzdxfReadBack, FindsTheChangesAndAuditsClean) {
     const char* copiedImage;
     const char* erasedImage;
   };
-  for (const Case& c : {Case{"r2018.dxf", "31", "32", "46", "48"}, Case{"r2000_crlf.dxf", "31", "32", "46", "48"}}) {
+  for (const Case& c : {Case{"r2018.dxf", "31", "32", "46", "48"}, Case{"r2000_crlf.dxf", "31", "32", "46", "48"},
+                        Case{"r12.dxf", "2F", "30", nullptr, nullptr}}) {
     SCOPED_TRACE(c.fixture);
     const auto folder = scratchFolder();
     auto db = loadFixture(c.fixture);
     ASSERT_TRUE(db);
     ASSERT_EQ(db->type(*db->byHandle(std::string_view(c.movedLine))), "LINE");
-    ASSERT_EQ(db->type(*db->byHandle(std::string_view(c.copiedImage))), "IMAGE");
-    ASSERT_EQ(db->type(*db->byHandle(std::string_view(c.erasedImage))), "IMAGE");
+    const bool images = c.copiedImage != nullptr; // R12 knows no images
     CurrentDrawing current(*db);
 
     ads_name line;
@@ -75,16 +75,22 @@ TEST(EzdxfReadBack, FindsTheChangesAndAuditsClean) {
     ASSERT_EQ(acdbHandEnt(c.erasedLine, erased), RTNORM);
     EXPECT_EQ(acdbEntDel(erased), RTNORM);
 
-    ASSERT_TRUE(db->copy(*db->byHandle(std::string_view(c.copiedImage))));
-    ASSERT_TRUE(db->erase(*db->byHandle(std::string_view(c.erasedImage))));
+    if (images) {
+      ASSERT_EQ(db->type(*db->byHandle(std::string_view(c.copiedImage))), "IMAGE");
+      ASSERT_EQ(db->type(*db->byHandle(std::string_view(c.erasedImage))), "IMAGE");
+      ASSERT_TRUE(db->copy(*db->byHandle(std::string_view(c.copiedImage))));
+      ASSERT_TRUE(db->erase(*db->byHandle(std::string_view(c.erasedImage))));
+    }
 
     const auto saved = folder / "changed.dxf";
     ASSERT_EQ(db->save(saved), "");
     const auto expectations = folder / "expected.json";
+    std::string erasedList = std::string("\"") + c.erasedLine + "\"";
+    if (images) erasedList += std::string(", \"") + c.erasedImage + "\"";
     writeBytes(expectations, std::string("{\"line_starts\": {\"") + c.movedLine + "\": [7.25, -3.5, 0]}," +
-                                 "\"erased\": [\"" + c.erasedLine + "\", \"" + c.erasedImage + "\"]," +
-                                 "\"texts\": [\"Restklaffe 0.012\"]," +
-                                 "\"new_lines\": [[[1, 1, 0], [2, 3, 0]]]," + "\"image_count\": 3}");
+                                 "\"erased\": [" + erasedList + "]," + "\"texts\": [\"Restklaffe 0.012\"]," +
+                                 "\"new_lines\": [[[1, 1, 0], [2, 3, 0]]]," +
+                                 "\"image_count\": " + (images ? "3" : "0") + "}");
     const CheckerRun run = runChecker(saved, expectations);
     EXPECT_EQ(run.status, 0) << run.output;
   }
