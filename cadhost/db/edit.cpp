@@ -57,6 +57,23 @@ std::vector<Tag> withoutGroups(std::span<const Tag> t) {
   return out;
 }
 
+// The sub-entities that follow a POLYLINE or an INSERT: its vertices or attributes and their
+// SEQEND. They belong to it and go where it goes.
+std::vector<std::uint32_t> followersOf(const Database::Impl& db, std::uint32_t id) {
+  std::vector<std::uint32_t> out;
+  const std::string_view type = db.type(id);
+  if (type != "POLYLINE" && type != "INSERT") return out;
+  const Record& r = db.records[id];
+  const auto& body = db.sections[r.section].body;
+  for (std::uint32_t p = r.position + 1; p < body.size(); ++p) {
+    const std::string_view sub = db.type(body[p]);
+    if (sub != "VERTEX" && sub != "ATTRIB" && sub != "SEQEND") break;
+    out.push_back(body[p]);
+    if (sub == "SEQEND") break;
+  }
+  return out;
+}
+
 } // namespace
 
 // Helpers that need the inside of the database.
@@ -488,7 +505,9 @@ bool Database::erase(const EntityName& name) {
   const Record& r = impl_->records[*id];
   const bool object = sectionKind(impl_->sections[r.section].name) == SectionKind::objects;
   if ((r.flags & Record::kGraphical) == 0 && !object) return false;
+  const std::vector<std::uint32_t> subEntities = followersOf(*impl_, *id);
   EditAccess{*impl_}.eraseTree(*id);
+  for (const std::uint32_t sub : subEntities) EditAccess{*impl_}.eraseTree(sub);
   return true;
 }
 
@@ -526,9 +545,27 @@ std::optional<EntityName> Database::copy(const EntityName& name) {
         break;
       }
   }
+  const std::vector<std::uint32_t> subEntities = followersOf(db, *id);
   const std::uint32_t copyId = db.addRecord(tags, original.section, position);
   db.records[copyId].flags |= Record::kGraphical;
   db.records[copyId].block = original.block;
+  // Vertices, attributes and their SEQEND go with the copy, owned by it.
+  std::uint32_t next = db.records[copyId].position + 1;
+  for (const std::uint32_t sub : subEntities) {
+    if (db.records[sub].erased()) continue;
+    std::vector<Tag> subTags = withoutGroups(db.recordTags(sub));
+    if (db.handles) {
+      const std::string subHandle = formatHandle(db.takeHandle());
+      if (const auto at = findTag(subTags, 5))
+        subTags[*at] = db.makeTag(5, subHandle);
+      else
+        subTags.insert(subTags.begin() + 1, db.makeTag(5, subHandle));
+      if (const auto owner = findTag(subTags, 330); owner && handleValue(subTags[*owner]) == original.handle)
+        subTags[*owner] = db.makeTag(330, formatHandle(handle));
+    }
+    const std::uint32_t subCopy = db.addRecord(subTags, original.section, next++);
+    db.records[subCopy].block = original.block;
+  }
   return db.nameOf(copyId);
 }
 

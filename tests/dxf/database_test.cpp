@@ -245,6 +245,31 @@ TEST(Copying, PaperSpaceBlockEntityStaysInItsLayout) {
   ASSERT_TRUE(again.drawing) << again.error;
 }
 
+TEST(Copying, PolylineGoesWithItsVerticesAndErasesWithThem) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+      "0\nPOLYLINE\n5\n20\n330\n1F\n66\n1\n0\nVERTEX\n5\n21\n330\n20\n10\n0\n20\n0\n0\nVERTEX\n5\n22\n330\n20\n10\n1\n20\n1\n"
+      "0\nSEQEND\n5\n23\n330\n20\n0\nLINE\n5\n24\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+  auto loaded = Database::parse(text, "polyline.dxf");
+  ASSERT_TRUE(loaded.drawing) << loaded.error;
+  Database& db = *loaded.drawing;
+  const EntityName polyline = *db.byHandle(std::string_view("20"));
+  const auto copy = db.copy(polyline);
+  ASSERT_TRUE(copy);
+  ASSERT_TRUE(db.erase(polyline));
+  EXPECT_FALSE(db.byHandle(std::string_view("21")));
+  EXPECT_FALSE(db.byHandle(std::string_view("23")));
+  // What is left: the line, then the copy with vertices and SEQEND of its own, owned by it.
+  const auto again = Database::parse(db.serialize(), "again.dxf");
+  ASSERT_TRUE(again.drawing) << again.error;
+  EXPECT_EQ(handlesOf(*again.drawing, again.drawing->entities()), (std::vector<std::string>{"24", "100"}));
+  const std::string saved = db.serialize();
+  const std::size_t tail = saved.find("LINE\n5\n24");
+  EXPECT_NE(saved.find("POLYLINE\n  5\n100\n", tail), std::string::npos);
+  EXPECT_NE(saved.find("VERTEX\n  5\n101\n330\n100\n10\n0\n", tail), std::string::npos);
+  EXPECT_NE(saved.find("SEQEND\n  5\n103\n330\n100\n0\nENDSEC", tail), std::string::npos);
+}
+
 TEST(NoHandles, R12WithoutHandlesGetsHandlesInMemoryOnly) {
   const std::string text =
       "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n9\n$HANDLING\n70\n0\n0\nENDSEC\n"
