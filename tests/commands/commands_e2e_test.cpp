@@ -129,8 +129,9 @@ TEST(DrawOrder, ObjectsAreRecreatedOnceAndNoneIsLost) {
       {"nv from AutoLISP sets no result", "(tarv-nv (ssget))\n2,0.5\n\n", "1 3 4 5 6 8 I 2 | 7", {nilResult}},
       {"CMDECHO 0 is restored", "SETVAR\nCMDECHO\n0\ntarv-nv\n2,0.5\n\nSETVAR\nCMDECHO\n\n",
        "1 3 4 5 6 8 I 2 | 7", {"New value for CMDECHO <0>: \n"}},
+      // The host echoes the commands a module runs while CMDECHO is 1: the copy runs silenced.
       {"CMDECHO 1 is restored", "SETVAR\nCMDECHO\n1\ntarv-nh\n3,0.5\n\n\nSETVAR\nCMDECHO\n\n",
-       "3 6 1 2 4 5 8 I | 7", {"New value for CMDECHO <1>: \n"}},
+       "3 6 1 2 4 5 8 I | 7", {"New value for CMDECHO <1>: \n"}, {"._copy", "._redraw"}},
       {"nv keeps a locked object it cannot copy", "tarv-nv\n6,0.5\n2,0.5\n\n", "1 3 4 5 6 8 I 2 | 7", {}},
       {"nv from AutoLISP uses the first argument only", "(setq a (ssget))\n2,0.5\n\n(tarv-nv a 1 \"x\")\n",
        "1 3 4 5 6 8 I 2 | 7", {}},
