@@ -24,22 +24,6 @@ void multiply(const double* inverse, const double* rhs, double* solution, int m)
   }
 }
 
-// Only x and y are the solver's: z keeps what the caller's placement holds.
-void storeXY(const ImagePlacement& from, ImagePlacement* to) {
-  to->origin.x = from.origin.x;
-  to->origin.y = from.origin.y;
-  to->uVector.x = from.uVector.x;
-  to->uVector.y = from.uVector.y;
-  to->vVector.x = from.vVector.x;
-  to->vVector.y = from.vVector.y;
-}
-
-bool finishFit(const ImagePlacement& fit, ImagePlacement* placement) {
-  if (!isFinitePlacement(fit)) return false;
-  storeXY(fit, placement);
-  return true;
-}
-
 bool affineInto(const PointRow* image, const PointRow* target, ImagePlacement& fit, int n) {
   double N[9] = {};
   double rX[3] = {};
@@ -106,7 +90,7 @@ bool scaledXYStep(const PointRow* image, const PointRow* target, ImagePlacement&
     N[2 * 5 + 4] += -my * x * y;
     N[3 * 5 + 3] += y * y;
     N[3 * 5 + 4] += mx * x * y;
-    N[4 * 5 + 4] += mx * mx * x * x + my * my * y * y;
+    N[4 * 5 + 4] += (mx * mx) * (x * x) + (my * my) * (y * y);
     r[0] += dX;
     r[1] += dY;
     r[2] += c * x * dX + s * x * dY;
@@ -127,6 +111,60 @@ bool scaledXYStep(const PointRow* image, const PointRow* target, ImagePlacement&
   fit.uVector.y = mx * std::sin(psi);
   fit.vVector.x = -my * std::sin(psi);
   fit.vVector.y = my * std::cos(psi);
+  return true;
+}
+
+bool helmertInto(const PointRow* image, const PointRow* target, ImagePlacement& fit, int n) {
+  double N[16] = {};
+  double r[4] = {};
+  for (int i = 1; i <= n; ++i) {
+    const double x = image[i].x, y = image[i].y;
+    const double X = target[i].x, Y = target[i].y;
+    N[0 * 4 + 0] += 1;
+    N[0 * 4 + 1] = 0;
+    N[0 * 4 + 2] += x;
+    N[0 * 4 + 3] += -y;
+    N[1 * 4 + 1] += 1;
+    N[1 * 4 + 2] += y;
+    N[1 * 4 + 3] += x;
+    N[2 * 4 + 2] += x * x + y * y;
+    N[2 * 4 + 3] = 0;
+    N[3 * 4 + 3] += x * x + y * y;
+    r[0] += X;
+    r[1] += Y;
+    r[2] += x * X + y * Y;
+    r[3] += x * Y - y * X;
+  }
+  mirrorUpper(N, 4);
+  if (!invertInPlace(N, 4)) return false;
+  double p[4];
+  multiply(N, r, p, 4);
+  fit.origin.x = p[0];
+  fit.origin.y = p[1];
+  fit.uVector.x = p[2];
+  fit.uVector.y = p[3];
+  fit.vVector.x = -p[3];
+  fit.vVector.y = p[2];
+  return true;
+}
+
+bool scaledXYInto(const PointRow* image, const PointRow* target, ImagePlacement& fit, int n) {
+  if (!affineInto(image, target, fit, n)) return false;
+  for (int iteration = 0; iteration < kScaledXYIterations; ++iteration)
+    if (!isFinitePlacement(fit) || !scaledXYStep(image, target, fit, n)) return false;
+  return true;
+}
+
+using FitInto = bool (*)(const PointRow*, const PointRow*, ImagePlacement&, int);
+
+// The fit is made on a copy, so that a refusal at any step leaves the caller's placement as it
+// was; the copy keeps the caller's z members, which no solver touches.
+bool solveWith(FitInto fitInto, const PointRow* image, const PointRow* target,
+               ImagePlacement* placement, int n) {
+  if (image == nullptr || target == nullptr || placement == nullptr) return false;
+  ImagePlacement fit = *placement;
+  if (!fitInto(image, target, fit, n) || !isFinitePlacement(fit)) return false;
+  *placement = fit;
   return true;
 }
 
@@ -155,59 +193,18 @@ bool invertInPlace(double* N, int m) {
   return true;
 }
 
+
 bool solveHelmert(const PointRow* image, const PointRow* target, ImagePlacement* placement,
                   int n) {
-  if (image == nullptr || target == nullptr || placement == nullptr) return false;
-  double N[16] = {};
-  double r[4] = {};
-  for (int i = 1; i <= n; ++i) {
-    const double x = image[i].x, y = image[i].y;
-    const double X = target[i].x, Y = target[i].y;
-    N[0 * 4 + 0] += 1;
-    N[0 * 4 + 1] = 0;
-    N[0 * 4 + 2] += x;
-    N[0 * 4 + 3] += -y;
-    N[1 * 4 + 1] += 1;
-    N[1 * 4 + 2] += y;
-    N[1 * 4 + 3] += x;
-    N[2 * 4 + 2] += x * x + y * y;
-    N[2 * 4 + 3] = 0;
-    N[3 * 4 + 3] += x * x + y * y;
-    r[0] += X;
-    r[1] += Y;
-    r[2] += x * X + y * Y;
-    r[3] += x * Y - y * X;
-  }
-  mirrorUpper(N, 4);
-  if (!invertInPlace(N, 4)) return false;
-  double p[4];
-  multiply(N, r, p, 4);
-  ImagePlacement fit = *placement;
-  fit.origin.x = p[0];
-  fit.origin.y = p[1];
-  fit.uVector.x = p[2];
-  fit.uVector.y = p[3];
-  fit.vVector.x = -p[3];
-  fit.vVector.y = p[2];
-  return finishFit(fit, placement);
+  return solveWith(helmertInto, image, target, placement, n);
 }
 
 bool solveAffine(const PointRow* image, const PointRow* target, ImagePlacement* placement,
                  int n) {
-  if (image == nullptr || target == nullptr || placement == nullptr) return false;
-  ImagePlacement fit = *placement;
-  if (!affineInto(image, target, fit, n)) return false;
-  return finishFit(fit, placement);
+  return solveWith(affineInto, image, target, placement, n);
 }
 
 bool solveScaledXY(const PointRow* image, const PointRow* target, ImagePlacement* placement,
                    int n) {
-  if (image == nullptr || target == nullptr || placement == nullptr) return false;
-  // Worked on a copy, so that a refusal in any iteration leaves the caller's placement as it was.
-  ImagePlacement fit = *placement;
-  if (!affineInto(image, target, fit, n)) return false;
-  for (int iteration = 0; iteration < kScaledXYIterations; ++iteration) {
-    if (!isFinitePlacement(fit) || !scaledXYStep(image, target, fit, n)) return false;
-  }
-  return finishFit(fit, placement);
+  return solveWith(scaledXYInto, image, target, placement, n);
 }
