@@ -44,17 +44,13 @@ bool TransformState::applyToImage() {
 void TransformState::followLines() {
   // A placement that cannot be applied moves nothing either.
   if (imagePoints == nullptr || !isFinitePlacement(result)) return;
-  const PointRow& O = result.origin;
-  const PointRow& U = result.uVector;
-  const PointRow& V = result.vVector;
   int k = 1;
   for (ControlLine* node = lines; node != nullptr && k <= pairCount; node = node->next, ++k) {
     if (node->lineData == nullptr) continue;
     EntityList* start = findGroup(10, node->lineData);
     if (start == nullptr) continue;
-    const double x = imagePoints[k].x, y = imagePoints[k].y;
-    start->resval.rpoint[0] = O.x + x * U.x + y * V.x;
-    start->resval.rpoint[1] = O.y + x * U.y + y * V.y;
+    const PointRow moved = mapToDrawing(result, imagePoints[k].x, imagePoints[k].y);
+    setXY(start, moved);
     start->resval.rpoint[2] = 0;
     acdbEntMod(node->lineData);
   }

@@ -8,6 +8,7 @@
 #include "host/latin1.h"
 #include "platform/windows.h"
 #include "transform/image_points.h"
+#include "transform/placement.h"
 #include "transform/solvers.h"
 #include "transform/transform_state.h"
 
@@ -51,13 +52,10 @@ bool TransformState::computeFit() {
 
   sumResiduals = 0;
   sumSquares = 0;
-  const PointRow& O = result.origin;
-  const PointRow& U = result.uVector;
-  const PointRow& V = result.vVector;
   for (int k = 1; k <= pairCount; ++k) {
-    const double x = imagePoints[k].x, y = imagePoints[k].y;
-    const double dx = targetPoints[k].x - (O.x + x * U.x + y * V.x);
-    const double dy = targetPoints[k].y - (O.y + x * U.y + y * V.y);
+    const PointRow fitted = mapToDrawing(result, imagePoints[k].x, imagePoints[k].y);
+    const double dx = targetPoints[k].x - fitted.x;
+    const double dy = targetPoints[k].y - fitted.y;
     residuals[k] = {dx, dy, 0};
     acutPrintf(kResidualLine, dx, dy);
     sumResiduals = sumResiduals + dx + dy;

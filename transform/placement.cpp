@@ -7,6 +7,11 @@ double placementDeterminant(const ImagePlacement& p) {
   return p.uVector.x * p.vVector.y - p.uVector.y * p.vVector.x;
 }
 
+PointRow mapToDrawing(const ImagePlacement& p, double x, double y) {
+  return {p.origin.x + x * p.uVector.x + y * p.vVector.x,
+          p.origin.y + x * p.uVector.y + y * p.vVector.y, 0};
+}
+
 bool isFinitePlacement(const ImagePlacement& p) {
   for (const PointRow* v : {&p.origin, &p.uVector, &p.vVector})
     if (!std::isfinite(v->x) || !std::isfinite(v->y)) return false;

@@ -6,5 +6,8 @@
 // U.x * V.y - U.y * V.x: zero when the pixel vectors are parallel.
 double placementDeterminant(const ImagePlacement& placement);
 
+// The drawing point origin + x * uVector + y * vVector, with z 0.
+PointRow mapToDrawing(const ImagePlacement& placement, double x, double y);
+
 // True when the x and y members of origin, uVector and vVector are all finite.
 bool isFinitePlacement(const ImagePlacement& placement);
