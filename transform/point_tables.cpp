@@ -19,12 +19,16 @@ void releaseLines(ControlLine* lines) {
   }
 }
 
-void releasePairs(TransformState& state) {
+void freeTables(TransformState& state) {
   for (PointTable* table :
        {&state.imagePoints, &state.sourcePoints, &state.targetPoints, &state.residuals}) {
     freeTable(*table);
     *table = nullptr;
   }
+}
+
+void releasePairs(TransformState& state) {
+  freeTables(state);
   releaseLines(state.lines);
   state.lines = nullptr;
   state.pairCount = 0;

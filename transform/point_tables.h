@@ -8,6 +8,8 @@
 PointTable allocateTable(int rows);
 void freeTable(PointTable table);
 
+// Frees the four tables of state.
+void freeTables(TransformState& state);
 // Releases every control line with its list and the four tables; pairCount becomes 0.
 void releasePairs(TransformState& state);
 // Releases a chain of nodes with their lists.

@@ -5,7 +5,8 @@
 TransformState::TransformState() = default;
 
 TransformState::~TransformState() {
-  releasePairs(*this);
+  freeTables(*this);
   if (imageData != nullptr) acutRelRb(imageData);
   imageData = nullptr;
+  releasePairs(*this);
 }
