@@ -40,42 +40,46 @@ TEST_F(PickImage, TakesPlacementSizeAndFileName) {
   EXPECT_TRUE(drawing().boxes.empty());
 }
 
-TEST_F(PickImage, RefusalsLeaveThePlacementAlone) {
+TEST_F(PickImage, RefusalsKeepTheImageHeldBefore) {
   struct Case {
     const char* name;
     std::function<std::int64_t()> make; // what the user picks; 0 cancels
     const char* box;                    // nullptr: no message
     const char* fileNameAfter;
   };
-  const std::string empty;
+  // Placements unlike the held image's, so that taking any of them shows.
+  const Point at{5, 6}, u{2, 0}, v{0, 2}, size{10, 10};
+  const std::string skew = "skew.tif";
   const Case cases[] = {
-      {"cancelled", [] { return std::int64_t{0}; }, nullptr, "old.tif"},
-      {"unreadable entity", [] { return std::int64_t{999}; }, "Kein R", "old.tif"},
-      {"a line", [] { return addLine({0, 0}, {1, 1}); }, "Element (LINE) ist kein Bild!", "old.tif"},
+      {"cancelled", [] { return std::int64_t{0}; }, nullptr, "C:\\plans\\sheet 7.tif"},
+      {"unreadable entity", [] { return std::int64_t{999}; }, "Kein R", "C:\\plans\\sheet 7.tif"},
+      {"a line", [] { return addLine({0, 0}, {1, 1}); }, "Element (LINE) ist kein Bild!",
+       "C:\\plans\\sheet 7.tif"},
       {"lower-case type", [] { return fakedrawing::drawing().add({{0, std::string("image")}}); },
-       "Element (image) ist kein Bild!", "old.tif"},
-      {"no definition", [] { return addImage({0, 0}, {1, 0}, {0, 1}, {10, 10}, 0); }, "Kein rI", "old.tif"},
-      {"unreadable definition", [] { return addImage({0, 0}, {1, 0}, {0, 1}, {10, 10}, 999); }, "Kein rI",
+       "Element (image) ist kein Bild!", "C:\\plans\\sheet 7.tif"},
+      {"no definition", [&] { return addImage(at, u, v, size, 0); }, "Kein rI", "C:\\plans\\sheet 7.tif"},
+      {"unreadable definition", [&] { return addImage(at, u, v, size, 999); }, "Kein rI",
        "Nicht verf\xFCgbar"},
       {"no pixel size",
-       [] {
-         return fakedrawing::drawing().add({{0, std::string("IMAGE")}, {10, Point{}}, {11, Point{1, 0}}, {12, Point{0, 1}},
-                               {short{340}, addImageDefinition(nullptr)}});
+       [&] {
+         return fakedrawing::drawing().add({{0, std::string("IMAGE")}, {10, at}, {11, u}, {12, v},
+                                            {short{340}, addImageDefinition(nullptr)}});
        },
        "Punkte nicht gefunden", "Nicht verf\xFCgbar"},
+      {"insertion point not finite",
+       [&] { return addImage({NAN, 6}, u, v, size, addImageDefinition(&skew)); },
+       "Punkte nicht gefunden", "skew.tif"},
       {"parallel pixel vectors",
-       [] {
-         const std::string name = "skew.tif";
-         return addImage({0, 0}, {1, 1}, {2, 2}, {10, 10}, addImageDefinition(&name));
-       },
+       [&] { return addImage(at, {1, 1}, {2, 2}, size, addImageDefinition(&skew)); },
        "Bildvektoren U und V sind parallel!", "skew.tif"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fakedrawing::reset();
+    freshDrawing();
     TransformState state;
-    std::snprintf(state.imageFileName, sizeof state.imageFileName, "old.tif");
-    state.pixelHeight = 77;
+    drawing().entSelAnswers = {image()};
+    ASSERT_TRUE(state.pickImage());
+    const EntityList* held = state.imageData;
     drawing().entSelAnswers = {c.make()};
     EXPECT_FALSE(state.pickImage());
     if (c.box == nullptr) {
@@ -87,10 +91,13 @@ TEST_F(PickImage, RefusalsLeaveThePlacementAlone) {
       EXPECT_EQ(drawing().boxes[0].style, 0x10u);
     }
     EXPECT_STREQ(state.imageFileName, c.fileNameAfter);
-    EXPECT_EQ(state.imageData, nullptr);
-    EXPECT_EQ(state.pixelHeight, 77);
-    EXPECT_EQ(state.result.uVector.x, 1);
-    EXPECT_EQ(state.source.origin.x, 0);
+    EXPECT_EQ(state.imageData, held);
+    EXPECT_EQ(state.pixelWidth, 640);
+    EXPECT_EQ(state.pixelHeight, 480);
+    EXPECT_EQ(state.source.origin.x, 1000);
+    EXPECT_EQ(state.source.uVector.x, 0.5);
+    EXPECT_EQ(state.result.origin.y, 2000);
+    EXPECT_EQ(state.result.vVector.y, 0.5);
   }
 }
 
@@ -108,7 +115,7 @@ TEST_F(PickImage, FileNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fakedrawing::reset();
+    freshDrawing();
     TransformState state;
     drawing().entSelAnswers = {addImage({0, 0}, {1, 0}, {0, 1}, {10, 10},
                                         addImageDefinition(c.hasFileName ? &c.fileName : nullptr))};

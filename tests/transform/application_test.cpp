@@ -89,6 +89,19 @@ TEST_F(Confirm, FollowedLinesRunFromTheFittedImagePointToTheirTarget) {
   EXPECT_EQ(end.point.x, 110); // targets stay
 }
 
+TEST_F(Confirm, ALineWithoutDataStillUsesUpItsPairNumber) {
+  TransformState state;
+  prepare(state, kHelmert);
+  ControlLine* second = state.lines->next;
+  acutRelRb(second->lineData);
+  second->lineData = nullptr;
+  state.followLines();
+  EXPECT_EQ(tag(4, 10).point.x, 10); // the second line is left where it was
+  // The third line takes pair 3's point: its residual is (0.25, -0.25).
+  EXPECT_NEAR(tag(5, 11).point.x - tag(5, 10).point.x, 0.25, 1e-9);
+  EXPECT_NEAR(tag(5, 11).point.y - tag(5, 10).point.y, -0.25, 1e-9);
+}
+
 TEST_F(Confirm, PerfectFitMakesEveryFollowedLineZeroLength) {
   TransformState state;
   std::vector<std::pair<Point, Point>> pairs;

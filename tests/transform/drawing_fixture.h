@@ -16,6 +16,12 @@ protected:
 
   fakedrawing::Drawing& drawing() { return fakedrawing::drawing(); }
 
+  // A new drawing for the next case of a table; the case before must have released its lists.
+  void freshDrawing() {
+    EXPECT_EQ(fakedrawing::drawing().liveLists, 0) << "entity lists leaked";
+    fakedrawing::reset();
+  }
+
   // Draws one LINE per pair and lets state pick them in this order.
   std::vector<std::int64_t> pickPairs(TransformState& state,
                                       const std::vector<std::pair<fakedrawing::Point, fakedrawing::Point>>& pairs) {

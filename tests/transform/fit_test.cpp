@@ -31,7 +31,7 @@ TEST_F(ComputeFit, FourPairsWithEachKind) {
   };
   for (const FourPairCase& c : cases) {
     SCOPED_TRACE(c.name);
-    fakedrawing::reset();
+    freshDrawing();
     TransformState state;
     pickPairs(state, fourPairs());
     state.kind = c.kind;
@@ -104,7 +104,7 @@ TEST_F(ComputeFit, ExactFitWithoutRedundancyHasZeroSigma) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fakedrawing::reset();
+    freshDrawing();
     TransformState state;
     pickPairs(state, c.pairs);
     state.kind = c.kind;
