@@ -1,5 +1,6 @@
 #include "ui/file_actions.h"
 
+#include <optional>
 #include <string>
 
 #include "files/report.h"
@@ -12,29 +13,34 @@ namespace {
 constexpr const char* kWorldFilter = "World File (*.tfw)|*.tfw| All Files (*.*)|*.*||";
 constexpr const char* kReportFilter = "Tarvelin Report File (*.rep)|*.rep| All Files (*.*)|*.*||";
 
-TransformDialog& transformDialog(CDialog& dialog) { return static_cast<TransformDialog&>(dialog); }
+// A file dialog proposing the image's name with extension ("tfw"); the full path the user
+// chose, or none when the dialog was cancelled.
+std::optional<std::string> chooseFile(const TransformState& state, BOOL open, const char* extension,
+                                      DWORD flags, const char* filter) {
+  const std::string name = defaultFileName(state.imageFileName, ("." + std::string(extension)).c_str());
+  CFileDialog files(open, extension, name.c_str(), flags, filter, nullptr);
+  if (files.DoModal() != IDOK) return std::nullopt;
+  return std::string(files.GetPathName());
+}
 
 } // namespace
 
 void readWorldFileClicked(CDialog& dialog, NMHDR*, LRESULT*) {
-  TransformDialog& self = transformDialog(dialog);
-  const std::string name = defaultFileName(self.state.imageFileName, ".tfw");
-  CFileDialog files(TRUE, "tfw", name.c_str(), OFN_FILEMUSTEXIST, kWorldFilter, nullptr);
-  if (files.DoModal() == IDOK) readWorldFile(self.state, files.GetPathName());
+  TransformDialog& self = transformDialogOf(dialog);
+  if (const auto path = chooseFile(self.state, TRUE, "tfw", OFN_FILEMUSTEXIST, kWorldFilter))
+    readWorldFile(self.state, path->c_str());
   // Also after a cancelled dialog.
   self.fillResultList();
 }
 
 void writeWorldFileClicked(CDialog& dialog, NMHDR*, LRESULT*) {
-  TransformDialog& self = transformDialog(dialog);
-  const std::string name = defaultFileName(self.state.imageFileName, ".tfw");
-  CFileDialog files(FALSE, "tfw", name.c_str(), OFN_OVERWRITEPROMPT, kWorldFilter, nullptr);
-  if (files.DoModal() == IDOK) writeWorldFile(self.state, files.GetPathName());
+  TransformDialog& self = transformDialogOf(dialog);
+  if (const auto path = chooseFile(self.state, FALSE, "tfw", OFN_OVERWRITEPROMPT, kWorldFilter))
+    writeWorldFile(self.state, path->c_str());
 }
 
 void writeReportClicked(CDialog& dialog, NMHDR*, LRESULT*) {
-  TransformDialog& self = transformDialog(dialog);
-  const std::string name = defaultFileName(self.state.imageFileName, ".rep");
-  CFileDialog files(FALSE, "rep", name.c_str(), OFN_OVERWRITEPROMPT, kReportFilter, nullptr);
-  if (files.DoModal() == IDOK) writeReport(self.state, files.GetPathName());
+  TransformDialog& self = transformDialogOf(dialog);
+  if (const auto path = chooseFile(self.state, FALSE, "rep", OFN_OVERWRITEPROMPT, kReportFilter))
+    writeReport(self.state, path->c_str());
 }

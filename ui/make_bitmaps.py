@@ -95,17 +95,13 @@ def logo():
     sheet_u, sheet_v = turned((34, 0), 12), turned((0, 24), 12)
     sheet = frame((25, 18.5), sheet_u, sheet_v)
     picture.fill_polygon(sheet, (236, 228, 200))
-    # Grid lines of the map sheet.
-    for i in range(1, 4):
-        t = i / 4 - 0.5
-        a = (25 + sheet_u[0] * t - sheet_v[0] / 2, 18.5 + sheet_u[1] * t - sheet_v[1] / 2)
-        b = (25 + sheet_u[0] * t + sheet_v[0] / 2, 18.5 + sheet_u[1] * t + sheet_v[1] / 2)
-        picture.outline_polygon([a, b], (120, 150, 120))
-    for i in range(1, 3):
-        t = i / 3 - 0.5
-        a = (25 + sheet_v[0] * t - sheet_u[0] / 2, 18.5 + sheet_v[1] * t - sheet_u[1] / 2)
-        b = (25 + sheet_v[0] * t + sheet_u[0] / 2, 18.5 + sheet_v[1] * t + sheet_u[1] / 2)
-        picture.outline_polygon([a, b], (120, 150, 120))
+    # Grid lines of the map sheet: three across its width, two across its height.
+    for along, across, count in ((sheet_u, sheet_v, 4), (sheet_v, sheet_u, 3)):
+        for i in range(1, count):
+            t = i / count - 0.5
+            a = (25 + along[0] * t - across[0] / 2, 18.5 + along[1] * t - across[1] / 2)
+            b = (25 + along[0] * t + across[0] / 2, 18.5 + along[1] * t + across[1] / 2)
+            picture.outline_polygon([a, b], (120, 150, 120))
     picture.outline_polygon(sheet, (60, 60, 60))
     # A control line from a grid cross to its target, with a red cross at the target.
     picture.outline_polygon([(18, 14), (31, 24)], (0, 0, 200))

@@ -44,26 +44,24 @@ const char* kindCaption(int kind) {
   return "Parallelogramm";
 }
 
-TransformDialog& transformDialog(CDialog& dialog) { return static_cast<TransformDialog&>(dialog); }
-
 // Pick in the drawing while the dialog is hidden; the main command shows it again.
-void pickImageClicked(CDialog& dialog, NMHDR*, LRESULT*) {
-  TransformDialog& self = transformDialog(dialog);
+void pickThenFit(CDialog& dialog, bool (TransformState::*pick)()) {
+  TransformDialog& self = transformDialogOf(dialog);
   self.UpdateData(TRUE);
   self.EndDialog(kReopenDialog);
-  if (self.state.pickImage() && self.state.computeImagePoints()) self.state.computeFit();
+  if ((self.state.*pick)() && self.state.computeImagePoints()) self.state.computeFit();
 }
 
+void pickImageClicked(CDialog& dialog, NMHDR*, LRESULT*) {
+  pickThenFit(dialog, &TransformState::pickImage);
+}
 void pickLinesClicked(CDialog& dialog, NMHDR*, LRESULT*) {
-  TransformDialog& self = transformDialog(dialog);
-  self.UpdateData(TRUE);
-  self.EndDialog(kReopenDialog);
-  if (self.state.pickLines() && self.state.computeImagePoints()) self.state.computeFit();
+  pickThenFit(dialog, &TransformState::pickLines);
 }
 
 // A kind click refits with the dialog open; the other controls are not read.
 void chooseKind(CDialog& dialog, TransformKind kind) {
-  TransformDialog& self = transformDialog(dialog);
+  TransformDialog& self = transformDialogOf(dialog);
   self.kindChoice = kind;
   self.state.kind = kind;
   self.state.computeFit();
@@ -78,7 +76,7 @@ void parallelogramClicked(CDialog& dialog, NMHDR*, LRESULT*) { chooseKind(dialog
 // Draws the line of the topmost selected pair, with the dialog hidden.
 void pairDoubleClicked(CDialog& dialog, NMHDR*, LRESULT* result) {
   if (result != nullptr) *result = 0;
-  TransformDialog& self = transformDialog(dialog);
+  TransformDialog& self = transformDialogOf(dialog);
   if (self.state.lines == nullptr) return;
   CListCtrl list;
   list.m_hWnd = self.GetDlgItem(kPairList);

@@ -32,3 +32,8 @@ public:
   CButton confirmButton;
   CButton reportButton;
 };
+
+// The dialog behind a message-map handler's argument.
+inline TransformDialog& transformDialogOf(CDialog& dialog) {
+  return static_cast<TransformDialog&>(dialog);
+}
