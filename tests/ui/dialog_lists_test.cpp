@@ -2,12 +2,14 @@
 // runs in this process on the real dialog runtime, with a state the test sets up.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "cadhost/app/console.h"
+#include "cadhost/dialogs/window.h"
 #include "host/arx.h"
 #include "platform/dialog.h"
 #include "transform/point_tables.h"
@@ -40,9 +42,16 @@ public:
       }
       pairs.push_back(cells);
     }
+    if (cadhost::dialogs::Window* window = cadhost::dialogs::windowOf(*this)) {
+      if (const auto* pairList = cadhost::dialogs::findControl(*window, 1005)) {
+        for (const auto& column : pairList->columns)
+          columns.push_back(column.heading + " " + std::to_string(column.widthPixels));
+      }
+    }
     EndDialog(IDCANCEL);
     return TRUE;
   }
+  std::vector<std::string> columns; // "heading width"
   std::vector<std::string> results;
   std::vector<std::vector<std::string>> pairs;
 };
@@ -102,6 +111,8 @@ TEST_F(DialogLists, PairsAndResultsInTheirFormats) {
       {"180.13      ", "-0.00       ", "1082.93     ", "2059.33     ", "-1234.50    ", "2.35", "1234.50     "},
   };
   EXPECT_EQ(dialog.pairs, pairs);
+  EXPECT_EQ(dialog.columns, (std::vector<std::string>{"Bild X 80", "Bild Y 80", "Koor X 80", "Koor Y 80",
+                                                      "dX 70", "dY 70", "ds 70"}));
   const std::vector<std::string> results = {
       "Transformationstyp: XY-Skaliert",
       "Bild C:\\Karten\\blatt12.tif",
@@ -125,6 +136,40 @@ TEST_F(DialogLists, ImageLineOfALongNameIsCutToTheLineBuffer) {
   EXPECT_EQ(dialog.results[0], "Transformationstyp: Parallelogramm");
   EXPECT_EQ(dialog.results[1], "Bild " + std::string(194, 'x')); // 199 characters and the end
   EXPECT_TRUE(dialog.pairs.empty());
+}
+
+// Numbers too long for a line buffer (a world file may hold them) are cut, never overflowing.
+TEST_F(DialogLists, HugeNumbersAreCutToTheLineBuffer) {
+  ListReader dialog;
+  pickedWithTwoPairs(dialog.state);
+  dialog.state.targetPoints[1].x = 1e300;
+  dialog.state.residuals[2].y = -1e300; // "dY" and the "ds" of its row
+  dialog.state.result.origin = {1e300, -1e300, 0};
+  show(dialog);
+  ASSERT_EQ(dialog.pairs.size(), 2u);
+  ASSERT_EQ(dialog.results.size(), 8u);
+  // The whole text, as a buffer large enough would hold it.
+  const auto whole = [](const char* format, double a, double b = 0) {
+    char text[1024];
+    std::snprintf(text, sizeof text, format, a, b);
+    return std::string(text);
+  };
+  const struct {
+    const char* name;
+    std::string shown;
+    std::string whole;
+  } cells[] = {
+      {"Koor X", dialog.pairs[0][2], whole("%-12.2lf", 1e300)},
+      {"dY", dialog.pairs[1][5], whole("%.2lf", -1e300)},
+      {"ds", dialog.pairs[1][6], whole("%-12.2lf", 1e300)},
+      {"P:", dialog.results[5], whole("P: %12.3lf %12.3lf", 1e300, -1e300)},
+  };
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(cell.name);
+    ASSERT_GT(cell.whole.size(), 300u);
+    EXPECT_EQ(cell.shown, cell.whole.substr(0, 199));
+  }
+  EXPECT_EQ(dialog.pairs[0][3], "2048.18     "); // the other cells as ever
 }
 
 // A template 136 without the two lists: the dialog says so and fills nothing.
