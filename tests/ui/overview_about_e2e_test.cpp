@@ -27,8 +27,9 @@ TEST(Overview, HelpTopicFollowsTheLastClickAcrossOpenings) {
       "Tarvelin?\nclick 1001\n{esc}\n"); // a later opening: the last click's topic
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string& t = run.transcript;
-  expectInOrder(t, {"INHALT", "tarv-nh - Objekte in den Hintergrund stellen",
-                    "Tarvelin 3.0 - Inhalt", "tarv-shear - Bild scheren"});
+  expectInOrder(t, {"Help: topics of", "Help: tarv-nh (", "tarv-nh - Objekte in den Hintergrund stellen",
+                    "Help: INHALT (", "Tarvelin 3.0 - Inhalt", "Command: Tarvelin?\n",
+                    "Help: tarv-shear (", "tarv-shear - Bild scheren"});
   // Every opening shows the title line and the eight listed rows.
   int openings = 0;
   for (const char* command : {"Command: tarv?\n", "Command: Tarvelin?\n"}) {
