@@ -181,13 +181,34 @@ TEST_F(PickLines, OneLineDropsThePairsThatWereThere) {
   EXPECT_FALSE(state.computeFit());
 }
 
-TEST_F(PickLines, CancelledSelectionKeepsThePairs) {
-  TransformState state;
-  pickPairs(state, fourPairs());
-  drawing().selections.push_back({});
-  EXPECT_FALSE(state.pickLines());
-  EXPECT_EQ(state.pairCount, 4);
-  EXPECT_TRUE(drawing().alerts.empty());
+TEST_F(PickLines, UnusableSelectionKeepsThePairs) {
+  struct Case {
+    const char* name;
+    bool cancelled;   // else the set's length cannot be read
+    int freedSets;    // besides the set of the first pick
+  };
+  const Case cases[] = {{"cancelled", true, 0}, {"length unreadable", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshDrawing();
+    TransformState state;
+    pickPairs(state, fourPairs());
+    const ControlLine* first = state.lines;
+    const PointTable targets = state.targetPoints;
+    if (c.cancelled) {
+      drawing().selections.push_back({});
+    } else {
+      drawing().selections.push_back({addLine({0, 0}, {1, 1}), addLine({2, 2}, {3, 3})});
+      drawing().lengthFails = true;
+    }
+    EXPECT_FALSE(state.pickLines());
+    EXPECT_EQ(drawing().freedSets, 1 + c.freedSets);
+    EXPECT_EQ(state.pairCount, 4);
+    EXPECT_EQ(state.lines, first);
+    EXPECT_EQ(state.targetPoints, targets);
+    EXPECT_EQ(state.targetPoints[4].y, 211);
+    EXPECT_TRUE(drawing().alerts.empty());
+  }
 }
 
 TEST_F(DrawingTest, ImagePointsTrace) {

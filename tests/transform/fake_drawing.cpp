@@ -186,6 +186,7 @@ int acedSSGet(const char*, const void*, const void*, const EntityList*, ads_name
 }
 
 int acedSSLength(const ads_name set, std::int32_t* length) {
+  if (drawing().lengthFails) return RTERROR;
   *length = static_cast<std::int32_t>(drawing().handedOut.at(set[0]).size());
   return RTNORM;
 }

@@ -52,6 +52,7 @@ struct Drawing {
   double textSize = 2.5;
   int liveLists = 0; // lists handed out and not yet released
   int freedSets = 0;
+  bool lengthFails = false; // acedSSLength refuses every set
 
   std::int64_t add(std::vector<Tag> tags);
   const Entity& entity(std::int64_t name) const { return entities.at(name - 1); }
