@@ -50,7 +50,7 @@ public:
   void OnOK() override {
     const int row = selectedListRow();
     CDialog::OnOK();
-    if (row < 0) {
+    if (row < 0 || !rowCommands) {
       rowCommands.reset();
       return;
     }
