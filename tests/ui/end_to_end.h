@@ -48,6 +48,10 @@ private:
   std::string fixture_;
 };
 
+// Dialog lines that pick fit.dxf's image #32 and its control lines #34 to #37.
+inline constexpr const char* kPickImage = "click 1011\n#32\n";
+inline constexpr const char* kPickLines = "click 1012\n#34\n#35\n#36\n#37\n\n";
+
 // Occurrences of needle in text.
 int count(const std::string& text, const std::string& needle);
 // The part of the transcript from the last showing of a dialog on.

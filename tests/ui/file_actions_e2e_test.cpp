@@ -13,8 +13,8 @@ namespace {
 using uitest::lastShowing;
 using uitest::Session;
 
-constexpr const char* kPickImage = "click 1011\n#32\n";
-constexpr const char* kPickLines = "click 1012\n#34\n#35\n#36\n#37\n\n";
+using uitest::kPickImage;
+using uitest::kPickLines;
 
 // Origin (100, 200), one pixel 0.5 units along both axes, for an image 100 pixels high.
 constexpr const char* kHandWorldFile =

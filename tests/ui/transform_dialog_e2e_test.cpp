@@ -14,8 +14,8 @@ using uitest::Drawing;
 using uitest::lastShowing;
 using uitest::Session;
 
-constexpr const char* kPickImage = "click 1011\n#32\n";
-constexpr const char* kPickLines = "click 1012\n#34\n#35\n#36\n#37\n\n";
+using uitest::kPickImage;
+using uitest::kPickLines;
 
 // The placement the fixture's Helmert fit gives the image, to within its small residuals.
 uitest::Image expectedHelmert() {
