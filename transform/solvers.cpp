@@ -193,7 +193,6 @@ bool invertInPlace(double* N, int m) {
   return true;
 }
 
-
 bool solveHelmert(const PointRow* image, const PointRow* target, ImagePlacement* placement,
                   int n) {
   return solveWith(helmertInto, image, target, placement, n);

@@ -5,9 +5,9 @@
 
 #include "transform/transform_state.h"
 
-// Gauss-Jordan inversion of the m x m row-major matrix in place, without pivoting. Returns false
-// and stops when a pivot is not finite or at most 1e-12 times its row's original diagonal entry
-// in magnitude (the matrix then holds partial results).
+// Gauss-Jordan inversion of the m x m row-major matrix (m from 1 to 5) in place, without
+// pivoting. Returns false and stops when a pivot is not finite or at most 1e-12 times its row's
+// original diagonal entry in magnitude (the matrix then holds partial results).
 bool invertInPlace(double* matrix, int m);
 
 // Each solver writes the x and y members of origin, uVector and vVector of placement and returns
