@@ -61,10 +61,16 @@ std::string Database::save(const std::filesystem::path& file) const {
   std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return name + ": cannot be saved: " + std::strerror(errno);
-  // mkstemp makes the file private; a drawing gets the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  // mkstemp makes the file private; a drawing keeps the permissions of the file it replaces, or
+  // gets the usual ones.
+  struct stat old {};
+  if (::stat(name.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
   const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
   const int writeError = errno;
   if (::close(fd) != 0 || !written) {

@@ -106,8 +106,11 @@ TEST(FailedSave, SuccessfulSaveReplacesTheFile) {
   ASSERT_TRUE(db);
   const auto target = folder / "out.dxf";
   writeBytes(target, "old contents");
+  namespace fs = std::filesystem;
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_EQ(db->save(target), "");
   EXPECT_EQ(readBytes(target), readBytes(fixture("r12.dxf")));
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 } // namespace
