@@ -85,7 +85,7 @@ INT_PTR CDialog::DoModal() {
       std::optional<RawTerminal> raw;
       if (inputSource() == InputSource::terminal) raw.emplace();
       if (draw) showWindow(window);
-      action = readDialogAction();
+      action = readDialogAction(window);
     }
     draw = applyAction(window, action);
     if (action.kind == ActionKind::endOfInput && !window.ending) {

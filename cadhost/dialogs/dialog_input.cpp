@@ -1,5 +1,6 @@
 #include "cadhost/dialogs/dialog_input.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -155,7 +156,23 @@ Action actionForKey(const Key& key) {
   return invalid("that key does nothing here");
 }
 
-Action readDialogAction() {
+// A terminal has no mouse: Enter on a list view with rows double-clicks its caret row, so
+// that what a double click does can be done from the keyboard as well.
+Action enterOnTerminal(const Window& window) {
+  if (window.focus >= 0 && window.focus < static_cast<int>(window.controls.size())) {
+    const Control& c = window.controls[static_cast<std::size_t>(window.focus)];
+    if (c.kind == ControlKind::listView && !c.rows.empty()) {
+      Action a;
+      a.kind = ActionKind::doubleClick;
+      a.id = c.id;
+      a.rows.push_back(std::clamp(c.caretRow, 0, static_cast<int>(c.rows.size()) - 1));
+      return a;
+    }
+  }
+  return keyAction(DialogKey::enter);
+}
+
+Action readDialogAction(const Window& window) {
   if (inputSource() == InputSource::terminal) {
     Key key;
     {
@@ -167,6 +184,7 @@ Action readDialogAction() {
         for (std::size_t i = 1; i < length; ++i) key.text += readKey().text;
       }
     }
+    if (key.kind == KeyKind::enter) return enterOnTerminal(window);
     return actionForKey(key);
   }
   const ReadResult line = readLine(kDialogPrompt);

@@ -17,7 +17,7 @@ Action parseDialogLine(std::string_view utf8);
 // Enter, Escape; Ctrl+C cancels like Escape.
 Action actionForKey(const Key& key);
 
-// Reads the next action for the shown dialog from the console, whichever kind of input it has.
-Action readDialogAction();
+// Reads the next action for window from the console, whichever kind of input it has.
+Action readDialogAction(const Window& window);
 
 } // namespace cadhost::dialogs

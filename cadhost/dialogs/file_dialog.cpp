@@ -70,6 +70,9 @@ INT_PTR CFileDialog::DoModal() {
     header += "\n";
   }
   header += "| Proposed name: " + (proposed.empty() ? std::string("(none)") : proposed) + "\n";
+  std::error_code here;
+  const fs::path folder = fs::current_path(here);
+  if (!here) header += "| Relative names are taken from: " + folder.string() + "\n";
   header += "| Enter a file name (Enter takes the proposed one, ^C cancels)\n+-\n";
   if (outputMidLine()) print("\n");
   print(header);
@@ -103,8 +106,10 @@ INT_PTR CFileDialog::DoModal() {
       say(fullText + ": file not found. Check the file name and try again.");
       continue;
     }
-    if ((m_flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !fs::is_directory(full.parent_path(), ec)) {
-      say(full.parent_path().string() + ": folder not found.");
+    // A file can only be made in a folder that exists: a save dialog that let such a name
+    // through would leave the caller to fail later, often without a word.
+    if (!fs::is_directory(full.parent_path(), ec)) {
+      say(full.parent_path().string() + ": folder not found. Give a name in a folder that exists.");
       continue;
     }
     if (!m_open && (m_flags & OFN_OVERWRITEPROMPT) && exists) {

@@ -63,15 +63,33 @@ public:
     if (!title.empty()) put(r.top, r.left + 2, " " + title + " ", r.right - 1);
     if (!bottomNote.empty()) put(r.bottom, r.left + 2, " " + bottomNote + " ", r.right - 1);
   }
+  // Marks cells from col to last on row to be shown in reverse video on a terminal.
+  void highlight(int row, int col, int last) {
+    if (row < 0 || row >= height() || last < col) return;
+    spans_.push_back({row, std::max(0, col), std::min(last, width() - 1)});
+  }
   void clear(const Rect& r) {
     for (int row = r.top; row <= r.bottom; ++row)
       for (int c = r.left; c <= r.right; ++c) set(row, c, ' ');
   }
-  std::string text() const {
+  std::string text(bool withHighlights = false) const {
     std::string out;
-    for (const auto& row : rows_) {
-      std::string line = row;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      std::string line = rows_[r];
       while (!line.empty() && line.back() == ' ') line.pop_back();
+      if (withHighlights) {
+        // Inserted from the right so that the columns of earlier spans stay valid.
+        std::vector<Span> here;
+        for (const auto& s : spans_)
+          if (s.row == static_cast<int>(r)) here.push_back(s);
+        std::sort(here.begin(), here.end(), [](const Span& a, const Span& b) { return a.from > b.from; });
+        for (const auto& s : here) {
+          if (static_cast<std::size_t>(s.from) >= line.size()) continue;
+          const std::size_t to = std::min(line.size(), static_cast<std::size_t>(s.to) + 1);
+          line.insert(to, "\x1b[27m");
+          line.insert(static_cast<std::size_t>(s.from), "\x1b[7m");
+        }
+      }
       out += line + "\n";
     }
     return out;
@@ -82,7 +100,11 @@ private:
   void set(int row, int col, char c) {
     if (row >= 0 && row < height() && col >= 0 && col < width()) at_(row, col) = c;
   }
+  struct Span {
+    int row, from, to;
+  };
   std::vector<std::string> rows_;
+  std::vector<Span> spans_;
 };
 
 // The last column a one-line control may write to: up to the next control to its right on
@@ -98,6 +120,33 @@ int lastColumn(const Window& window, const Control& self, const Rect& own, int f
       for (int edge : {r.left, r.right})
         if (edge > own.left) last = std::min(last, edge - 1);
     } else if (r.left > own.left) {
+      last = std::min(last, r.left - 1);
+    }
+  }
+  return last;
+}
+
+// A picture too small for a box is drawn as its label on one line.
+bool boxedPicture(const Rect& r) { return r.bottom - r.top >= 2 && r.right - r.left >= 3; }
+
+bool drawnOnOneLine(const Control& c) {
+  if (c.kind == ControlKind::picture) return !boxedPicture(cellsOf(*c.source));
+  return !multiLine(c);
+}
+
+// The last column a one-line control at (row, left) may reach without crossing a group box's
+// frame, a control drawn as a block (list, text, boxed picture) or the dialog's frame. Other
+// one-line controls are no limit here: they are laid out along the row together.
+int rowLimit(const Window& window, const Control& self, int row, int left, int frameRight) {
+  int last = frameRight;
+  for (const auto& other : window.controls) {
+    if (&other == &self || other.source == nullptr || drawnOnOneLine(other)) continue;
+    const Rect r = cellsOf(*other.source);
+    if (row < r.top || row > r.bottom) continue;
+    if (other.kind == ControlKind::groupBox) {
+      for (int edge : {r.left, r.right})
+        if (edge > left) last = std::min(last, edge - 1);
+    } else if (r.left > left) {
       last = std::min(last, r.left - 1);
     }
   }
@@ -140,7 +189,7 @@ std::vector<std::string> wrap(const std::string& text, int width) {
   return lines;
 }
 
-void drawListView(Canvas& canvas, const Control& c, const Rect& r) {
+void drawListView(Canvas& canvas, const Control& c, const Rect& r, bool focused) {
   canvas.clear(r);
   const bool border = r.bottom - r.top >= 2 && r.right - r.left >= 4;
   const Rect inner = border ? Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1} : r;
@@ -182,7 +231,9 @@ void drawListView(Canvas& canvas, const Control& c, const Rect& r) {
                line(row.selected ? '*' : ' ',
                     [&](std::size_t i) { return i < row.cells.size() ? row.cells[i] : std::string(); }),
                inner.right);
+    if (focused && first + k == c.caretRow) canvas.highlight(inner.top + 1 + k, inner.left, inner.right);
   }
+  if (focused && count == 0) canvas.highlight(inner.top, inner.left, inner.right);
   std::string note;
   if (count > visibleRows && visibleRows > 0)
     note = "rows " + std::to_string(first + 1) + "-" + std::to_string(std::min(count, first + visibleRows)) +
@@ -190,7 +241,7 @@ void drawListView(Canvas& canvas, const Control& c, const Rect& r) {
   if (border) canvas.box(r, {}, note);
 }
 
-void drawListBox(Canvas& canvas, const Control& c, const Rect& r) {
+void drawListBox(Canvas& canvas, const Control& c, const Rect& r, bool focused) {
   canvas.clear(r);
   const bool border = r.bottom - r.top >= 2 && r.right - r.left >= 4;
   const Rect inner = border ? Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1} : r;
@@ -201,6 +252,7 @@ void drawListBox(Canvas& canvas, const Control& c, const Rect& r) {
     const int index = first + k;
     const char mark = index == c.selectedLine ? '*' : ' ';
     canvas.put(inner.top + k, inner.left, mark + c.lines[static_cast<std::size_t>(index)], inner.right);
+    if (focused && index == std::max(c.selectedLine, first)) canvas.highlight(inner.top + k, inner.left, inner.right);
   }
   std::string note;
   if (count > visibleRows)
@@ -209,18 +261,17 @@ void drawListBox(Canvas& canvas, const Control& c, const Rect& r) {
   if (border) canvas.box(r, {}, note);
 }
 
-void drawPicture(Canvas& canvas, const Window& window, const Control& c, const Rect& r) {
+// The bitmap's id, with '?' in front when the module has no such bitmap.
+std::string pictureLabel(const Window& window, const Control& c) {
   const int id = c.source->bitmapId;
   const bool present = findBitmap(window.resources, id) != nullptr;
-  const std::string label = (present ? "" : "?") + std::to_string(id);
-  if (r.bottom - r.top >= 2 && r.right - r.left >= 3) {
-    canvas.clear(r);
-    canvas.box(r, {});
-    canvas.put(r.top + (r.bottom - r.top) / 2, r.left + 1, label, r.right - 1);
-  } else {
-    const bool room = static_cast<int>(label.size()) + 2 <= r.right - r.left + 1;
-    canvas.put(r.top, r.left, room ? "[" + label + "]" : label, r.right);
-  }
+  return (present ? "" : "?") + std::to_string(id);
+}
+
+void drawBoxedPicture(Canvas& canvas, const Window& window, const Control& c, const Rect& r) {
+  canvas.clear(r);
+  canvas.box(r, {});
+  canvas.put(r.top + (r.bottom - r.top) / 2, r.left + 1, pictureLabel(window, c), r.right - 1);
 }
 
 std::string controlText(const Control& c) {
@@ -279,6 +330,12 @@ std::string stateLine(const Window& window, const Control& c) {
   return line + "\n";
 }
 
+// What the keys do, under a dialog drawn on a terminal.
+constexpr const char* kTerminalKeys =
+    "Keys: letter = the control with that &letter   Tab, Shift+Tab = next, previous control\n"
+    "      arrows = choose   Space = check, select   Esc = cancel\n"
+    "      Enter = default button; in a list, double-click the row   focus: in reverse video\n";
+
 } // namespace
 
 std::string visibleCaption(const std::string& caption) {
@@ -290,7 +347,70 @@ std::string visibleCaption(const std::string& caption) {
   return out;
 }
 
-std::string renderWindow(const Window& window) {
+namespace {
+
+// A control drawn on one line: where its template puts it and what it shows.
+struct OneLine {
+  const Control* control;
+  int row, left, right, limit;
+  std::string text;
+};
+
+std::string oneLineText(const Window& window, const Control& c) {
+  if (c.kind != ControlKind::picture) return controlText(c);
+  const Rect r = cellsOf(*c.source);
+  const std::string label = pictureLabel(window, c);
+  const bool room = static_cast<int>(label.size()) + 2 <= r.right - r.left + 1;
+  return room ? "[" + label + "]" : label;
+}
+
+// The one-line controls of a row between the same two limits are laid out together: a caption
+// longer than its control's width runs on into the free cells after it and pushes the controls
+// after it to the right, one blank apart, as long as the last still fits before the limit.
+// Where they do not all fit, each is cut where the next one begins.
+void drawOneLineControls(Canvas& canvas, const Window& window, int frameRight) {
+  std::vector<OneLine> items;
+  for (const auto& c : window.controls) {
+    if (c.source == nullptr || !drawnOnOneLine(c)) continue;
+    const Rect r = cellsOf(*c.source);
+    items.push_back({&c, r.top, r.left, r.right, rowLimit(window, c, r.top, r.left, frameRight), oneLineText(window, c)});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const OneLine& a, const OneLine& b) {
+    return a.row != b.row ? a.row < b.row : a.limit != b.limit ? a.limit < b.limit : a.left < b.left;
+  });
+  const auto width = [](const std::string& text) { return static_cast<int>(text.size()); };
+  for (std::size_t first = 0; first < items.size();) {
+    std::size_t end = first;
+    while (end < items.size() && items[end].row == items[first].row && items[end].limit == items[first].limit) ++end;
+    std::vector<int> starts;
+    int previousEnd = -1;
+    bool previousMoved = false; // pushed, or longer than its control: keep a blank after it
+    bool fits = true;
+    for (std::size_t i = first; i < end; ++i) {
+      const OneLine& item = items[i];
+      const int start = item.left > previousEnd + (previousMoved ? 1 : 0) ? item.left : previousEnd + 2;
+      starts.push_back(start);
+      previousEnd = start + width(item.text) - 1;
+      previousMoved = start > item.left || previousEnd > item.right;
+      fits = fits && previousEnd <= item.limit;
+    }
+    for (std::size_t i = first; i < end; ++i) {
+      const OneLine& item = items[i];
+      int start = item.left, last = item.limit;
+      if (fits) {
+        start = starts[i - first];
+      } else if (i + 1 < end && items[i + 1].left > item.left) {
+        last = std::min(last, items[i + 1].left - 1);
+      }
+      canvas.put(item.row, start, item.text, last);
+      if (window.focus == indexOf(window, *item.control))
+        canvas.highlight(item.row, start, std::min(last, start + width(item.text) - 1));
+    }
+    first = end;
+  }
+}
+
+std::string render(const Window& window, bool highlights) {
   const DialogTemplate& t = *window.source;
   const int width = t.width / 4 + 2, height = t.height / 8 + 2;
   Canvas canvas(std::max(width, 12), std::max(height, 3));
@@ -304,11 +424,13 @@ std::string renderWindow(const Window& window) {
       canvas.box(cellsOf(*c.source), c.enabled ? visibleCaption(c.text) : "{" + visibleCaption(c.text) + "}");
   for (const auto& c : window.controls) {
     const Rect r = cellsOf(*c.source);
+    const bool focused = window.focus == indexOf(window, c);
     switch (c.kind) {
-    case ControlKind::groupBox: break;
-    case ControlKind::listView: drawListView(canvas, c, r); break;
-    case ControlKind::listBox: drawListBox(canvas, c, r); break;
-    case ControlKind::picture: drawPicture(canvas, window, c, r); break;
+    case ControlKind::listView: drawListView(canvas, c, r, focused); break;
+    case ControlKind::listBox: drawListBox(canvas, c, r, focused); break;
+    case ControlKind::picture:
+      if (boxedPicture(r)) drawBoxedPicture(canvas, window, c, r);
+      break;
     case ControlKind::staticText: {
       const int last = lastColumn(window, c, r, frame.right - 1);
       const auto lines = wrap(controlText(c), std::max(1, last - r.left + 1));
@@ -316,20 +438,27 @@ std::string renderWindow(const Window& window) {
         canvas.put(r.top + static_cast<int>(k), r.left, lines[k], last);
       break;
     }
-    default: canvas.put(r.top, r.left, controlText(c), lastColumn(window, c, r, frame.right - 1)); break;
+    default: break;
     }
   }
-  std::string out = canvas.text();
+  drawOneLineControls(canvas, window, frame.right - 1);
+  std::string out = canvas.text(highlights);
   for (const auto& c : window.controls)
     if (c.id != -1) out += stateLine(window, c);
   return out;
 }
 
+} // namespace
+
+std::string renderWindow(const Window& window) { return render(window, false); }
+
 void showWindow(Window& window) {
   if (outputMidLine()) print("\n");
   if (inputSource() == InputSource::terminal && window.drawings > 0 && !window.handlerRan)
     print("\x1b[H\x1b[2J");
-  printLatin1(renderWindow(window));
+  const bool terminal = inputSource() == InputSource::terminal;
+  printLatin1(render(window, terminal));
+  if (terminal) print(kTerminalKeys);
   ++window.drawings;
   window.handlerRan = false;
 }

@@ -58,6 +58,7 @@ TEST_F(InTempFolder, NamesChecksAndAnswers) {
       {"end of input cancels", TRUE, OFN_FILEMUSTEXIST, "blatt12.tfw", "", IDCANCEL, nullptr, ""},
       {"open without must-exist takes a new name", TRUE, 0, "", "neu\n", IDOK, "neu.tfw", ""},
       {"save a new file", FALSE, OFN_OVERWRITEPROMPT, "blatt12.tfw", "karten/neu\n", IDOK, "karten/neu.tfw", ""},
+      {"save into a missing folder refused, next line asked", FALSE, OFN_OVERWRITEPROMPT, "", "fehlt/neu\nneu\n", IDOK, "neu.tfw", "fehlt: folder not found"},
       {"an extension of its own stays", FALSE, OFN_OVERWRITEPROMPT, "", "bericht.txt\n", IDOK, "bericht.txt", ""},
       {"overwrite answered yes", FALSE, OFN_OVERWRITEPROMPT, "blatt12.tfw", "\nj\n", IDOK, "blatt12.tfw", "already exists"},
       {"overwrite answered no asks again", FALSE, OFN_OVERWRITEPROMPT, "blatt12.tfw", "\nn\nanders\n", IDOK, "anders.tfw", "Do you want to replace it?"},
