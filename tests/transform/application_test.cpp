@@ -14,10 +14,11 @@ class Confirm : public DrawingTest {
 protected:
   std::int64_t imageName = 0;
 
-  // An identity-placed image with the four pairs, fitted with kind.
+  // The four pairs, fitted with kind, on an image of half a unit a pixel, away from the origin: the
+  // fit is made in its pixel units.
   void prepare(TransformState& state, TransformKind kind) {
     const std::string name = "plan.tif";
-    imageName = addImage({0, 0, 4}, {1, 0, 5}, {0, 1, 6}, {200, 100}, addImageDefinition(&name));
+    imageName = addImage({-10, -20, 4}, {0.5, 0, 5}, {0, 0.5, 6}, {200, 100}, addImageDefinition(&name));
     drawing().entSelAnswers = {imageName};
     ASSERT_TRUE(state.pickImage());
     pickPairs(state, fourPairs());
@@ -42,9 +43,13 @@ TEST_F(Confirm, WritesTheFitIntoTheImage) {
   TransformState state;
   prepare(state, kParallelogram);
   ASSERT_TRUE(state.applyToImage());
-  EXPECT_NEAR(tag(imageName, 10).point.y, 199.75, 1e-9);
-  EXPECT_NEAR(tag(imageName, 11).point.y, 0.05, 1e-9);
-  EXPECT_NEAR(tag(imageName, 12).point.y, 1.05, 1e-9);
+  // In drawing units the fit is X = 100 + x, Y = 199.75 + 0.05 x + 1.05 y; the image's pixel
+  // (0, 0) lies at (-10, -20) and its pixel steps are 0.5.
+  const Point want[] = {{90, 178.25}, {0.5, 0.025}, {0, 0.525}};
+  for (short code : {10, 11, 12}) {
+    EXPECT_NEAR(tag(imageName, code).point.x, want[code - 10].x, 1e-9) << "group " << code;
+    EXPECT_NEAR(tag(imageName, code).point.y, want[code - 10].y, 1e-9) << "group " << code;
+  }
   EXPECT_EQ(tag(imageName, 10).point.z, 4); // elevations as read
   EXPECT_EQ(tag(imageName, 12).point.z, 6);
   EXPECT_EQ(tag(imageName, 13).point.x, 200);
