@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <random>
 #include <vector>
 
@@ -60,8 +61,9 @@ struct Pairs {
   int count;
 };
 
+// Made once per size; a deque keeps the sets handed out where they are when it grows.
 const Pairs& pairs(int n) {
-  static std::vector<Pairs> made;
+  static std::deque<Pairs> made;
   for (const Pairs& p : made)
     if (p.count == n) return p;
   std::mt19937_64 random(n);
