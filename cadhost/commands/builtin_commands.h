@@ -24,6 +24,8 @@ void listCommand();
 void saveCommand();
 void saveAsCommand();
 void quitCommand();
+void openCommand();
+void newCommand();
 void redrawCommand();
 void setvarCommand();
 void commandsCommand();

@@ -9,6 +9,8 @@ const BuiltinCommand kBuiltinCommands[] = {
     {"LIST", listCommand, "lists objects"},
     {"REDRAW", redrawCommand, "clears temporary vectors"},
     {"SETVAR", setvarCommand, "shows or changes a system variable"},
+    {"OPEN", openCommand, "opens a drawing in place of the current one"},
+    {"NEW", newCommand, "starts a new empty drawing in place of the current one"},
     {"SAVE", saveCommand, "saves the drawing"},
     {"SAVEAS", saveAsCommand, "saves the drawing under a new name"},
     {"QUIT", quitCommand, "ends the program"},

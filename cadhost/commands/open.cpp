@@ -1,0 +1,89 @@
+// OPEN and NEW: the session's one drawing is replaced by a drawing read from a file or by a new
+// empty one. Every loaded module then hears of the new drawing (message 3) and AutoLISP starts
+// afresh for it.
+#include <memory>
+#include <string>
+
+#include "cadhost/app/console.h"
+#include "cadhost/app/session.h"
+#include "cadhost/commands/builtin_commands.h"
+#include "cadhost/db/current.h"
+#include "cadhost/db/database.h"
+#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/selection.h"
+#include "cadhost/editor/temporary_graphics.h"
+#include "cadhost/modules/doc_manager.h"
+#include "cadhost/modules/loader.h"
+#include "host/arx.h"
+
+namespace cadhost {
+namespace {
+
+constexpr const char* kFilePrompt = "Drawing to open: ";
+constexpr const char* kDiscardPrompt = "The drawing has unsaved changes. Discard them? [j/n] <n>: ";
+constexpr const char* kAnswerYesOrNo = "Please answer j (yes) or n (no).\n";
+constexpr const char* kKept = "The drawing stays open.\n";
+
+// A command, a dialog or a pick in progress holds names of the current drawing, and a module
+// in its command context has document activation disabled: the drawing must not change under them.
+bool mayReplaceDrawing(const char* command) {
+  if (session().commandNames.size() <= 1 && modules::activationDisableCount() == 0) return true;
+  print(std::string(command) + " cannot change the drawing while another command is running.\n");
+  return false;
+}
+
+// True if nothing unsaved would be lost, or the user agrees to lose it.
+bool mayDiscardChanges() {
+  if (!drawing().modified()) return true;
+  for (;;) {
+    const TextAnswer answer = askText(kDiscardPrompt, false);
+    if (answer.status != RTNORM) return false;
+    const std::string word = upperAscii(trimBlanks(answer.text));
+    if (word == "J" || word == "JA" || word == "Y" || word == "YES") return true;
+    if (word.empty() || word == "N" || word == "NEIN" || word == "NO") {
+      print(kKept);
+      return false;
+    }
+    print(kAnswerYesOrNo);
+  }
+}
+
+void replaceDrawing(std::unique_ptr<Database> next, std::filesystem::path path) {
+  Session& s = session();
+  // What points into the old drawing goes with it.
+  rememberSelection({});
+  clearTemporaryVectors();
+  setCurrentDatabase(next.get());
+  s.drawing = std::move(next);
+  s.drawingPath = std::move(path);
+  modules::drawingOpened();
+}
+
+} // namespace
+
+void openCommand() {
+  if (!mayReplaceDrawing("OPEN") || !mayDiscardChanges()) return;
+  const TextAnswer answer = askText(kFilePrompt, true);
+  if (answer.status != RTNORM) return;
+  const std::string name(trimBlanks(answer.text));
+  if (name.empty()) {
+    print("No file name given; nothing was opened.\n");
+    return;
+  }
+  LoadResult loaded = Database::load(name);
+  if (!loaded.drawing) {
+    print("Cannot open the drawing: " + loaded.error + "\n" + kKept);
+    return;
+  }
+  replaceDrawing(std::move(loaded.drawing), name);
+  print("Opened " + name + "\n");
+}
+
+void newCommand() {
+  if (!mayReplaceDrawing("NEW") || !mayDiscardChanges()) return;
+  replaceDrawing(Database::createEmpty(), {});
+  print("New drawing.\n");
+}
+
+} // namespace cadhost
