@@ -28,6 +28,7 @@ struct ConsoleState {
   bool echo = true;          // echo input after the prompt
   int rawDepth = 0;
   std::optional<termios> savedTerminal;
+  void (*beforeRead)() = nullptr;
 };
 
 ConsoleState& state() {
@@ -124,6 +125,7 @@ bool outputMidLine() { return state().midLine; }
 
 ReadResult readLine(std::string_view prompt) {
   auto& s = state();
+  runBeforeReadHook();
   writeRaw(prompt);
   ReadResult result;
   if (s.ended) {
@@ -187,19 +189,43 @@ RawTerminal::RawTerminal() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     flushOutput();
-    tcsetattr(0, TCSAFLUSH, &raw);
+    // TCSANOW, not TCSAFLUSH: keys typed ahead of a dialog are kept for it.
+    tcsetattr(0, TCSANOW, &raw);
   }
   active_ = true;
 }
 
+namespace {
+
+void restoreCookedTerminal(ConsoleState& s) {
+  if (!s.savedTerminal) return;
+  flushOutput();
+  // TCSANOW: what was typed ahead of the next prompt stays for it.
+  tcsetattr(0, TCSANOW, &*s.savedTerminal);
+  s.savedTerminal.reset();
+}
+
+} // namespace
+
 RawTerminal::~RawTerminal() {
   if (!active_) return;
   auto& s = state();
-  if (--s.rawDepth == 0 && s.savedTerminal) {
-    flushOutput();
-    tcsetattr(0, TCSAFLUSH, &*s.savedTerminal);
-    s.savedTerminal.reset();
-  }
+  if (--s.rawDepth == 0) restoreCookedTerminal(s);
+}
+
+int rawTerminalDepth() { return state().rawDepth; }
+
+void unwindRawTerminal(int depth) {
+  auto& s = state();
+  if (depth < 0 || s.rawDepth <= depth) return;
+  s.rawDepth = depth;
+  if (depth == 0) restoreCookedTerminal(s);
+}
+
+void setBeforeReadHook(void (*hook)()) { state().beforeRead = hook; }
+
+void runBeforeReadHook() {
+  if (auto hook = state().beforeRead) hook();
 }
 
 namespace {
@@ -226,6 +252,7 @@ std::optional<unsigned char> readByte(int timeoutMs) {
 
 Key readKey() {
   auto& s = state();
+  runBeforeReadHook();
   Key key;
   if (s.ended) return key;
   flushOutput();

@@ -81,6 +81,16 @@ struct Key {
 // there the dialog runtime reads lines with readLine.
 Key readKey();
 
+// How deeply RawTerminal is nested now, and the way back to an earlier depth for a caught
+// fault, which skips the destructors: at depth 0 the terminal's saved mode is put back.
+int rawTerminalDepth();
+void unwindRawTerminal(int depth);
+
+// Called before each line or key is read (cadhost's fault test hook sets it); null for none.
+// Input from elsewhere (values queued by acedCommand) calls runBeforeReadHook itself.
+void setBeforeReadHook(void (*hook)());
+void runBeforeReadHook();
+
 // Set by SIGINT on a terminal; cleared by a read that reports it as cancelled.
 bool interruptPending();
 void clearInterrupt();

@@ -61,6 +61,12 @@ std::optional<InputItem> QueuedInput::take() {
 
 bool QueuedInput::ranOut() const { return frames()[frame_].ranOut; }
 
+std::size_t queuedInputDepth() { return frames().size(); }
+
+void unwindQueuedInput(std::size_t depth) {
+  if (frames().size() > depth) frames().resize(depth);
+}
+
 bool echoOn() { return activeFrame() == nullptr || systemVariables().cmdecho != 0; }
 
 void commandEcho(std::string_view utf8) {
@@ -71,6 +77,7 @@ void printCancel() { print("*Cancel*\n"); }
 
 InputItem nextInput(std::string_view prompt) {
   if (Frame* frame = activeFrame()) {
+    runBeforeReadHook();
     InputItem item;
     if (frame->next < frame->items.size()) item = frame->items[frame->next++];
     else {

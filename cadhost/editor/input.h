@@ -46,6 +46,11 @@ private:
   std::size_t frame_;
 };
 
+// How many QueuedInput frames are alive, and dropping those above an earlier count: a caught
+// fault skips their destructors.
+std::size_t queuedInputDepth();
+void unwindQueuedInput(std::size_t depth);
+
 // Prints the prompt (UTF-8) and gives the next answer. Typed lines starting with an apostrophe
 // run that command transparently and ask again.
 InputItem nextInput(std::string_view prompt);

@@ -9,6 +9,7 @@ namespace cadhost::faults {
 namespace {
 
 ArmedFault armed = ArmedFault::none;
+bool armedAtInput = false;
 
 // The faults are real: the compiler sees neither the address nor the divisor, and the
 // sanitizers are told to leave these instructions alone so the hardware raises the fault.
@@ -39,20 +40,28 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) int exhaustStack(
 } // namespace
 
 bool armFault(std::string_view kind) {
+  constexpr std::string_view kAtInput = "@input";
+  const bool atInput = kind.ends_with(kAtInput);
+  if (atInput) kind.remove_suffix(kAtInput.size());
   if (kind == "access") armed = ArmedFault::access;
   else if (kind == "divide") armed = ArmedFault::divide;
   else if (kind == "illegal") armed = ArmedFault::illegal;
   else if (kind == "cpp") armed = ArmedFault::cpp;
   else if (kind == "stack") armed = ArmedFault::stackOverflow;
   else return false;
+  armedAtInput = atInput;
   return true;
 }
 
-void armFault(ArmedFault fault) { armed = fault; }
+void armFault(ArmedFault fault) {
+  armed = fault;
+  armedAtInput = false;
+}
 ArmedFault armedFault() { return armed; }
 
-void fireArmedFault() {
-  if (armed == ArmedFault::none || !insideGuard()) return;
+namespace {
+
+void fire() {
   const ArmedFault fault = armed;
   armed = ArmedFault::none;
   switch (fault) {
@@ -63,6 +72,16 @@ void fireArmedFault() {
   case ArmedFault::stackOverflow: sink = exhaustStack(0); break;
   case ArmedFault::none: break;
   }
+}
+
+} // namespace
+
+void fireArmedFault() {
+  if (armed != ArmedFault::none && !armedAtInput && insideGuard()) fire();
+}
+
+void fireArmedFaultAtInput() {
+  if (armed != ArmedFault::none && armedAtInput && insideGuard()) fire();
 }
 
 } // namespace cadhost::faults
