@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "host/entity_list.h"
@@ -165,12 +166,19 @@ bool TransformState::pickLines() {
     return false;
   }
 
+  // Row 0 of both tables accumulates the rows; nothing reads it.
+  sourcePoints[0] = {};
+  targetPoints[0] = {};
   int k = 1;
   for (ControlLine* node = lines; node != nullptr; node = node->next, ++k) {
     const EntityList* start = findGroup(10, node->lineData);
     const EntityList* end = findGroup(11, node->lineData);
     sourcePoints[k] = {start->resval.rpoint[0], start->resval.rpoint[1], 0};
     targetPoints[k] = {end->resval.rpoint[0], end->resval.rpoint[1], 0};
+    for (PointTable table : {sourcePoints, targetPoints}) {
+      table[0].x += table[k].x;
+      table[0].y += table[k].y;
+    }
   }
   return true;
 }
