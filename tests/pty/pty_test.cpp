@@ -122,4 +122,34 @@ TEST(Terminal, PersonTypesCommandsAndAnswersPrompts) {
   EXPECT_NE(testsupport::readFile(out).find("123.5"), std::string::npos);
 }
 
+// Keys typed before a dialog has switched the terminal to reading keys are kept for it.
+TEST(Terminal, KeysTypedAheadOfADialogReachIt) {
+  TempFolder folder;
+  TerminalSession terminal(folder.path(), {"--load", testsupport::tarvelinArx()});
+  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+  terminal.type("tarv-about\r\x1b"); // Escape right behind the command: it closes the dialog
+  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+}
+
+// A fault caught while a module's dialog reads keys gives the terminal back its line mode.
+TEST(Terminal, FaultInsideADialogLeavesTheTerminalReadingLines) {
+  TempFolder folder;
+  TerminalSession terminal(folder.path(), {"--load", testsupport::tarvelinArx()});
+  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+  terminal.type("(cadhost-arm-fault \"access@input\")\r");
+  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+  terminal.type("(tarv)\r");
+  ASSERT_TRUE(terminal.waitFor("Fehlercode [C0000005]")) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor("Press Enter for OK: ")) << terminal.screen();
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+  terminal.type("commands\r");
+  ASSERT_TRUE(terminal.waitFor("commands")) << "typed text is echoed again\n" << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor("Group Tarvelin:")) << terminal.screen();
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+}
+
 } // namespace
