@@ -23,6 +23,30 @@ void appendRecord(std::string& out, const Database::Impl& db, std::uint32_t id) 
   for (const Tag& tag : db.recordTags(id)) appendTag(out, tag);
 }
 
+// The whole text in file order, handed to flush in pieces of about chunk bytes (all at once when
+// chunk is 0), so that saving a large drawing needs no second copy of it in memory.
+template <typename Flush>
+bool writeDrawing(const Database::Impl& db, std::string& out, std::size_t chunk, Flush flush) {
+  const auto record = [&](std::uint32_t id) {
+    appendRecord(out, db, id);
+    if (chunk == 0 || out.size() < chunk) return true;
+    const bool ok = flush(out);
+    out.clear();
+    return ok;
+  };
+  out.append(db.prefix);
+  if (db.preamble && !record(*db.preamble)) return false;
+  for (const Section& section : db.sections) {
+    if (!record(section.head)) return false;
+    for (const std::uint32_t id : section.body)
+      if (!record(id)) return false;
+    if (!record(section.end)) return false;
+  }
+  if (!record(db.eof)) return false;
+  out.append(db.trailer);
+  return flush(out);
+}
+
 bool writeAll(int fd, const std::string& data) {
   std::size_t done = 0;
   while (done < data.size()) {
@@ -36,27 +60,20 @@ bool writeAll(int fd, const std::string& data) {
   return true;
 }
 
+constexpr std::size_t kChunk = 1u << 20;
+
 } // namespace
 
 std::string Database::serialize() const {
   const Impl& db = *impl_;
   std::string out;
   out.reserve(db.buffer.size() + db.buffer.size() / 8 + 4096);
-  out.append(db.prefix);
-  if (db.preamble) appendRecord(out, db, *db.preamble);
-  for (const Section& section : db.sections) {
-    appendRecord(out, db, section.head);
-    for (const std::uint32_t id : section.body) appendRecord(out, db, id);
-    appendRecord(out, db, section.end);
-  }
-  appendRecord(out, db, db.eof);
-  out.append(db.trailer);
+  writeDrawing(db, out, 0, [](const std::string&) { return true; });
   return out;
 }
 
 std::string Database::save(const std::filesystem::path& file) const {
   const std::string name = file.string();
-  const std::string data = serialize();
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temporary.data());
@@ -71,7 +88,10 @@ std::string Database::save(const std::filesystem::path& file) const {
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
   }
-  const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
+  std::string piece;
+  piece.reserve(kChunk + (64u << 10));
+  const bool written = writeDrawing(*impl_, piece, kChunk, [&](const std::string& data) { return writeAll(fd, data); }) &&
+                       ::fsync(fd) == 0;
   const int writeError = errno;
   if (::close(fd) != 0 || !written) {
     ::unlink(temporary.c_str());
