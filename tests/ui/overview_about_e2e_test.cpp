@@ -84,13 +84,26 @@ TEST(Overview, KeyboardSelectionRunsOnOkButLeavesTheHelpTopic) {
   EXPECT_NE(t.find("Transformationstyp: Helmert"), std::string::npos) << t;
 }
 
+// A double click runs the command after the overview's modal run, OK from within it.
 TEST(Overview, CommandStartedFromTheOverviewPicksInTheDrawing) {
-  Session session("fit.dxf");
-  const auto run = session.run("tarv?\ndblclick 1000 1\nclick 1011\n#32\nclick 1\ntarv-about\n{esc}\n");
-  ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_NE(run.transcript.find("Bild C:\\Karten\\blatt12.tif"), std::string::npos) << run.transcript;
-  // Afterwards the module's resources are still found the ordinary way.
-  EXPECT_NE(run.transcript.find("Tarvelin 3 Versioninformation"), std::string::npos);
+  struct Case {
+    const char* name;
+    const char* start;
+  };
+  const Case cases[] = {
+      {"double click", "tarv?\ndblclick 1000 1\n"},
+      {"OK", "tarv?\nclick 1000 1\nclick 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session("fit.dxf");
+    const auto run = session.run(std::string(c.start) + "click 1011\n#32\nclick 1\ntarv-about\n{esc}\n");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.transcript.find("Bild C:\\Karten\\blatt12.tif"), std::string::npos) << run.transcript;
+    // Afterwards the overview is gone and the module's resources are found the ordinary way.
+    EXPECT_NE(run.transcript.find("Command: tarv-about\n"), std::string::npos) << run.transcript;
+    EXPECT_NE(run.transcript.find("Tarvelin 3 Versioninformation"), std::string::npos);
+  }
 }
 
 TEST(About, ShowsThreeBannerLinesAndOpensTheMakersPage) {
