@@ -156,20 +156,20 @@ Action actionForKey(const Key& key) {
   return invalid("that key does nothing here");
 }
 
-// A terminal has no mouse: Enter on a list view with rows double-clicks its caret row, so
-// that what a double click does can be done from the keyboard as well.
-Action enterOnTerminal(const Window& window) {
+// A terminal has no mouse: on a list view with rows, Space clicks its caret row and Enter
+// double-clicks it, so that what the dialog does on a click can be done with the keys.
+Action keyOnTerminal(const Window& window, KeyKind kind) {
   if (window.focus >= 0 && window.focus < static_cast<int>(window.controls.size())) {
     const Control& c = window.controls[static_cast<std::size_t>(window.focus)];
     if (c.kind == ControlKind::listView && !c.rows.empty()) {
       Action a;
-      a.kind = ActionKind::doubleClick;
+      a.kind = kind == KeyKind::enter ? ActionKind::doubleClick : ActionKind::click;
       a.id = c.id;
       a.rows.push_back(std::clamp(c.caretRow, 0, static_cast<int>(c.rows.size()) - 1));
       return a;
     }
   }
-  return keyAction(DialogKey::enter);
+  return keyAction(kind == KeyKind::enter ? DialogKey::enter : DialogKey::space);
 }
 
 Action readDialogAction(const Window& window) {
@@ -184,7 +184,7 @@ Action readDialogAction(const Window& window) {
         for (std::size_t i = 1; i < length; ++i) key.text += readKey().text;
       }
     }
-    if (key.kind == KeyKind::enter) return enterOnTerminal(window);
+    if (key.kind == KeyKind::enter || key.kind == KeyKind::space) return keyOnTerminal(window, key.kind);
     return actionForKey(key);
   }
   const ReadResult line = readLine(kDialogPrompt);

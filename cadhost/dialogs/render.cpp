@@ -333,8 +333,8 @@ std::string stateLine(const Window& window, const Control& c) {
 // What the keys do, under a dialog drawn on a terminal.
 constexpr const char* kTerminalKeys =
     "Keys: letter = the control with that &letter   Tab, Shift+Tab = next, previous control\n"
-    "      arrows = choose   Space = check, select   Esc = cancel\n"
-    "      Enter = default button; in a list, double-click the row   focus: in reverse video\n";
+    "      arrows = choose   Space = check   Enter = default button   Esc = cancel\n"
+    "      in a list: Space clicks the row, Enter double-clicks it   focus: in reverse video\n";
 
 } // namespace
 

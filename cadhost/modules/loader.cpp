@@ -126,12 +126,24 @@ fs::path resolveModulePath(std::string_view nameOrPath) {
   return path;
 }
 
+// Says where a module that was not found was looked for, so that the user can give a path.
+std::string notFound(const fs::path& path) {
+  std::string text = "Cannot find module \"" + path.string() + "\"";
+  if (!path.has_parent_path() && !path.is_absolute()) {
+    std::error_code error;
+    const fs::path here = fs::current_path(error);
+    text += " (looked in " + (error ? std::string("the current folder") : here.string()) + " and in " +
+            programFolder().string() + "; give its path)";
+  }
+  return text + ".";
+}
+
 LoadResult loadModule(std::string_view nameOrPath) {
   if (nameOrPath.empty()) return {false, "No module named."};
   const fs::path path = resolveModulePath(nameOrPath);
   const std::string shown = path.filename().string();
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) return {false, "Cannot find module \"" + path.string() + "\"."};
+  if (!fs::is_regular_file(path, error)) return {false, notFound(path)};
   const fs::path real = fs::canonical(path, error);
   if (error) return {false, "Cannot find module \"" + path.string() + "\"."};
   for (const auto& record : moduleRecords())
@@ -174,7 +186,12 @@ LoadResult loadModule(std::string_view nameOrPath) {
 
 LoadResult unloadModule(std::string_view name) {
   const auto it = findByName(name);
-  if (it == moduleRecords().end()) return {false, std::string(name) + " is not loaded."};
+  if (it == moduleRecords().end()) {
+    std::string loaded;
+    for (const auto& record : moduleRecords()) loaded += (loaded.empty() ? "" : ", ") + record->info.fileName;
+    return {false, std::string(name) + " is not loaded." +
+                       (loaded.empty() ? std::string(" No module is loaded.") : " Loaded: " + loaded + ".")};
+  }
   ModuleRecord& record = **it;
   const std::string shown = record.info.fileName;
   if (record.info.locked) return {false, shown + " is locked and cannot be unloaded."};

@@ -100,9 +100,9 @@ TEST(Keyboard, KeysDriveTheDialogOnATerminal) {
       {"Escape cancels", {"\x1b"}, "end 2 | cancel"},
       {"Ctrl+C cancels", {"\x03"}, "end 2 | cancel"},
       {"Enter presses the default button", {"\r"}, "end 1 | ok kind=0 checked=0"},
-      {"Enter in a list double-clicks its row: no mouse needed",
-       {"\t", "\t", "\t", "\t", "\t", "\r", "\x1b"},
-       "end 2 | notify 1005 click [0] | notify 1005 dblclick [0] | cancel"},
+      {"in a list Space clicks the row and Enter double-clicks it: no mouse needed",
+       {"\t", "\t", "\t", "\t", "\t", " ", "\r", "\x1b"},
+       "end 2 | notify 1005 click [0] | notify 1005 click [0] | notify 1005 dblclick [0] | cancel"},
   };
   constexpr const char* kDrawn = "#2 button"; // the last line of every drawing
   for (const auto& c : cases) {

@@ -225,7 +225,9 @@ TEST_F(Modules, UnloadingForgetsEverythingTheModuleRegistered) {
   EXPECT_EQ(evaluate("(sample-message)"), "; error: no function definition: SAMPLE-MESSAGE\n");
   EXPECT_EQ(evaluate("(sample-indirect)"), "; error: no function definition: SAMPLE-INDIRECT\n");
   EXPECT_EQ(GetModuleHandleA("sample.arx"), nullptr);
-  EXPECT_FALSE(unloadModule("sample.arx").ok);
+  const LoadResult again = unloadModule("sample.arx");
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.message, "sample.arx is not loaded. No module is loaded.");
 }
 
 TEST_F(Modules, AModuleIsNotUnmappedWhileItsCodeRuns) {
@@ -233,6 +235,7 @@ TEST_F(Modules, AModuleIsNotUnmappedWhileItsCodeRuns) {
   findCommand("sample-unload-self")->function();
   EXPECT_EQ(lastUnloadMessage, "sample.arx is running and cannot be unloaded now.");
   EXPECT_EQ(loadedModules().size(), 1u);
+  EXPECT_EQ(unloadModule("other").message, "other is not loaded. Loaded: sample.arx.");
   EXPECT_TRUE(unloadModule("sample").ok) << "once it has returned";
 }
 
@@ -275,6 +278,7 @@ TEST_F(Modules, FilesThatAreNoModulesAreRefused) {
       {"no entry point", NO_ENTRY_MODULE, "has no acrxEntryPoint"},
       {"missing host symbol", MISSING_SYMBOL_MODULE, "acedFunctionTheHostLacks"},
       {"no such file", (folder / "absent.arx").string(), "Cannot find module"},
+      {"a bare name says where it was looked for", "absent-module", "absent-module.arx\" (looked in "},
       {"refuses to initialise", REFUSING_MODULE, "failed to initialise"},
   };
   for (const RefusalCase& c : cases) {
