@@ -65,15 +65,16 @@ public:
   void type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
 
   int waitForExit() {
-    std::string rest;
     while (waitFor("\x01never", 200ms)) {}
     int status = 0;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
-      waitFor("\x01never", 100ms);
+      // Once the program has closed the terminal, reading fails at once: wait here instead.
+      waitFor("\x01never", 10ms);
+      usleep(10000);
     }
     return -1;
   }
