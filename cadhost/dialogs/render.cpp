@@ -268,10 +268,12 @@ std::string pictureLabel(const Window& window, const Control& c) {
   return (present ? "" : "?") + std::to_string(id);
 }
 
-void drawBoxedPicture(Canvas& canvas, const Window& window, const Control& c, const Rect& r) {
+void drawBoxedPicture(Canvas& canvas, const Window& window, const Control& c, const Rect& r, bool focused) {
   canvas.clear(r);
   canvas.box(r, {});
-  canvas.put(r.top + (r.bottom - r.top) / 2, r.left + 1, pictureLabel(window, c), r.right - 1);
+  const int middle = r.top + (r.bottom - r.top) / 2;
+  canvas.put(middle, r.left + 1, pictureLabel(window, c), r.right - 1);
+  if (focused) canvas.highlight(middle, r.left + 1, r.right - 1);
 }
 
 std::string controlText(const Control& c) {
@@ -333,8 +335,9 @@ std::string stateLine(const Window& window, const Control& c) {
 // What the keys do, under a dialog drawn on a terminal.
 constexpr const char* kTerminalKeys =
     "Keys: letter = the control with that &letter   Tab, Shift+Tab = next, previous control\n"
-    "      arrows = choose   Space = check   Enter = default button   Esc = cancel\n"
-    "      in a list: Space clicks the row, Enter double-clicks it   focus: in reverse video\n";
+    "      arrows = choose   Space = check, click   Enter = default button   Esc = cancel\n"
+    "      in a list: Space clicks the row, Enter double-clicks it\n"
+    "Shown: the focus in reverse video, {caption} disabled, * a selected row\n";
 
 } // namespace
 
@@ -429,7 +432,7 @@ std::string render(const Window& window, bool highlights) {
     case ControlKind::listView: drawListView(canvas, c, r, focused); break;
     case ControlKind::listBox: drawListBox(canvas, c, r, focused); break;
     case ControlKind::picture:
-      if (boxedPicture(r)) drawBoxedPicture(canvas, window, c, r);
+      if (boxedPicture(r)) drawBoxedPicture(canvas, window, c, r, focused);
       break;
     case ControlKind::staticText: {
       const int last = lastColumn(window, c, r, frame.right - 1);

@@ -2,6 +2,8 @@
 
 #include "cadhost/app/console.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -102,6 +104,53 @@ std::optional<fs::path> locateHelpFile(std::string_view name, const std::vector<
   return std::nullopt;
 }
 
+namespace {
+
+constexpr std::size_t kPageWidth = 79; // characters a shown line may have
+
+std::size_t characters(std::string_view utf8) {
+  std::size_t n = 0;
+  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// A topic's lines as shown: a line longer than the page is broken at blanks, its continuation
+// lines indented as the line was; a word longer than the page stays whole.
+std::string wrapped(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (characters(line) <= kPageWidth) {
+      out += std::string(line) + "\n";
+      continue;
+    }
+    const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+    std::string current(line.substr(0, indent));
+    bool empty = true;
+    std::size_t i = indent;
+    while (i < line.size()) {
+      const std::size_t space = std::min(line.find(' ', i), line.size());
+      const std::string_view word = line.substr(i, space - i);
+      i = space + 1;
+      if (word.empty()) continue;
+      if (!empty && characters(current) + 1 + characters(word) > kPageWidth) {
+        out += current + "\n";
+        current.assign(indent, ' ');
+        empty = true;
+      }
+      current += std::string(empty ? "" : " ") + std::string(word);
+      empty = false;
+    }
+    out += current + "\n";
+  }
+  return out;
+}
+
+} // namespace
+
 HelpPage helpPage(std::string_view fileName, std::string_view topic, const std::vector<fs::path>& moduleFolders,
                   const fs::path& drawingFolder, const fs::path& currentFolder) {
   HelpPage page;
@@ -131,7 +180,7 @@ HelpPage helpPage(std::string_view fileName, std::string_view topic, const std::
     return page;
   }
   page.found = true;
-  page.text = "Help: " + found->name + " (" + path->string() + ")\n" + found->text;
+  page.text = "Help: " + found->name + " (" + path->string() + ")\n" + wrapped(found->text);
   return page;
 }
 

@@ -101,7 +101,10 @@ TEST_F(HelpFolders, FoundBesideTheModuleThenTheDrawingThenTheCurrentFolder) {
 }
 
 TEST_F(HelpFolders, WhatTheViewerShows) {
-  place("drawing", "== INHALT\nAlle Befehle.\n== tarv-shear\nSchert ein Bild.\n");
+  // One line of 90 characters: shown on two lines, broken at a blank, indented as it was.
+  const std::string longLine = "  " + std::string(70, 'a') + " " + std::string(8, 'b') + " " + std::string(8, 'c');
+  place("drawing", "== INHALT\nAlle Befehle.\n== tarv-shear\nSchert ein Bild.\n== lang\n" + longLine + "\n");
+  const std::string wrappedLine = ")\n  " + std::string(70, 'a') + "\n  " + std::string(8, 'b') + " " + std::string(8, 'c') + "\n";
   struct Case {
     const char* name;
     const char* topic;
@@ -113,6 +116,7 @@ TEST_F(HelpFolders, WhatTheViewerShows) {
       {"its text", "TARV-SHEAR", true, "\nSchert ein Bild.\n"},
       {"the list of topics", "*", true, "  INHALT\n  tarv-shear\n"},
       {"a missing topic", "tarv-nv", false, "has no topic \"tarv-nv\""},
+      {"a long line broken for the page", "lang", true, wrappedLine.c_str()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
