@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run_cadhost.h"
@@ -19,13 +20,15 @@ using testsupport::TempFolder;
 // cadhost running on the slave side of a pseudo-terminal.
 class TerminalSession {
 public:
-  TerminalSession(const std::filesystem::path& folder, std::vector<std::string> args) {
+  TerminalSession(const std::filesystem::path& folder, std::vector<std::string> args,
+                  const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     std::vector<std::string> argv{testsupport::cadhostExe()};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
       if (chdir(folder.c_str()) != 0) _exit(127);
       setenv("LC_ALL", "C.UTF-8", 1);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> raw;
       for (auto& a : argv) raw.push_back(a.data());
       raw.push_back(nullptr);
@@ -137,7 +140,8 @@ TEST(Terminal, KeysTypedAheadOfADialogReachIt) {
 // A fault caught while a module's dialog reads keys gives the terminal back its line mode.
 TEST(Terminal, FaultInsideADialogLeavesTheTerminalReadingLines) {
   TempFolder folder;
-  TerminalSession terminal(folder.path(), {"--load", testsupport::tarvelinArx()});
+  // What the dialog's frames owned is lost, as a fault skips their destructors.
+  TerminalSession terminal(folder.path(), {"--load", testsupport::tarvelinArx()}, {{"ASAN_OPTIONS", "detect_leaks=0"}});
   ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
   terminal.type("(cadhost-arm-fault \"access@input\")\r");
   ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();

@@ -20,7 +20,9 @@ TEST(FaultRecovery, NextCommandReadsItsOwnInputAfterAFaultInsideANestedCommandOr
     TempFolder folder;
     const std::string kind = std::string(c.code) == "C0000005" ? "access" : "divide";
     const std::string script = "(cadhost-arm-fault \"" + kind + "@input\")\n" + c.call + "\nlist\nall\n\ncommands\n";
-    const RunResult run = runOnPlan(folder, script, {"--load", testsupport::tarvelinArx(), "--save-as", "out.dxf"});
+    // What the frames jumped over owned is lost, as a fault skips their destructors.
+    const RunResult run = runOnPlan(folder, script, {"--load", testsupport::tarvelinArx(), "--save-as", "out.dxf"},
+                                    {"ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(contains(run.transcript, std::string("Fehlercode [") + c.code + "]")) << run.transcript;
     EXPECT_TRUE(contains(run.transcript, "Command: list\nSelect objects: all\n7 found, 7 total\nSelect objects: \n"))
