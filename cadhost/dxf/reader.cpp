@@ -60,6 +60,20 @@ bool valueFits(ValueType type, std::string_view value) {
   return false;
 }
 
+// A group code: digits with blanks around them, read without the general number parser, which
+// takes the rest (signs, large numbers) for the messages.
+std::optional<std::int64_t> parseCode(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  std::int64_t value = 0;
+  std::size_t digits = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 6; ++i, ++digits)
+    value = value * 10 + (line[i] - '0');
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (digits > 0 && digits < 6 && i == line.size()) return value;
+  return parseInteger(line);
+}
+
 } // namespace
 
 TagReader::TagReader(std::string_view text) : text_(text) {
@@ -93,7 +107,7 @@ bool TagReader::next(Tag& tag) {
     error_ = "group code line is too long";
     return false;
   }
-  const auto code = parseInteger(codeLine);
+  const auto code = parseCode(codeLine);
   if (!code) {
     error_ = "group code is not a number: " + quoted(codeLine);
     return false;
