@@ -129,7 +129,7 @@ TEST(Resources, DialogTemplatesHoldEveryControlInOrder) {
     EXPECT_EQ(have->height, want.height);
     EXPECT_STREQ(have->font, "MS Sans Serif");
     EXPECT_EQ(have->pointSize, 8);
-    EXPECT_EQ(have->style & want.style, want.style);
+    EXPECT_EQ(have->style & ~DS_SETFONT, want.style); // 136 has no modal frame
     EXPECT_EQ(have->exStyle, want.exStyle);
     ASSERT_EQ(have->controlCount, want.controls.size());
     for (std::size_t i = 0; i < want.controls.size(); ++i) {
