@@ -158,15 +158,18 @@ TEST(InvertInPlace, InvertsAndRefusesVanishingPivots) {
        {5.0 / 12, -4.0 / 12, 2.0 / 12, -4.0 / 12, 8.0 / 12, -4.0 / 12, 2.0 / 12, -4.0 / 12, 8.0 / 12}},
       {"tiny but well conditioned", {1e-20, 0, 0, 1e-20}, true, {1e20, 0, 0, 1e20}},
       {"zero pivot", {0, 1, 1, 0}, false, {}},
+      {"rows of different scales", {1e6, 0, 0, 1e-8}, true, {1e-6, 0, 0, 1e8}},
       {"pivot lost to rounding", {1, 1, 1, 1 + 1e-14}, false, {}},
+      {"large pivot lost to rounding", {1e8, 1e8, 1e8, 1e8 + 1e-5}, false, {}},
       {"not finite", {NAN, 0, 0, 1}, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<double> m = c.matrix;
     const int order = static_cast<int>(std::lround(std::sqrt(static_cast<double>(m.size()))));
-    ASSERT_EQ(invertInPlace(m.data(), order), c.invertible);
-    if (!c.invertible) continue;
+    const bool inverted = invertInPlace(m.data(), order);
+    EXPECT_EQ(inverted, c.invertible);
+    if (!inverted || !c.invertible) continue;
     for (std::size_t i = 0; i < m.size(); ++i) EXPECT_NEAR(m[i], c.inverse[i], 1e-15 * std::fabs(c.inverse[i]) + 1e-15);
   }
 }
