@@ -1,6 +1,7 @@
 #include "cadhost/dialogs/actions.h"
 
 #include "cadhost/app/console.h"
+#include "cadhost/dialogs/render.h"
 
 #include <algorithm>
 #include <string>
@@ -14,6 +15,30 @@ constexpr int kListDoubleClicked = 2;    // LBN_DBLCLK
 void note(const std::string& utf8) { print("  (" + utf8 + ")\n"); }
 
 std::string idText(int id) { return std::to_string(id); }
+
+// A control's caption as the drawing shows it, in quotes, for notes; empty when it has none.
+std::string quotedCaption(const Control& c) {
+  if (c.text.empty() || c.kind == ControlKind::picture) return {};
+  return "\"" + latin1ToUtf8(visibleCaption(c.text)) + "\"";
+}
+
+bool hasMnemonic(const Control& c) {
+  return c.kind != ControlKind::picture && c.kind != ControlKind::listBox && c.kind != ControlKind::listView &&
+         mnemonicOf(c.text) != 0;
+}
+
+// The letters that do something in this dialog now, in tab order: "b, l, w".
+std::string mnemonicsAvailable(const Window& window) {
+  std::string letters, out;
+  for (const auto& c : window.controls) {
+    if (!hasMnemonic(c) || !c.enabled) continue;
+    const char letter = latin1Lower(mnemonicOf(c.text));
+    if (letters.find(letter) != std::string::npos) continue;
+    letters += letter;
+    out += (out.empty() ? "" : ", ") + latin1ToUtf8(std::string(1, letter));
+  }
+  return out;
+}
 
 bool routeMessage(Window& window, UINT message, int code, int id, NMHDR* header) {
   CDialog& dialog = *window.dialog;
@@ -186,7 +211,7 @@ bool pressEnter(Window& window) {
   for (auto& c : window.controls) {
     if (!c.isDefaultButton()) continue;
     if (!c.enabled) {
-      note("the default button is disabled");
+      note("the default button " + quotedCaption(c) + " is disabled");
       return false;
     }
     sendCommand(window, c.id, BN_CLICKED);
@@ -261,7 +286,7 @@ bool pressMnemonic(Window& window, char letter) {
   const char wanted = latin1Lower(letter);
   const int count = static_cast<int>(window.controls.size());
   const int start = window.focus < 0 ? 0 : window.focus + 1;
-  bool disabledMatch = false;
+  const Control* disabledMatch = nullptr;
   for (int k = 0; k < count; ++k) {
     Control& c = window.controls[static_cast<std::size_t>((start + k) % count)];
     if (c.kind == ControlKind::picture || c.kind == ControlKind::listBox ||
@@ -269,7 +294,7 @@ bool pressMnemonic(Window& window, char letter) {
       continue;
     if (latin1Lower(mnemonicOf(c.text)) != wanted || wanted == 0) continue;
     if (!c.enabled) {
-      disabledMatch = true;
+      if (disabledMatch == nullptr) disabledMatch = &c;
       continue;
     }
     if (c.kind == ControlKind::staticText || c.kind == ControlKind::groupBox) {
@@ -285,18 +310,25 @@ bool pressMnemonic(Window& window, char letter) {
     }
     return click(window, c);
   }
-  note(disabledMatch ? "that control is disabled" : "no control has that mnemonic");
+  if (disabledMatch != nullptr) {
+    note(quotedCaption(*disabledMatch) + ": that control is disabled now");
+  } else {
+    const std::string letters = mnemonicsAvailable(window);
+    note("no control has that mnemonic" +
+         (letters.empty() ? std::string("; this dialog has none") : "; the letters here: " + letters));
+  }
   return false;
 }
 
 Control* controlForAction(Window& window, int id) {
   Control* c = findControl(window, id);
   if (c == nullptr) {
-    note("this dialog has no control " + idText(id));
+    note("this dialog has no control " + idText(id) + "; its controls are listed under its drawing");
     return nullptr;
   }
   if (!c->enabled) {
-    note("control " + idText(id) + " is disabled");
+    const std::string caption = quotedCaption(*c);
+    note("control " + idText(id) + (caption.empty() ? "" : " " + caption) + " is disabled");
     return nullptr;
   }
   return c;

@@ -121,7 +121,7 @@ TEST_F(ControlMessages, TextsChecksAndEnabling) {
   EXPECT_NE(transcript.find("{&Bild}"), std::string::npos) << transcript;
   // The disabled "&Bild" cannot be pressed; the enabled "&Welt" now can (it has no handler
   // but logs through the map).
-  EXPECT_NE(transcript.find("that control is disabled"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("(\"&Bild\": that control is disabled now)"), std::string::npos) << transcript;
 }
 
 TEST_F(ControlMessages, ColumnsWidenToShowTheirTextsWhereTheListHasRoom) {

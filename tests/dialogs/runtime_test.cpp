@@ -173,8 +173,11 @@ TEST_F(DialogRuntime, ScriptLinesReachTheControlsAndTheMessageMap) {
 TEST_F(DialogRuntime, RefusedLinesSayWhy) {
   TestDialog dialog;
   show(dialog, "click 1014\nclick 1005 7\nselect 1006 0,1\nclick 4711\nz\nfrobnicate\n{esc}\n");
-  const char* notes[] = {"control 1014 is disabled", "list 1005 has no row 7", "allows one selected row only",
-                         "no control 4711", "no control has that mnemonic", "not a dialog input"};
+  const char* notes[] = {"(control 1014 \"&Welt\" is disabled)", "list 1005 has no row 7", "allows one selected row only",
+                         "no control 4711",
+                         // the letters that do work, in tab order; the disabled "&Welt" is not among them
+                         "(no control has that mnemonic; the letters here: a, e, x, p, m, b, ö, n, o, c)",
+                         "not a dialog input"};
   for (const char* note : notes) EXPECT_NE(transcript.find(note), std::string::npos) << note << "\n" << transcript;
 }
 
@@ -237,7 +240,7 @@ TEST_F(DialogRuntime, DisabledDefaultButtonIgnoresEnter) {
   dialog.onInit = [](TestDialog& d) { EnableWindow(d.GetDlgItem(IDOK), FALSE); };
   EXPECT_EQ(show(dialog, "{enter}\nclick 1\n{esc}\n"), IDCANCEL);
   EXPECT_EQ(joined(dialog.log), "cancel");
-  EXPECT_NE(transcript.find("the default button is disabled"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("(the default button \"&OK\" is disabled)"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("#1 button \"&OK\" default disabled"), std::string::npos) << transcript;
 }
 
