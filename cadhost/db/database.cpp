@@ -6,6 +6,7 @@
 #include "cadhost/db/fields.h"
 #include "cadhost/dxf/code_page.h"
 #include "cadhost/dxf/numbers.h"
+#include "cadhost/dxf/writer.h"
 
 namespace cadhost {
 
@@ -78,9 +79,7 @@ std::string_view Database::Impl::store(std::string text) {
 Tag Database::Impl::makeTag(int code, std::string_view valueInFile) {
   auto found = codeTexts.find(code);
   if (found == codeTexts.end()) {
-    std::string text = std::to_string(code);
-    if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
-    found = codeTexts.emplace(code, store(std::move(text))).first;
+    found = codeTexts.emplace(code, store(formatGroupCode(code))).first;
   }
   const std::string_view value = store(std::string(valueInFile));
   Tag tag;

@@ -1,4 +1,4 @@
-// Writing a drawing: every live record's tags as they are, then an atomic replacement of the file.
+// Saving a drawing: every live record's tags in file order, then an atomic replacement of the file.
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -6,17 +6,11 @@
 #include <unistd.h>
 
 #include "cadhost/db/database_impl.h"
+#include "cadhost/dxf/writer.h"
 
 namespace cadhost {
 
 namespace {
-
-void appendTag(std::string& out, const Tag& tag) {
-  out.append(tag.codeData, tag.codeSize);
-  out.append((tag.lineEnds & Tag::kCodeCrLf) ? "\r\n" : "\n");
-  out.append(tag.valueData, tag.valueSize);
-  if ((tag.lineEnds & Tag::kValueNoLineEnd) == 0) out.append((tag.lineEnds & Tag::kValueCrLf) ? "\r\n" : "\n");
-}
 
 void appendRecord(std::string& out, const Database::Impl& db, std::uint32_t id) {
   if (db.records[id].erased()) return;
@@ -45,19 +39,6 @@ bool writeDrawing(const Database::Impl& db, std::string& out, std::size_t chunk,
   if (!record(db.eof)) return false;
   out.append(db.trailer);
   return flush(out);
-}
-
-bool writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 constexpr std::size_t kChunk = 1u << 20;
