@@ -3,8 +3,12 @@
 #include "cadhost/app/console.h"
 #include "cadhost/dialogs/module_resources.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cadhost::dialogs {
@@ -445,23 +449,45 @@ std::string render(const Window& window, bool highlights) {
     }
   }
   drawOneLineControls(canvas, window, frame.right - 1);
-  std::string out = canvas.text(highlights);
+  return canvas.text(highlights);
+}
+
+std::string stateLines(const Window& window) {
+  std::string out;
   for (const auto& c : window.controls)
     if (c.id != -1) out += stateLine(window, c);
   return out;
 }
 
+int lineCount(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// The terminal's height in rows, 0 where it cannot be told.
+int terminalRows() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_row;
+}
+
 } // namespace
 
-std::string renderWindow(const Window& window) { return render(window, false); }
+std::string renderWindow(const Window& window) { return render(window, false) + stateLines(window); }
 
 void showWindow(Window& window) {
   if (outputMidLine()) print("\n");
   if (inputSource() == InputSource::terminal && window.drawings > 0 && !window.handlerRan)
     print("\x1b[H\x1b[2J");
-  const bool terminal = inputSource() == InputSource::terminal;
-  printLatin1(render(window, terminal));
-  if (terminal) print(kTerminalKeys);
+  if (inputSource() != InputSource::terminal) {
+    printLatin1(renderWindow(window));
+  } else {
+    // The picture comes first: on a terminal too small for all of it, the list of controls and
+    // then the key lines are left out, so that the top of the dialog does not scroll away.
+    const std::string drawing = render(window, true), states = stateLines(window);
+    const int rows = terminalRows(), room = rows - 1; // one row stays for the cursor
+    const bool withStates = rows <= 0 || lineCount(drawing) + lineCount(states) + lineCount(kTerminalKeys) <= room;
+    const bool withKeys = withStates || lineCount(drawing) + lineCount(kTerminalKeys) <= room;
+    printLatin1(drawing + (withStates ? states : std::string()));
+    if (withKeys) print(kTerminalKeys);
+  }
   ++window.drawings;
   window.handlerRan = false;
 }

@@ -19,8 +19,11 @@ using Clock = std::chrono::steady_clock;
 
 class Terminal {
 public:
-  explicit Terminal(std::vector<std::string> argv = {KEYBOARD_DEMO}, const std::string& folder = {}) {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+  // rows 0: a terminal that does not tell its size.
+  explicit Terminal(std::vector<std::string> argv = {KEYBOARD_DEMO}, const std::string& folder = {},
+                    unsigned short rows = 0) {
+    winsize size{rows, 100, 0, 0};
+    pid_ = forkpty(&master_, nullptr, nullptr, rows ? &size : nullptr);
     if (pid_ == 0) {
       if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
       setenv("LC_ALL", "C.UTF-8", 1);
@@ -139,6 +142,34 @@ TEST(Keyboard, DrawingsAfterKeysAndAfterHandlers) {
   EXPECT_NE(terminal.output().find("\x1b[2J"), std::string::npos);
   terminal.type("\x1b");
   EXPECT_TRUE(terminal.waitFor("end 2"));
+}
+
+// On a terminal too small for the whole showing, the picture stays whole: the list of controls
+// is left out first, then the key lines.
+TEST(Keyboard, ASmallTerminalKeepsThePictureOfTheDialog) {
+  struct Case {
+    const char* name;
+    unsigned short rows;
+    bool states, keys;
+  };
+  // The test dialog's picture takes 24 rows, its key lines 4, its control list 14.
+  const Case cases[] = {
+      {"room for all", 60, true, true},
+      {"no room for the control list", 30, false, true},
+      {"room for the picture only", 25, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal terminal({KEYBOARD_DEMO}, {}, c.rows);
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor("+- Test -")) << terminal.output();
+    terminal.type("\x1b");
+    ASSERT_TRUE(terminal.waitFor("end 2")) << terminal.output();
+    const std::string& out = terminal.output();
+    EXPECT_EQ(out.find("#2 button") != std::string::npos, c.states) << out;
+    EXPECT_EQ(out.find("Keys: ") != std::string::npos, c.keys) << out;
+    EXPECT_NE(out.find("Abbre&chen]"), std::string::npos) << "the picture's last row of buttons\n" << out;
+  }
 }
 
 // The real program with the real module: the command overview chosen with arrow keys, its
