@@ -215,8 +215,22 @@ void drawListView(Canvas& canvas, const Control& c, const Rect& r, bool focused)
   if (sum(cells) > width) {
     cells = need;
     const int total = sum(need);
-    if (total > width)
+    if (total > width) {
       for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = std::max(2, need[i] * width / total);
+    } else {
+      // The room left is shared out a cell at a time among the columns still narrower than
+      // their own width, so that the columns stand apart as in the dialog.
+      for (int left = width - total; left > 0;) {
+        bool gave = false;
+        for (std::size_t i = 0; i < cells.size() && left > 0; ++i)
+          if (cells[i] < natural[i]) {
+            ++cells[i];
+            --left;
+            gave = true;
+          }
+        if (!gave) break;
+      }
+    }
   }
   if (cells.empty()) cells.push_back(width);
   const auto line = [&](char mark, const auto& textOf) {
