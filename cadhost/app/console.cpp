@@ -57,14 +57,16 @@ std::optional<std::string> nextScriptLine(ConsoleState& s) {
 
 enum class FdRead { line, interrupted, end };
 
-// Reads up to a newline from file descriptor 0; a SIGINT on a terminal interrupts it.
-FdRead readFdLine(std::string& line) {
+// Reads up to a newline from file descriptor 0; a SIGINT on a terminal interrupts it. On a
+// terminal a carriage return ends the line too: Enter typed ahead while a dialog held the
+// terminal in raw mode arrives untranslated.
+FdRead readFdLine(std::string& line, bool carriageReturnEnds) {
   line.clear();
   for (;;) {
     char c = 0;
     const ssize_t n = ::read(0, &c, 1);
     if (n == 1) {
-      if (c == '\n') break;
+      if (c == '\n' || (c == '\r' && carriageReturnEnds)) break;
       line.push_back(c);
       continue;
     }
@@ -144,7 +146,7 @@ ReadResult readLine(std::string_view prompt) {
   } else {
     flushOutput();
     clearInterrupt();
-    switch (readFdLine(line)) {
+    switch (readFdLine(line, s.source == InputSource::terminal)) {
     case FdRead::line: break;
     case FdRead::interrupted: interrupted = true; break;
     case FdRead::end: s.ended = true; break;

@@ -126,13 +126,19 @@ TEST(Terminal, PersonTypesCommandsAndAnswersPrompts) {
   EXPECT_NE(testsupport::readFile(out).find("123.5"), std::string::npos);
 }
 
-// Keys typed before a dialog has switched the terminal to reading keys are kept for it.
+// Keys typed before a dialog has switched the terminal to reading keys are kept for it, and a
+// line typed before it has switched back is kept for the next prompt.
 TEST(Terminal, KeysTypedAheadOfADialogReachIt) {
   TempFolder folder;
   TerminalSession terminal(folder.path(), {"--load", testsupport::tarvelinArx()});
   ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
   terminal.type("tarv-about\r\x1b"); // Escape right behind the command: it closes the dialog
   ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+  // And the other way: a line typed while the dialog still reads keys goes to the next prompt.
+  terminal.type("tarv-about\r");
+  ASSERT_TRUE(terminal.waitFor("focused")) << terminal.screen();
+  terminal.type("\rcommands\r");
+  ASSERT_TRUE(terminal.waitFor("Group Tarvelin:")) << terminal.screen();
   terminal.type("quit\r");
   EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
 }
