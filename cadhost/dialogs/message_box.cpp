@@ -20,13 +20,16 @@ struct ButtonSet {
   std::vector<std::string> labels;
   std::vector<int> results;
   std::string_view prompt;
+  std::string_view answers; // said after an answer that is none of the buttons
 };
 
 const ButtonSet& buttonsFor(UINT type) {
   static const ButtonSet sets[] = {
-      {MB_OK, {"OK"}, {IDOK}, "Press Enter for OK: "},
-      {MB_OKCANCEL, {"OK", "Cancel"}, {IDOK, IDCANCEL}, "OK or Cancel? [o/c, Enter = %]: "},
-      {MB_YESNO, {"Yes", "No"}, {IDYES, IDNO}, "Yes or No? [y/n, j/n, Enter = %]: "},
+      {MB_OK, {"OK"}, {IDOK}, "Press Enter for OK: ", "Enter"},
+      {MB_OKCANCEL, {"OK", "Cancel"}, {IDOK, IDCANCEL}, "OK or Cancel? [o/c, Enter = %]: ",
+       "o (OK), c (Cancel) or Enter"},
+      {MB_YESNO, {"Yes", "No"}, {IDYES, IDNO}, "Yes or No? [y/n, j/n, Enter = %]: ",
+       "y or j (yes), n (no) or Enter"},
   };
   for (const auto& set : sets)
     if (set.type == (type & kButtonMask)) return set;
@@ -109,7 +112,7 @@ int showMessageBox(std::string_view latin1Text, std::string_view latin1Title, UI
       return safeResult;
     }
     if (const int result = resultOf(set, answer.text, defaultResult)) return result;
-    print("That is none of the buttons.\n");
+    print("That is none of the buttons. Answer " + std::string(set.answers) + ".\n");
   }
 }
 

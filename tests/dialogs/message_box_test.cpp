@@ -39,6 +39,22 @@ TEST(MessageBox, AnswersGiveTheButtons) {
   }
 }
 
+TEST(MessageBox, AWrongAnswerSaysWhichAnswersThereAre) {
+  struct Case {
+    UINT type;
+    const char* said;
+  };
+  const Case cases[] = {
+      {MB_YESNO, "That is none of the buttons. Answer y or j (yes), n (no) or Enter.\n"},
+      {MB_OKCANCEL, "That is none of the buttons. Answer o (OK), c (Cancel) or Enter.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const std::string shown = transcriptOf("vielleicht\n\n", [&] { MessageBoxA(nullptr, "Text", "Titel", c.type); });
+    EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+  }
+}
+
 TEST(MessageBox, ShowsTitleIconTextAndButtons) {
   constexpr auto text = latin1("Übertragung fehlgeschlagen\nzweite Zeile");
   const std::string shown = transcriptOf("\n", [&] { MessageBoxA(nullptr, text, "Tarvelin", MB_OK | MB_ICONSTOP); });
