@@ -73,6 +73,8 @@ INT_PTR CFileDialog::DoModal() {
   std::error_code here;
   const fs::path folder = fs::current_path(here);
   if (!here) header += "| Relative names are taken from: " + folder.string() + "\n";
+  if (m_flags & OFN_FILEMUSTEXIST) header += "| The file must exist.\n";
+  if (!m_open && (m_flags & OFN_OVERWRITEPROMPT)) header += "| An existing file is asked about before it is replaced.\n";
   header += "| Enter a file name (Enter takes the proposed one, ^C cancels)\n+-\n";
   if (outputMidLine()) print("\n");
   print(header);
