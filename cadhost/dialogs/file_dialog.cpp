@@ -96,7 +96,7 @@ INT_PTR CFileDialog::DoModal() {
     const fs::path full = fs::absolute(fs::path(name), ec).lexically_normal();
     const std::string fullText = full.string();
     if (ec || fullText.size() >= sizeof m_path) {
-      say(name + ": the name is too long.");
+      say(name + ": the name is too long. Give a shorter one.");
       continue;
     }
     const bool exists = fs::exists(full, ec);

@@ -156,9 +156,20 @@ HelpPage helpPage(std::string_view fileName, std::string_view topic, const std::
   HelpPage page;
   const auto path = locateHelpFile(fileName, moduleFolders, drawingFolder, currentFolder);
   if (!path) {
-    page.text = "Help: the help file \"" + std::string(fileName) +
-                "\" was not found (looked beside the loaded modules, in the drawing's folder and in "
-                "the current folder).\n";
+    std::string folders;
+    if (fs::path(std::string(fileName)).has_parent_path()) {
+      folders = " (a name with a folder is looked for there only)";
+    } else {
+      std::vector<fs::path> all = moduleFolders;
+      if (!drawingFolder.empty()) all.push_back(drawingFolder);
+      all.push_back(currentFolder);
+      std::vector<fs::path> shown;
+      for (const auto& f : all)
+        if (std::find(shown.begin(), shown.end(), f) == shown.end()) shown.push_back(f);
+      for (const auto& f : shown) folders += (folders.empty() ? " (looked in " : ", ") + f.string();
+      folders += ": beside the loaded modules, in the drawing's folder and in the current folder)";
+    }
+    page.text = "Help: the help file \"" + std::string(fileName) + "\" was not found" + folders + ".\n";
     return page;
   }
   std::ifstream in(*path, std::ios::binary);

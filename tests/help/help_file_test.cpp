@@ -126,7 +126,10 @@ TEST_F(HelpFolders, WhatTheViewerShows) {
   }
   const HelpPage missing = page("INHALT", "fehlt.hlp");
   EXPECT_FALSE(missing.found);
-  EXPECT_NE(missing.text.find("the help file \"fehlt.hlp\" was not found"), std::string::npos) << missing.text;
+  EXPECT_NE(missing.text.find("the help file \"fehlt.hlp\" was not found (looked in " + (root_ / "module").string() +
+                              ", " + (root_ / "drawing").string() + ", " + (root_ / "current").string() + ":"),
+            std::string::npos)
+      << missing.text;
   // A name with a folder is taken as it stands, not searched for.
   EXPECT_TRUE(page("INHALT", (root_ / "drawing" / "tarvelin.hlp").string()).found);
   EXPECT_FALSE(page("INHALT", "module/tarvelin.hlp").found);
