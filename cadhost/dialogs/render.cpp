@@ -354,7 +354,7 @@ std::string stateLine(const Window& window, const Control& c) {
 constexpr const char* kTerminalKeys =
     "Keys: letter = the control with that &letter   Tab, Shift+Tab = next, previous control\n"
     "      arrows = choose   Space = check, click   Enter = default button   Esc = cancel\n"
-    "      in a list: Space clicks the row, Enter double-clicks it\n"
+    "      in a list: Space clicks the row, Enter double-clicks the selected row\n"
     "Shown: the focus in reverse video, {caption} disabled, * a selected row\n";
 
 } // namespace

@@ -106,6 +106,8 @@ TEST(Keyboard, KeysDriveTheDialogOnATerminal) {
       {"in a list Space clicks the row and Enter double-clicks it: no mouse needed",
        {"\t", "\t", "\t", "\t", "\t", " ", "\r", "\x1b"},
        "end 2 | notify 1005 click [0] | notify 1005 click [0] | notify 1005 dblclick [0] | cancel"},
+      {"Enter in a list with no row selected presses the default button",
+       {"\t", "\t", "\t", "\t", "\t", "\r"}, "end 1 | ok kind=0 checked=0"},
   };
   constexpr const char* kDrawn = "#2 button"; // the last line of every drawing
   for (const auto& c : cases) {
