@@ -154,6 +154,7 @@ ObjectSelection selectObjects() {
   Chosen chosen;
   Database& db = drawing();
   for (;;) {
+    if (outputMidLine()) print("\n"); // a prompt of its own, not glued to the caller's text
     const InputItem item = nextInput(kSelectPrompt);
     switch (item.kind) {
     case InputItem::Kind::cancelled:

@@ -17,6 +17,7 @@ std::vector<TemporaryVector>& vectors() {
 
 void drawTemporaryVector(const TemporaryVector& vector) {
   vectors().push_back(vector);
+  if (outputMidLine()) print("\n");
   print("[temporary vector " + formatPoint(vector.from) + " to " + formatPoint(vector.to) +
         ", colour " + std::to_string(vector.colour) + (vector.highlighted ? ", highlighted" : "") +
         "]\n");
