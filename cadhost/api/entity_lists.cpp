@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "cadhost/dxf/code_page.h"
 #include "cadhost/dxf/group_codes.h"
@@ -41,10 +42,19 @@ NodeKind nodeKind(int restype) {
 
 namespace {
 
-char* copyText(const std::string& text) {
+char* copyText(std::string_view text) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+  if (copy) {
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+  }
   return copy;
+}
+
+bool isAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
 bool fail(std::string* error, std::string text) {
@@ -62,7 +72,8 @@ EntityList* nodeFromField(const Field& field) {
   switch (nodeKind(field.code)) {
   case NodeKind::text:
     if (const auto* text = std::get_if<std::string>(&field.value))
-      node->resval.rstring = copyText(binary ? *text : utf8ToLatin1(*text));
+      // ASCII is the same in Latin-1: no conversion for most texts.
+      node->resval.rstring = binary || isAscii(*text) ? copyText(*text) : copyText(utf8ToLatin1(*text));
     else
       node->resval.rstring = copyText("");
     break;

@@ -14,6 +14,7 @@ std::string countOf(std::size_t n, const char* singular, const char* plural) {
 std::vector<EntityName> inDatabaseOrder(const Database& db, const std::vector<EntityName>& objects) {
   std::unordered_map<EntityName, std::size_t, NameWordsHash> position;
   const auto all = db.entities();
+  position.reserve(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) position.emplace(all[i], i);
   std::vector<EntityName> ordered;
   for (const auto& e : objects)

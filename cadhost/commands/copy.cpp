@@ -1,6 +1,9 @@
 // COPY: copies the selected objects by the displacement from a base point to a second point.
 // The copies go to the end of the database, so they are drawn over everything else; objects on
 // locked layers and objects outside the current space are refused, as on a real host.
+#include <string>
+#include <unordered_map>
+
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
@@ -48,10 +51,21 @@ void copyCommand() {
   if (selection.status != RTNORM) return;
   Database& db = drawing();
   std::vector<EntityName> accepted;
+  accepted.reserve(selection.objects.size());
   std::size_t locked = 0, otherSpace = 0;
+  // A drawing has few layers and many objects: each layer is looked up once.
+  std::unordered_map<std::string, bool> layerLocked;
+  const auto isLocked = [&](const EntityName& e) {
+    auto [at, fresh] = layerLocked.try_emplace(db.layerOf(e), false);
+    if (fresh) {
+      const auto layer = db.layer(at->first);
+      at->second = layer && layer->locked();
+    }
+    return at->second;
+  };
   for (const auto& e : inDatabaseOrder(db, selection.objects)) {
     if (!inCurrentSpace(db, e)) ++otherSpace;
-    else if (onLockedLayer(db, e)) ++locked;
+    else if (isLocked(e)) ++locked;
     else accepted.push_back(e);
   }
   if (locked > 0)

@@ -61,6 +61,10 @@ struct Database::Impl {
   std::uint32_t serial = 0;
   bool modified = false;
   std::uint64_t nextMemoryHandle = 1;
+  // Where the 9 $HANDSEED tag sits in the header record (0: not known yet). Every copy takes a
+  // handle, so the seed is found without a scan of the header; positions move only when the
+  // header changes size, which forgets it.
+  mutable std::uint32_t handSeedAt = 0;
 
   // Tags of a record, its 0 tag first.
   std::span<const Tag> recordTags(std::uint32_t id) const {
@@ -91,6 +95,7 @@ struct Database::Impl {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> variableRange(std::string_view name) const;
   bool setVariableTags(std::string_view name, std::span<const Field> values);
   std::uint64_t takeHandle(); // the next handle from $HANDSEED, which is advanced
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> handSeedRange() const; // as variableRange
   std::string fileText(std::string_view utf8) const; // UTF-8 into the file's encoding
   std::string utf8(std::string_view fileText) const;
 };

@@ -18,10 +18,25 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> Database::Impl::variableR
   return std::nullopt;
 }
 
+std::optional<std::pair<std::uint32_t, std::uint32_t>> Database::Impl::handSeedRange() const {
+  if (const auto header = headerRecord(); header && handSeedAt != 0) {
+    const auto t = recordTags(*header);
+    if (handSeedAt < t.size() && t[handSeedAt].code == 9 &&
+        equalsNoCase(trimBlanks(t[handSeedAt].value()), "$HANDSEED")) {
+      std::uint32_t end = handSeedAt + 1;
+      while (end < t.size() && t[end].code != 9) ++end;
+      return std::pair{handSeedAt + 1, end};
+    }
+  }
+  const auto range = variableRange("$HANDSEED");
+  handSeedAt = range ? range->first - 1 : 0;
+  return range;
+}
+
 std::uint64_t Database::Impl::takeHandle() {
   if (!handles) return nextMemoryHandle++;
   std::uint64_t handle = 0;
-  if (const auto range = variableRange("$HANDSEED"); range && range->first < range->second)
+  if (const auto range = handSeedRange(); range && range->first < range->second)
     handle = parseHandle(recordTags(*headerRecord())[range->first].value()).value_or(0);
   if (handle == 0) {
     for (const auto& [h, id] : byHandle)
@@ -59,8 +74,24 @@ bool Database::Impl::setVariableTags(std::string_view name, std::span<const Fiel
     header = sections.front().head;
   }
   const auto old = recordTags(*header);
+  const auto range = equalsNoCase(name, "$HANDSEED") ? handSeedRange() : variableRange(name);
+  if (range) {
+    // Values of as many tags as before are written in place: no copy of the whole header.
+    const auto oldValues = old.subspan(range->first, range->second - range->first);
+    std::vector<Tag> newValues;
+    if (!rewriteFields(*this, oldValues, values, newValues, nullptr)) return false;
+    if (newValues.size() == oldValues.size()) {
+      Tag* at = tags.data() + records[*header].first + range->first;
+      for (std::size_t i = 0; i < newValues.size(); ++i) {
+        if (newValues[i].valueData == at[i].valueData && newValues[i].valueSize == at[i].valueSize) continue;
+        at[i] = newValues[i];
+        modified = true;
+      }
+      return true;
+    }
+  }
+  handSeedAt = 0; // the header changes size
   std::vector<Tag> updated;
-  const auto range = variableRange(name);
   if (range) {
     updated.assign(old.begin(), old.begin() + range->first);
     if (!rewriteFields(*this, old.subspan(range->first, range->second - range->first), values, updated, nullptr))
