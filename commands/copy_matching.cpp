@@ -1,6 +1,6 @@
 #include "commands/copy_matching.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <unordered_map>
 #include <utility>
 
@@ -14,52 +14,86 @@ DatabaseEnd markDatabaseEnd() {
   return end;
 }
 
-std::vector<bool> findCopiedMembers(const ads_name originals, std::int32_t count, const DatabaseEnd& end) {
-  std::vector<bool> copied(count > 0 ? static_cast<std::size_t>(count) : 0, false);
-  if (copied.empty()) return copied;
+namespace {
 
-  // Originals by fingerprint, in index order within one fingerprint.
-  std::vector<std::pair<std::uint64_t, std::int32_t>> byPrint;
-  byPrint.reserve(copied.size());
-  for (std::int32_t i = 0; i < count; ++i) {
-    ads_name member;
-    if (acedSSName(originals, i, member) != RTNORM) continue;
-    const EntityListHolder data(acdbEntGet(member));
-    if (data) byPrint.emplace_back(entityFingerprint(data.get()), i);
+// Each copy stands for the untaken original of lowest index with equal data. The copies come in
+// the set's order, so the originals are read one by one as the walk over the copies goes on;
+// an original passed over (refused by the copy, or copied out of order) waits in a table by
+// fingerprint. Every original and every copy is read once, a waiting original once more.
+class Matcher {
+public:
+  Matcher(const ads_name originals, std::int32_t count)
+      : originals_(originals), count_(count), copied_(static_cast<std::size_t>(count), false) {}
+
+  void match(const ads_name copyEntity, const EntityList* copy) {
+    if (matchWaiting(copyEntity, copy)) return;
+    while (next_ < count_) {
+      const std::int32_t index = next_++;
+      ads_name member;
+      if (acedSSName(originals_, index, member) != RTNORM) continue;
+      const EntityListHolder original(acdbEntGet(member));
+      if (!original) continue;
+      if (!sameName(member, copyEntity) && sameEntityData(original.get(), copy)) {
+        copied_[static_cast<std::size_t>(index)] = true;
+        return;
+      }
+      waiting_[entityFingerprint(original.get())].indices.push_back(index);
+    }
   }
-  std::sort(byPrint.begin(), byPrint.end());
-  // Where the search for each fingerprint resumes: originals before it have their copy.
-  std::unordered_map<std::uint64_t, std::size_t> resume;
 
+  std::vector<bool> take() { return std::move(copied_); }
+
+private:
+  // Every waiting original has a lower index than those not read yet, so one that matches is
+  // the lowest of all.
+  bool matchWaiting(const ads_name copyEntity, const EntityList* copy) {
+    if (waiting_.empty()) return false;
+    const auto found = waiting_.find(entityFingerprint(copy));
+    if (found == waiting_.end()) return false;
+    Waiting& w = found->second;
+    auto taken = [&](std::size_t k) { return copied_[static_cast<std::size_t>(w.indices[k])]; };
+    while (w.head < w.indices.size() && taken(w.head)) ++w.head;
+    for (std::size_t k = w.head; k < w.indices.size(); ++k) {
+      if (taken(k)) continue;
+      ads_name member;
+      if (acedSSName(originals_, w.indices[k], member) != RTNORM) continue;
+      const EntityListHolder original(acdbEntGet(member));
+      if (original && !sameName(member, copyEntity) && sameEntityData(original.get(), copy)) {
+        copied_[static_cast<std::size_t>(w.indices[k])] = true;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Originals of one fingerprint in index order; those before head have their copy.
+  struct Waiting {
+    std::vector<std::int32_t> indices;
+    std::size_t head = 0;
+  };
+
+  const std::int64_t* originals_;
+  std::int32_t count_;
+  std::vector<bool> copied_;
+  std::int32_t next_ = 0; // the first original not read yet
+  std::unordered_map<std::uint64_t, Waiting> waiting_;
+};
+
+} // namespace
+
+std::vector<bool> findCopiedMembers(const ads_name originals, std::int32_t count, const DatabaseEnd& end) {
+  if (count <= 0) return {};
+  Matcher matcher(originals, count);
   ads_name entity;
   bool more = end.empty ? acdbEntNext(nullptr, entity) == RTNORM : acdbEntNext(end.last, entity) == RTNORM;
   while (more) {
-    const EntityListHolder copy(acdbEntGet(entity));
-    if (copy) {
-      const std::uint64_t print = entityFingerprint(copy.get());
-      auto [at, fresh] = resume.try_emplace(print, 0);
-      if (fresh)
-        at->second = static_cast<std::size_t>(
-            std::lower_bound(byPrint.begin(), byPrint.end(), std::pair{print, std::int32_t{-1}}) -
-            byPrint.begin());
-      auto taken = [&](std::size_t k) { return copied[static_cast<std::size_t>(byPrint[k].second)]; };
-      while (at->second < byPrint.size() && byPrint[at->second].first == print && taken(at->second))
-        ++at->second;
-      for (std::size_t k = at->second; k < byPrint.size() && byPrint[k].first == print; ++k) {
-        const std::int32_t index = byPrint[k].second;
-        if (taken(k)) continue;
-        ads_name member;
-        if (acedSSName(originals, index, member) != RTNORM) continue;
-        const EntityListHolder original(acdbEntGet(member));
-        if (original && !sameName(member, entity) && sameEntityData(original.get(), copy.get())) {
-          copied[static_cast<std::size_t>(index)] = true;
-          break;
-        }
-      }
+    {
+      const EntityListHolder copy(acdbEntGet(entity));
+      if (copy) matcher.match(entity, copy.get());
     }
     ads_name next;
     more = acdbEntNext(entity, next) == RTNORM;
     if (more) copyName(next, entity);
   }
-  return copied;
+  return matcher.take();
 }
