@@ -12,15 +12,27 @@ std::string countOf(std::size_t n, const char* singular, const char* plural) {
 }
 
 std::vector<EntityName> inDatabaseOrder(const Database& db, const std::vector<EntityName>& objects) {
-  std::unordered_map<EntityName, std::size_t, NameWordsHash> position;
   const auto all = db.entities();
+  // "_X" and window selections come in database order already: a walk along the drawing finds
+  // them one after another, without an index of every entity.
+  std::size_t at = 0;
+  bool inOrder = true;
+  for (const auto& e : objects) {
+    while (at < all.size() && all[at] != e) ++at;
+    if (at == all.size()) {
+      inOrder = false;
+      break;
+    }
+    ++at;
+  }
+  if (inOrder) return objects;
+  std::unordered_map<EntityName, std::size_t, NameWordsHash> position;
   position.reserve(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) position.emplace(all[i], i);
   std::vector<EntityName> ordered;
   for (const auto& e : objects)
     if (position.contains(e)) ordered.push_back(e);
   const auto before = [&](const EntityName& a, const EntityName& b) { return position[a] < position[b]; };
-  // "_X" and window selections come in database order already: no sort for them.
   if (!std::is_sorted(ordered.begin(), ordered.end(), before)) std::stable_sort(ordered.begin(), ordered.end(), before);
   return ordered;
 }

@@ -53,6 +53,7 @@ class Chosen {
 public:
   void add(const std::vector<EntityName>& objects) {
     std::size_t added = 0;
+    seen_.reserve(seen_.size() + objects.size());
     for (const auto& e : objects)
       if (seen_.insert(e).second) {
         list_.push_back(e);

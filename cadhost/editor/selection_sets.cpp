@@ -68,6 +68,7 @@ bool SelectionSet::contains(const NameWords& member) const { return index_.find(
 bool SelectionSet::add(const NameWords& member) {
   const std::size_t slot = slots_.size();
   if (!index_.insert(member, static_cast<std::uint32_t>(slot))) return false;
+  cursorValid_ = false;
   slots_.push_back(member);
   alive_.push_back(true);
   // Append to the Fenwick tree: node i covers (i - lowbit(i), i].
@@ -84,6 +85,7 @@ bool SelectionSet::remove(const NameWords& member) {
   const auto found = index_.find(member);
   if (!found) return false;
   const std::size_t slot = *found;
+  cursorValid_ = false;
   index_.erase(member);
   alive_[slot] = false;
   fenwickAdd(slot, -1);
@@ -96,7 +98,19 @@ bool SelectionSet::remove(const NameWords& member) {
 std::optional<NameWords> SelectionSet::at(std::size_t index) const {
   if (index >= live_) return std::nullopt;
   if (live_ == slots_.size()) return slots_[index];
-  return slots_[fenwickFind(index)];
+  std::size_t slot = 0;
+  if (cursorValid_ && index == cursorRank_ + 1) {
+    slot = cursorSlot_ + 1;
+    while (!alive_[slot]) ++slot; // a live member follows: index < live_
+  } else if (cursorValid_ && index == cursorRank_) {
+    slot = cursorSlot_;
+  } else {
+    slot = fenwickFind(index);
+  }
+  cursorRank_ = index;
+  cursorSlot_ = slot;
+  cursorValid_ = true;
+  return slots_[slot];
 }
 
 std::vector<NameWords> SelectionSet::members() const {

@@ -68,6 +68,12 @@ private:
   void fenwickAdd(std::size_t slot, int delta);
   std::size_t fenwickFind(std::size_t rank) const; // slot of the rank-th live member (0-based)
 
+  // The last member found by index: a walk in index order steps to the next live slot instead
+  // of searching the tree each time. Any change forgets it.
+  mutable std::size_t cursorRank_ = 0;
+  mutable std::size_t cursorSlot_ = 0;
+  mutable bool cursorValid_ = false;
+
   std::vector<NameWords> slots_;
   std::vector<bool> alive_;
   std::vector<std::int32_t> fenwick_; // 1-based

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct Case {
   std::vector<int> copyOrder;  // lines copied, in the order of the copies, or kUnrelated
   std::vector<bool> expected;  // per member of the set, in the set's order
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 class CopyMatching : public testing::TestWithParam<Case> {};
 
