@@ -193,8 +193,10 @@ std::span<const Tag> Database::tags(const EntityName& name) const {
 
 std::vector<Field> Database::fields(const EntityName& name) const {
   const std::span<const Tag> t = tags(name);
+  const std::vector<FieldSpan> spans = foldTags(t);
   std::vector<Field> out;
-  for (const FieldSpan& span : foldTags(t)) out.push_back(decodeField(*impl_, t, span));
+  out.reserve(spans.size());
+  for (const FieldSpan& span : spans) out.push_back(decodeField(*impl_, t, span));
   return out;
 }
 

@@ -1,7 +1,5 @@
 #include "cadhost/editor/selection.h"
 
-#include <unordered_set>
-
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/editor/input.h"
@@ -53,9 +51,8 @@ class Chosen {
 public:
   void add(const std::vector<EntityName>& objects) {
     std::size_t added = 0;
-    seen_.reserve(seen_.size() + objects.size());
     for (const auto& e : objects)
-      if (seen_.insert(e).second) {
+      if (seen_.insert(e, 0)) {
         list_.push_back(e);
         ++added;
       }
@@ -68,7 +65,7 @@ public:
 
 private:
   std::vector<EntityName> list_;
-  std::unordered_set<EntityName, NameWordsHash> seen_;
+  MemberIndex seen_; // flat: no allocation per object
 };
 
 } // namespace
