@@ -40,13 +40,17 @@ bool runBuiltinCommand(const std::string& name) {
   return true;
 }
 
+void sayUnknown(std::string_view name) {
+  print("Unknown command \"" + std::string(name) + "\". COMMANDS lists the commands.\n");
+}
+
 } // namespace
 
 CommandOutcome runCommand(std::string_view typedName) {
   const std::string_view typed = trimBlanks(typedName);
   const auto word = parseCommandWord(typed);
   if (!word) {
-    print("Unknown command \"" + std::string(typed) + "\".\n");
+    sayUnknown(typed);
     return CommandOutcome::unknown;
   }
   // A '.' among the prefixes asks for the built-in command even where a module redefines it.
@@ -57,7 +61,7 @@ CommandOutcome runCommand(std::string_view typedName) {
   if (ran) return CommandOutcome::done;
   // A command registered for demand loading loads its module and runs.
   if (demandLoadCommand(word->name) && runModuleCommand(word->name)) return CommandOutcome::done;
-  print("Unknown command \"" + word->name + "\".\n");
+  sayUnknown(word->name);
   return CommandOutcome::unknown;
 }
 
