@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/run_cadhost.h"
-#include "tests/workflow/terminal.h"
+#include "tests/support/terminal.h"
 #include "tests/workflow/tools.h"
 
 namespace {
@@ -16,7 +16,8 @@ TEST(ByHand, FitTheExampleInATerminal) {
   testsupport::TempFolder folder;
   const fs::path examples = testsupport::sourceDir() / "examples";
   for (const char* file : {"scan.dxf", "scan.tif"}) fs::copy_file(examples / file, folder / file);
-  workflow::Terminal t(folder.path(), {"scan.dxf", "--load", testsupport::tarvelinArx(), "--registry", "registry.reg"});
+  testsupport::Terminal t(folder.path(), {"scan.dxf", "--load", testsupport::tarvelinArx(), "--registry", "registry.reg"},
+                         {{}, 60, 100});
 
   ASSERT_TRUE(t.waitFor("Command: ")) << t.screen();
   t.typeLine("plot");

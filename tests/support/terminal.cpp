@@ -1,4 +1,4 @@
-#include "tests/workflow/terminal.h"
+#include "tests/support/terminal.h"
 
 #include <poll.h>
 #include <pty.h>
@@ -7,24 +7,26 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/run_cadhost.h"
 
-namespace workflow {
+namespace testsupport {
 
 using namespace std::chrono_literals;
 
-Terminal::Terminal(const std::filesystem::path& folder, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{testsupport::cadhostExe()};
+Terminal::Terminal(const std::filesystem::path& folder, std::vector<std::string> args,
+                   const TerminalOptions& options) {
+  std::vector<std::string> argv{cadhostExe()};
   argv.insert(argv.end(), args.begin(), args.end());
-  winsize size{};
-  size.ws_row = 60;
-  size.ws_col = 100;
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  winsize size{options.rows, options.columns, 0, 0};
+  pid_ = forkpty(&master_, nullptr, nullptr, options.rows ? &size : nullptr);
   if (pid_ == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);
     setenv("LC_ALL", "C.UTF-8", 1);
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> raw;
     for (auto& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
@@ -60,12 +62,15 @@ bool Terminal::waitFor(const std::string& text, std::chrono::milliseconds limit)
   }
 }
 
+void Terminal::type(const std::string& keys) {
+  ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
 void Terminal::typeInMode(const std::string& text, bool raw) {
   for (int i = 0; i < 2000; ++i) {
     termios mode{};
     if (tcgetattr(master_, &mode) == 0 && ((mode.c_lflag & ICANON) == 0) == raw) {
-      ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-      return;
+      return type(text);
     }
     waitFor("\x01never", 5ms);
   }
@@ -76,15 +81,18 @@ void Terminal::typeLine(const std::string& line) { typeInMode(line + "\r", false
 void Terminal::typeKey(const std::string& key) { typeInMode(key, true); }
 
 int Terminal::waitForExit() {
-  for (int i = 0; i < 200; ++i) {
+  // Reading stops at once when the terminal closes, so the wait is paced by the clock.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       exited_ = true;
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    waitFor("\x01never", 100ms);
+    waitFor("\x01never", 20ms);
+    std::this_thread::sleep_for(10ms);
   }
   return -1;
 }
 
-} // namespace workflow
+} // namespace testsupport

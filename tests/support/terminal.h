@@ -4,23 +4,33 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace workflow {
+namespace testsupport {
+
+struct TerminalOptions {
+  std::vector<std::pair<std::string, std::string>> environment; // added to cadhost's
+  unsigned short rows = 0, columns = 0;                         // 0: the terminal tells no size
+};
 
 class Terminal {
 public:
-  Terminal(const std::filesystem::path& folder, const std::vector<std::string>& args);
+  Terminal(const std::filesystem::path& folder, std::vector<std::string> args,
+           const TerminalOptions& options = {});
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
   // Reads until text appears after what was seen before, or the time runs out.
   bool waitFor(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Typed at once, whatever the terminal's mode.
+  void type(const std::string& keys);
   // A line, typed once cadhost reads lines (cooked mode), with Return.
   void typeLine(const std::string& line);
-  // A key, typed once a dialog reads keys (raw mode): what was typed before the switch is lost.
+  // A key, typed once a dialog reads keys (raw mode).
   void typeKey(const std::string& key);
+  // The exit status, or -1 after twenty seconds.
   int waitForExit();
   const std::string& screen() const { return screen_; }
 
@@ -33,4 +43,4 @@ private:
   std::size_t seen_ = 0;
 };
 
-} // namespace workflow
+} // namespace testsupport
