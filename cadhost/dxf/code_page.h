@@ -17,5 +17,9 @@ std::string utf8ToFileText(std::string_view utf8, bool unicodeFile);
 std::string utf8ToLatin1(std::string_view utf8);
 // Windows Latin-1 into UTF-8.
 std::string latin1ToUtf8(std::string_view latin1);
+// True when the bytes are well-formed UTF-8 (plain ASCII is).
+bool isUtf8(std::string_view text);
+// The bytes as UTF-8: kept when they already are, else read as Windows Latin-1.
+std::string anyTextToUtf8(std::string_view text);
 
 } // namespace cadhost

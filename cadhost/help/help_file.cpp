@@ -1,6 +1,7 @@
 #include "cadhost/help/help_file.h"
 
 #include "cadhost/app/console.h"
+#include "cadhost/dxf/code_page.h"
 
 #include <algorithm>
 
@@ -15,18 +16,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kTopicMark = "== ";
 constexpr std::string_view kTopicList = "*";
-
-bool validUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    i += length;
-  }
-  return true;
-}
 
 std::string trim(std::string_view text) {
   std::size_t a = 0, b = text.size();
@@ -57,7 +46,7 @@ void dropTrailingBlankLines(std::string& text) {
 } // namespace
 
 HelpFile parseHelpFile(std::string_view bytes) {
-  const std::string text = validUtf8(bytes) ? std::string(bytes) : latin1ToUtf8(bytes);
+  const std::string text = anyTextToUtf8(bytes);
   HelpFile file;
   std::size_t start = 0;
   while (start < text.size()) {

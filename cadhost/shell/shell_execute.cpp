@@ -1,5 +1,6 @@
 // ShellExecuteA: opens a document or a web address with the desktop's opener.
 #include "cadhost/app/console.h"
+#include "cadhost/dxf/code_page.h"
 #include "cadhost/shell/opener.h"
 #include "platform/windows.h"
 
@@ -16,24 +17,10 @@ constexpr std::uintptr_t kNoAssociation = 31; // SE_ERR_NOASSOC
 
 HINSTANCE result(std::uintptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
 
-bool validUtf8WithNonAscii(std::string_view text) {
-  bool nonAscii = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    nonAscii |= length > 1;
-    i += length;
-  }
-  return nonAscii;
-}
-
 // The name for the file system: Latin-1 from the module, unless it already is UTF-8 (a path
 // handed back as the file system gave it).
 std::string fileSystemName(std::string_view text) {
-  return validUtf8WithNonAscii(text) ? std::string(text) : cadhost::latin1ToUtf8(text);
+  return cadhost::anyTextToUtf8(text);
 }
 
 void say(const std::string& utf8) {
