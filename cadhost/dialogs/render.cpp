@@ -2,9 +2,7 @@
 
 #include "cadhost/app/console.h"
 #include "cadhost/dialogs/module_resources.h"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "cadhost/dialogs/text_fit.h"
 
 #include <algorithm>
 #include <string>
@@ -17,15 +15,14 @@ namespace {
 constexpr char kCut = '~';       // marks text cut at the edge of its room
 constexpr int kPixelsPerCell = 6; // list-view column widths are in pixels
 
-struct Rect {
-  int left, top, right, bottom; // cells, inclusive
-};
+using Rect = Cells;
 
-// Cells inside the frame: column 1 + x / 4, row 1 + y / 8; a control ends before the cell
-// that its right or bottom edge falls in, so that neighbours do not overlap.
-Rect cellsOf(const ControlTemplate& t) {
-  const int left = 1 + t.x / 4, top = 1 + t.y / 8;
-  return {left, top, std::max(left, (t.x + t.width) / 4), std::max(top, (t.y + t.height) / 8)};
+// Cells inside the frame: column 1 + x / 4 (times the grid's scale), row 1 + y / 8, and one
+// row more below each break; a control ends before the cell that its right or bottom edge
+// falls in, so that neighbours do not overlap.
+Cells cellsOf(const Grid& grid, const ControlTemplate& t) {
+  const int left = 1 + grid.column(t.x), top = 1 + grid.row(t.y);
+  return {left, top, std::max(left, grid.column(t.x + t.width)), std::max(top, grid.row(t.y + t.height))};
 }
 
 bool multiLine(const Control& c) {
@@ -76,27 +73,11 @@ public:
     for (int row = r.top; row <= r.bottom; ++row)
       for (int c = r.left; c <= r.right; ++c) set(row, c, ' ');
   }
-  std::string text(bool withHighlights = false) const {
-    std::string out;
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-      std::string line = rows_[r];
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      if (withHighlights) {
-        // Inserted from the right so that the columns of earlier spans stay valid.
-        std::vector<Span> here;
-        for (const auto& s : spans_)
-          if (s.row == static_cast<int>(r)) here.push_back(s);
-        std::sort(here.begin(), here.end(), [](const Span& a, const Span& b) { return a.from > b.from; });
-        for (const auto& s : here) {
-          if (static_cast<std::size_t>(s.from) >= line.size()) continue;
-          const std::size_t to = std::min(line.size(), static_cast<std::size_t>(s.to) + 1);
-          line.insert(to, "\x1b[27m");
-          line.insert(static_cast<std::size_t>(s.from), "\x1b[7m");
-        }
-      }
-      out += line + "\n";
-    }
-    return out;
+  Picture picture() && {
+    Picture p;
+    p.rows = std::move(rows_);
+    for (const auto& span : spans_) p.highlights.push_back({span.row, span.from, span.to});
+    return p;
   }
 
 private:
@@ -113,11 +94,11 @@ private:
 
 // The last column a one-line control may write to: up to the next control to its right on
 // that row, or the frame of a group box.
-int lastColumn(const Window& window, const Control& self, const Rect& own, int frameRight) {
+int lastColumn(const Window& window, const Grid& grid, const Control& self, const Rect& own, int frameRight) {
   int last = frameRight;
   for (const auto& other : window.controls) {
     if (&other == &self || other.source == nullptr) continue;
-    const Rect r = cellsOf(*other.source);
+    const Rect r = cellsOf(grid, *other.source);
     const int top = r.top, bottom = multiLine(other) ? r.bottom : r.top;
     if (own.top < top || own.top > bottom) continue;
     if (other.kind == ControlKind::groupBox) {
@@ -133,19 +114,19 @@ int lastColumn(const Window& window, const Control& self, const Rect& own, int f
 // A picture too small for a box is drawn as its label on one line.
 bool boxedPicture(const Rect& r) { return r.bottom - r.top >= 2 && r.right - r.left >= 3; }
 
-bool drawnOnOneLine(const Control& c) {
-  if (c.kind == ControlKind::picture) return !boxedPicture(cellsOf(*c.source));
+bool drawnOnOneLine(const Grid& grid, const Control& c) {
+  if (c.kind == ControlKind::picture) return !boxedPicture(cellsOf(grid, *c.source));
   return !multiLine(c);
 }
 
 // The last column a one-line control at (row, left) may reach without crossing a group box's
 // frame, a control drawn as a block (list, text, boxed picture) or the dialog's frame. Other
 // one-line controls are no limit here: they are laid out along the row together.
-int rowLimit(const Window& window, const Control& self, int row, int left, int frameRight) {
+int rowLimit(const Window& window, const Grid& grid, const Control& self, int row, int left, int frameRight) {
   int last = frameRight;
   for (const auto& other : window.controls) {
-    if (&other == &self || other.source == nullptr || drawnOnOneLine(other)) continue;
-    const Rect r = cellsOf(*other.source);
+    if (&other == &self || other.source == nullptr || drawnOnOneLine(grid, other)) continue;
+    const Rect r = cellsOf(grid, *other.source);
     if (row < r.top || row > r.bottom) continue;
     if (other.kind == ControlKind::groupBox) {
       for (int edge : {r.left, r.right})
@@ -157,10 +138,11 @@ int rowLimit(const Window& window, const Control& self, int row, int left, int f
   return last;
 }
 
+// A cell's text in exactly cells characters.
 std::string fit(const std::string& text, int cells) {
   if (cells <= 0) return {};
-  if (static_cast<int>(text.size()) <= cells) return text + std::string(static_cast<std::size_t>(cells) - text.size(), ' ');
-  return text.substr(0, static_cast<std::size_t>(cells - 1)) + kCut;
+  const std::string shown = fitText(text, cells);
+  return shown + std::string(static_cast<std::size_t>(cells) - shown.size(), ' ');
 }
 
 std::string trimRight(std::string text) {
@@ -269,7 +251,8 @@ void drawListBox(Canvas& canvas, const Control& c, const Rect& r, bool focused) 
   for (int k = 0; k < visibleRows && first + k < count; ++k) {
     const int index = first + k;
     const char mark = index == c.selectedLine ? '*' : ' ';
-    canvas.put(inner.top + k, inner.left, mark + c.lines[static_cast<std::size_t>(index)], inner.right);
+    const std::string& line = c.lines[static_cast<std::size_t>(index)];
+    canvas.put(inner.top + k, inner.left, mark + fitText(line, inner.right - inner.left), inner.right);
     if (focused && index == std::max(c.selectedLine, first)) canvas.highlight(inner.top + k, inner.left, inner.right);
   }
   std::string note;
@@ -320,7 +303,7 @@ std::string kindName(const Control& c) {
 }
 
 std::string stateLine(const Window& window, const Control& c) {
-  std::string line = "  #" + std::to_string(c.id) + " " + kindName(c);
+  std::string line = "#" + std::to_string(c.id) + " " + kindName(c);
   switch (c.kind) {
   case ControlKind::listView: {
     line += ", " + std::to_string(c.rows.size()) + " rows";
@@ -347,15 +330,8 @@ std::string stateLine(const Window& window, const Control& c) {
   }
   if (!c.enabled) line += " disabled";
   if (window.focus == indexOf(window, c)) line += " focused";
-  return line + "\n";
+  return line;
 }
-
-// What the keys do, under a dialog drawn on a terminal.
-constexpr const char* kTerminalKeys =
-    "Keys: letter = the control with that &letter   Tab, Shift+Tab = next, previous control\n"
-    "      arrows = choose   Space = check, click   Enter = default button   Esc = cancel\n"
-    "      in a list: Space clicks the row, Enter double-clicks the selected row\n"
-    "Shown: the focus in reverse video, {caption} disabled, * a selected row\n";
 
 } // namespace
 
@@ -377,9 +353,9 @@ struct OneLine {
   std::string text;
 };
 
-std::string oneLineText(const Window& window, const Control& c) {
+std::string oneLineText(const Window& window, const Grid& grid, const Control& c) {
   if (c.kind != ControlKind::picture) return controlText(c);
-  const Rect r = cellsOf(*c.source);
+  const Rect r = cellsOf(grid, *c.source);
   const std::string label = pictureLabel(window, c);
   const bool room = static_cast<int>(label.size()) + 2 <= r.right - r.left + 1;
   return room ? "[" + label + "]" : label;
@@ -389,12 +365,13 @@ std::string oneLineText(const Window& window, const Control& c) {
 // longer than its control's width runs on into the free cells after it and pushes the controls
 // after it to the right, one blank apart, as long as the last still fits before the limit.
 // Where they do not all fit, each is cut where the next one begins.
-void drawOneLineControls(Canvas& canvas, const Window& window, int frameRight) {
+void drawOneLineControls(Canvas& canvas, const Window& window, const Grid& grid, int frameRight) {
   std::vector<OneLine> items;
   for (const auto& c : window.controls) {
-    if (c.source == nullptr || !drawnOnOneLine(c)) continue;
-    const Rect r = cellsOf(*c.source);
-    items.push_back({&c, r.top, r.left, r.right, rowLimit(window, c, r.top, r.left, frameRight), oneLineText(window, c)});
+    if (c.source == nullptr || !drawnOnOneLine(grid, c)) continue;
+    const Rect r = cellsOf(grid, *c.source);
+    items.push_back({&c, r.top, r.left, r.right, rowLimit(window, grid, c, r.top, r.left, frameRight),
+                     oneLineText(window, grid, c)});
   }
   std::stable_sort(items.begin(), items.end(), [](const OneLine& a, const OneLine& b) {
     return a.row != b.row ? a.row < b.row : a.limit != b.limit ? a.limit < b.limit : a.left < b.left;
@@ -431,9 +408,51 @@ void drawOneLineControls(Canvas& canvas, const Window& window, int frameRight) {
   }
 }
 
-std::string render(const Window& window, bool highlights) {
+} // namespace
+
+int Grid::row(int y) const {
+  const auto below = std::upper_bound(breaks.begin(), breaks.end(), y) - breaks.begin();
+  return y / 8 + static_cast<int>(below);
+}
+
+Grid gridFor(const Window& window, int scale) {
+  Grid grid;
+  grid.scale = scale;
+  // A control that a group box frames but that lands on the box's top or bottom row gets a row
+  // of its own: a break below the top or above the bottom frame. Each break can only move
+  // frames apart, so a few rounds settle it.
+  const auto inside = [](const ControlTemplate& inner, const ControlTemplate& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+  };
+  for (int round = 0; round < 16; ++round) {
+    int wanted = -1;
+    for (const auto& group : window.controls) {
+      if (group.kind != ControlKind::groupBox || group.source == nullptr) continue;
+      const ControlTemplate& g = *group.source;
+      const Rect frame = cellsOf(grid, g);
+      for (const auto& c : window.controls) {
+        if (&c == &group || c.source == nullptr || !inside(*c.source, g)) continue;
+        const ControlTemplate& t = *c.source;
+        const Rect r = cellsOf(grid, t);
+        const bool oneLine = drawnOnOneLine(grid, c);
+        const int bottom = oneLine ? r.top : r.bottom;
+        const int bottomEdge = oneLine ? t.y : t.y + t.height;
+        if (r.top <= frame.top && t.y > g.y) wanted = t.y;
+        else if (bottom >= frame.bottom && bottomEdge < g.y + g.height) wanted = g.y + g.height;
+        if (wanted >= 0) break;
+      }
+      if (wanted >= 0) break;
+    }
+    if (wanted < 0) break;
+    grid.breaks.insert(std::upper_bound(grid.breaks.begin(), grid.breaks.end(), wanted), wanted);
+  }
+  return grid;
+}
+
+Picture drawPicture(const Window& window, const Grid& grid) {
   const DialogTemplate& t = *window.source;
-  const int width = t.width / 4 + 2, height = t.height / 8 + 2;
+  const int width = grid.column(t.width) + 2, height = grid.row(t.height) + 2;
   Canvas canvas(std::max(width, 12), std::max(height, 3));
   const Rect frame{0, 0, canvas.width() - 1, canvas.height() - 1};
   canvas.box(frame, {});
@@ -442,9 +461,9 @@ std::string render(const Window& window, bool highlights) {
   // Group boxes lie under the controls they frame.
   for (const auto& c : window.controls)
     if (c.kind == ControlKind::groupBox)
-      canvas.box(cellsOf(*c.source), c.enabled ? visibleCaption(c.text) : "{" + visibleCaption(c.text) + "}");
+      canvas.box(cellsOf(grid, *c.source), c.enabled ? visibleCaption(c.text) : "{" + visibleCaption(c.text) + "}");
   for (const auto& c : window.controls) {
-    const Rect r = cellsOf(*c.source);
+    const Rect r = cellsOf(grid, *c.source);
     const bool focused = window.focus == indexOf(window, c);
     switch (c.kind) {
     case ControlKind::listView: drawListView(canvas, c, r, focused); break;
@@ -453,7 +472,7 @@ std::string render(const Window& window, bool highlights) {
       if (boxedPicture(r)) drawBoxedPicture(canvas, window, c, r, focused);
       break;
     case ControlKind::staticText: {
-      const int last = lastColumn(window, c, r, frame.right - 1);
+      const int last = lastColumn(window, grid, c, r, frame.right - 1);
       const auto lines = wrap(controlText(c), std::max(1, last - r.left + 1));
       for (std::size_t k = 0; k < lines.size() && r.top + static_cast<int>(k) <= r.bottom; ++k)
         canvas.put(r.top + static_cast<int>(k), r.left, lines[k], last);
@@ -462,48 +481,61 @@ std::string render(const Window& window, bool highlights) {
     default: break;
     }
   }
-  drawOneLineControls(canvas, window, frame.right - 1);
-  return canvas.text(highlights);
+  drawOneLineControls(canvas, window, grid, frame.right - 1);
+  return std::move(canvas).picture();
+}
+
+std::string pictureText(const Picture& picture, bool escapes, const Crop& crop) {
+  const int rowCount = static_cast<int>(picture.rows.size());
+  const int first = std::clamp(crop.firstRow, 0, rowCount);
+  const int end = crop.rowCount < 0 ? rowCount : std::min(rowCount, first + crop.rowCount);
+  const int left = std::max(0, crop.firstColumn);
+  std::string out;
+  for (int r = first; r < end; ++r) {
+    const std::string& whole = picture.rows[static_cast<std::size_t>(r)];
+    std::string line = static_cast<std::size_t>(left) >= whole.size()
+                           ? std::string()
+                           : whole.substr(static_cast<std::size_t>(left),
+                                          crop.columnCount < 0 ? std::string::npos
+                                                               : static_cast<std::size_t>(crop.columnCount));
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (escapes) {
+      // Inserted from the right so that the columns of earlier spans stay valid.
+      std::vector<Picture::Span> here;
+      for (const auto& s : picture.highlights)
+        if (s.row == r) here.push_back({r, s.from - left, s.to - left});
+      std::sort(here.begin(), here.end(), [](const Picture::Span& a, const Picture::Span& b) { return a.from > b.from; });
+      for (const auto& s : here) {
+        const int from = std::max(0, s.from);
+        if (s.to < from || static_cast<std::size_t>(from) >= line.size()) continue;
+        const std::size_t to = std::min(line.size(), static_cast<std::size_t>(s.to) + 1);
+        line.insert(to, "\x1b[27m");
+        line.insert(static_cast<std::size_t>(from), "\x1b[7m");
+      }
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::string stateOf(const Window& window, const Control& control) { return stateLine(window, control); }
+
+Cells cellsOfControl(const Grid& grid, const Control& control) {
+  if (control.source == nullptr) return {0, 0, 0, 0};
+  Cells r = cellsOf(grid, *control.source);
+  if (drawnOnOneLine(grid, control)) r.bottom = r.top;
+  return r;
 }
 
 std::string stateLines(const Window& window) {
   std::string out;
   for (const auto& c : window.controls)
-    if (c.id != -1) out += stateLine(window, c);
+    if (c.id != -1) out += "  " + stateOf(window, c) + "\n";
   return out;
 }
 
-int lineCount(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-// The terminal's height in rows, 0 where it cannot be told.
-int terminalRows() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
-  return size.ws_row;
-}
-
-} // namespace
-
-std::string renderWindow(const Window& window) { return render(window, false) + stateLines(window); }
-
-void showWindow(Window& window) {
-  if (outputMidLine()) print("\n");
-  if (inputSource() == InputSource::terminal && window.drawings > 0 && !window.handlerRan)
-    print("\x1b[H\x1b[2J");
-  if (inputSource() != InputSource::terminal) {
-    printLatin1(renderWindow(window));
-  } else {
-    // The picture comes first: on a terminal too small for all of it, the list of controls and
-    // then the key lines are left out, so that the top of the dialog does not scroll away.
-    const std::string drawing = render(window, true), states = stateLines(window);
-    const int rows = terminalRows(), room = rows - 1; // one row stays for the cursor
-    const bool withStates = rows <= 0 || lineCount(drawing) + lineCount(states) + lineCount(kTerminalKeys) <= room;
-    const bool withKeys = withStates || lineCount(drawing) + lineCount(kTerminalKeys) <= room;
-    printLatin1(drawing + (withStates ? states : std::string()));
-    if (withKeys) print(kTerminalKeys);
-  }
-  ++window.drawings;
-  window.handlerRan = false;
+std::string renderWindow(const Window& window) {
+  return pictureText(drawPicture(window, gridFor(window, 100)), false) + stateLines(window);
 }
 
 } // namespace cadhost::dialogs

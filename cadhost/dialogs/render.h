@@ -5,8 +5,53 @@
 #include "cadhost/dialogs/window.h"
 
 #include <string>
+#include <vector>
 
 namespace cadhost::dialogs {
+
+// How dialog units map onto cells: columns x * scale / 400 (scale 100 is x / 4), rows y / 8
+// plus one for each break at or above y. Breaks keep what a group box frames off its frame.
+struct Grid {
+  int scale = 100;
+  std::vector<int> breaks; // y values, ascending
+  int column(int x) const { return x * scale / 400; }
+  int row(int y) const;
+};
+
+// The grid for window with that scale: the breaks its group boxes need.
+Grid gridFor(const Window& window, int scale);
+
+// A drawing: rows of Latin-1 cells, all as wide as the dialog, and the spans shown in reverse
+// video on a terminal (the focus).
+struct Picture {
+  struct Span {
+    int row, from, to; // cells, inclusive
+  };
+  std::vector<std::string> rows;
+  std::vector<Span> highlights;
+  int width() const { return rows.empty() ? 0 : static_cast<int>(rows.front().size()); }
+};
+
+Picture drawPicture(const Window& window, const Grid& grid);
+
+// The cells a control takes in the picture (inclusive); one row for a control drawn on one line.
+struct Cells {
+  int left, top, right, bottom;
+};
+Cells cellsOfControl(const Grid& grid, const Control& control);
+
+// The rows [firstRow, firstRow + rowCount) and columns [firstColumn, firstColumn + columnCount)
+// of a picture as text, each line ending in '\n'; with escapes, the highlights in reverse
+// video. A count below 0 means all.
+struct Crop {
+  int firstRow = 0, rowCount = -1, firstColumn = 0, columnCount = -1;
+};
+std::string pictureText(const Picture& picture, bool escapes, const Crop& crop = {});
+
+// The control lines under a drawing: "  #1011 button "< &Bild wählen" focused".
+std::string stateLines(const Window& window);
+// One control's line, without the indent and the line end.
+std::string stateOf(const Window& window, const Control& control);
 
 // The picture of the dialog and its control lines, in Latin-1, each line ending in '\n'.
 std::string renderWindow(const Window& window);

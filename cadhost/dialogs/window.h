@@ -67,6 +67,8 @@ struct Window {
   int endCode = 0;
   int drawings = 0;        // how often the window was drawn
   bool handlerRan = false; // the dialog's code ran since the last drawing (it may have printed)
+  // On a terminal too small for the picture: its first row and column shown, moved with the focus.
+  int viewTop = 0, viewLeft = 0;
 };
 
 // Builds the window for dialog from its template and gives it and its controls handles.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -146,31 +147,36 @@ TEST(Keyboard, DrawingsAfterKeysAndAfterHandlers) {
   EXPECT_TRUE(terminal.waitFor("end 2"));
 }
 
-// On a terminal too small for the whole showing, the picture stays whole: the list of controls
-// is left out first, then the key lines.
-TEST(Keyboard, ASmallTerminalKeepsThePictureOfTheDialog) {
+// On a terminal too small for the whole showing, the list of controls is left out first, then
+// the key lines take their short form, then the picture shows the rows around the focus; the
+// focus line and the keys are always there, and no showing takes more rows than the terminal.
+TEST(Keyboard, ASmallTerminalShowsThePartWithTheFocus) {
   struct Case {
     const char* name;
     unsigned short rows;
-    bool states, keys;
+    bool states, longKeys, lastRow;
   };
-  // The test dialog's picture takes 24 rows, its key lines 4, its control list 14.
+  // The test dialog's picture takes 24 rows, its long key lines 4, its control list 14.
   const Case cases[] = {
-      {"room for all", 60, true, true},
-      {"no room for the control list", 30, false, true},
-      {"room for the picture only", 25, false, false},
+      {"room for all", 60, true, true, true},
+      {"no room for the control list", 30, false, true, true},
+      {"the picture in part, with the short keys", 20, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Terminal terminal({KEYBOARD_DEMO}, {}, c.rows);
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitFor("+- Test -")) << terminal.output();
+    ASSERT_TRUE(terminal.waitFor("Esc = cancel")) << terminal.output();
     terminal.type("\x1b");
     ASSERT_TRUE(terminal.waitFor("end 2")) << terminal.output();
     const std::string& out = terminal.output();
+    const std::string showing = out.substr(0, out.find("Esc = cancel"));
+    EXPECT_LT(std::count(showing.begin(), showing.end(), '\n'), c.rows) << out;
     EXPECT_EQ(out.find("#2 button") != std::string::npos, c.states) << out;
-    EXPECT_EQ(out.find("Keys: ") != std::string::npos, c.keys) << out;
-    EXPECT_NE(out.find("Abbre&chen]"), std::string::npos) << "the picture's last row of buttons\n" << out;
+    EXPECT_EQ(out.find("Shown: ") != std::string::npos, c.longKeys) << out;
+    EXPECT_NE(out.find("Focus: #1008 radio"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[7m(o) H&elmert"), std::string::npos) << "the focus in sight\n" << out;
+    EXPECT_EQ(out.find("Abbre&chen]") != std::string::npos, c.lastRow) << out;
   }
 }
 

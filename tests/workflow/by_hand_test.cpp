@@ -17,7 +17,7 @@ TEST(ByHand, FitTheExampleInATerminal) {
   const fs::path examples = testsupport::sourceDir() / "examples";
   for (const char* file : {"scan.dxf", "scan.tif"}) fs::copy_file(examples / file, folder / file);
   testsupport::Terminal t(folder.path(), {"scan.dxf", "--load", testsupport::tarvelinArx(), "--registry", "registry.reg"},
-                         {{}, 60, 100});
+                         {{}, 70, 100}); // room for the listing of the controls
 
   ASSERT_TRUE(t.waitFor("Command: ")) << t.screen();
   t.typeLine("plot");

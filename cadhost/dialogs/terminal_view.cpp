@@ -1,0 +1,166 @@
+// showWindow: a dialog's drawing in the transcript, fitted to the terminal it is shown on.
+#include "cadhost/app/console.h"
+#include "cadhost/dialogs/render.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace cadhost::dialogs {
+namespace {
+
+// What the keys do, under a dialog drawn on a terminal; the short form where rows are few.
+constexpr std::string_view kKeys =
+    "Keys: letter = the control with that &letter   Tab, Shift+Tab = next, previous control\n"
+    "      arrows = choose   Space = check, click   Enter = default button   Esc = cancel\n"
+    "      in a list: Space clicks the row, Enter double-clicks the selected row\n"
+    "Shown: the focus in reverse video, {caption} disabled, * a selected row\n";
+constexpr std::string_view kShortKeys =
+    "Keys: letter = &letter  Tab, Shift+Tab = move  arrows = choose  Space = click\n"
+    "      Enter = default button, in a list the selected row  Esc = cancel\n";
+
+// A wide terminal spreads the dialog up to twice its width, so that captions and list lines
+// have room; a narrow one shows a part of it.
+constexpr int kWidestScale = 200;
+
+struct TerminalSize {
+  int rows = 0, columns = 0; // 0 where the terminal does not tell
+};
+
+TerminalSize terminalSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_row, size.ws_col};
+}
+
+// Rows the text takes on a terminal that many columns wide (0: lines are not wrapped).
+int rowsOf(std::string_view utf8, int columns) {
+  int rows = 0, characters = 0;
+  for (const char c : utf8) {
+    if (c == '\n') {
+      rows += columns > 0 && characters > columns ? (characters + columns - 1) / columns : 1;
+      characters = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++characters;
+    }
+  }
+  return rows;
+}
+
+// The first cell of a view of size view on total cells that shows [from, to] (or at least
+// [mustFrom, mustTo] when the whole does not fit), moved as little as possible from start.
+int follow(int start, int view, int total, int from, int to, int mustFrom, int mustTo) {
+  if (to - from + 1 > view) {
+    from = mustFrom;
+    to = std::min(mustTo, mustFrom + view - 1);
+  }
+  if (from < start) start = from;
+  if (to > start + view - 1) start = to - view + 1;
+  return std::clamp(start, 0, std::max(0, total - view));
+}
+
+const Control* focusedControl(const Window& window) {
+  if (window.focus < 0 || window.focus >= static_cast<int>(window.controls.size())) return nullptr;
+  return &window.controls[static_cast<std::size_t>(window.focus)];
+}
+
+// "#1011 button "< &Bild wählen"", in Latin-1.
+std::string focusState(const Window& window) {
+  const Control* c = focusedControl(window);
+  if (c == nullptr) return "none";
+  std::string state = stateOf(window, *c);
+  constexpr std::string_view kFocused = " focused";
+  if (state.ends_with(kFocused)) state.erase(state.size() - kFocused.size());
+  if (c->kind == ControlKind::listView && !c->rows.empty())
+    state += ", at row " + std::to_string(std::min(c->caretRow, static_cast<int>(c->rows.size()) - 1) + 1);
+  return state;
+}
+
+// The focus line, one row of the terminal: where the picture is shown in part, which part,
+// then the control with the focus (its description cut where the row ends).
+std::string focusLine(const Window& window, const std::string& shownPart, int columns) {
+  std::string state = focusState(window);
+  const std::string lead = shownPart.empty() ? "Focus: " : shownPart + "  Focus: ";
+  const int room = columns - static_cast<int>(lead.size());
+  if (columns > 0 && static_cast<int>(state.size()) > room) state = room > 1 ? state.substr(0, static_cast<std::size_t>(room - 1)) + "~" : "";
+  return lead + state;
+}
+
+void showOnTerminal(Window& window) {
+  const TerminalSize size = terminalSize();
+  const DialogTemplate& t = *window.source;
+  int scale = 100;
+  if (size.columns > 0 && t.width > 0)
+    scale = std::clamp((size.columns - 3) * 400 / t.width, 100, kWidestScale);
+  const Grid grid = gridFor(window, scale);
+  const Picture picture = drawPicture(window, grid);
+  const std::string states = stateLines(window);
+  if (size.rows <= 0) {
+    printLatin1(pictureText(picture, true) + states + focusLine(window, {}, 0) + "\n");
+    print(kKeys);
+    return;
+  }
+  const int height = static_cast<int>(picture.rows.size()), width = picture.width();
+  const int room = size.rows - 1; // one row stays for the cursor
+  const int statesRows = rowsOf(latin1ToUtf8(states), size.columns);
+  const std::string_view keys = height + 1 + rowsOf(kKeys, size.columns) <= room ? kKeys : kShortKeys;
+  const int keyRows = rowsOf(keys, size.columns);
+  const bool withStates = height + 1 + keyRows + statesRows <= room;
+  const int viewRows = std::max(1, room - 1 - keyRows);
+  const int viewColumns = size.columns > 1 ? size.columns - 1 : width;
+
+  Crop crop;
+  std::string shownPart;
+  if (height > viewRows || width > viewColumns) {
+    Cells want{0, 0, width - 1, height - 1}, must = want;
+    if (const Control* c = focusedControl(window)) {
+      want = cellsOfControl(grid, *c);
+      must = want;
+      // The row a list shows its cursor on, and the cells the focus is drawn in.
+      bool first = true;
+      for (const auto& span : picture.highlights) {
+        if (first) must = {span.from, span.row, span.to, span.row};
+        must = {std::min(must.left, span.from), std::min(must.top, span.row), std::max(must.right, span.to),
+                std::max(must.bottom, span.row)};
+        first = false;
+      }
+      // A row and a cell of what is around, where there is room for them.
+      want = {std::max(0, want.left - 1), std::max(0, want.top - 1), std::min(width - 1, want.right + 1),
+              std::min(height - 1, want.bottom + 1)};
+    }
+    if (height > viewRows) {
+      window.viewTop = follow(window.viewTop, viewRows, height, want.top, want.bottom, must.top, must.bottom);
+      crop.firstRow = window.viewTop;
+      crop.rowCount = viewRows;
+      shownPart = "[rows " + std::to_string(crop.firstRow + 1) + "-" + std::to_string(crop.firstRow + viewRows) +
+                  " of " + std::to_string(height) + "]";
+    }
+    if (width > viewColumns) {
+      window.viewLeft = follow(window.viewLeft, viewColumns, width, want.left, want.right, must.left, must.right);
+      crop.firstColumn = window.viewLeft;
+      crop.columnCount = viewColumns;
+      shownPart += "[columns " + std::to_string(crop.firstColumn + 1) + "-" +
+                   std::to_string(crop.firstColumn + viewColumns) + " of " + std::to_string(width) + "]";
+    }
+  }
+  const std::string focus = focusLine(window, shownPart, size.columns > 1 ? viewColumns : 0);
+  printLatin1(pictureText(picture, true, crop) + (withStates ? states : std::string()) + focus + "\n");
+  print(keys);
+}
+
+} // namespace
+
+void showWindow(Window& window) {
+  if (outputMidLine()) print("\n");
+  if (inputSource() == InputSource::terminal && window.drawings > 0 && !window.handlerRan)
+    print("\x1b[H\x1b[2J");
+  if (inputSource() != InputSource::terminal) printLatin1(renderWindow(window));
+  else showOnTerminal(window);
+  ++window.drawings;
+  window.handlerRan = false;
+}
+
+} // namespace cadhost::dialogs
