@@ -205,8 +205,20 @@ bool selectRows(Control& list, const std::vector<int>& rows) {
   return true;
 }
 
-// Enter: the focused push button, else the default button, else IDOK.
+// The row of the focused list view that Space clicks and Enter double-clicks (the row at its
+// cursor, for Enter only once it is selected), or -1: a keyboard has no mouse, so these keys do
+// what a click does, at a terminal and in a script alike.
+int listRowForKey(Window& window, bool twice) {
+  Control* c = focused(window);
+  if (c == nullptr || c->kind != ControlKind::listView || c->rows.empty()) return -1;
+  const int row = std::clamp(c->caretRow, 0, static_cast<int>(c->rows.size()) - 1);
+  return !twice || c->rows[static_cast<std::size_t>(row)].selected ? row : -1;
+}
+
+// Enter: the selected row of the focused list, else the focused push button, else the default
+// button, else IDOK.
 bool pressEnter(Window& window) {
+  if (const int row = listRowForKey(window, true); row >= 0) return clickRow(window, *focused(window), row, true);
   if (Control* c = focused(window); c && c->kind == ControlKind::pushButton) return click(window, *c);
   for (auto& c : window.controls) {
     if (!c.isDefaultButton()) continue;
@@ -229,16 +241,10 @@ bool pressSpace(Window& window) {
   Control* c = focused(window);
   if (c == nullptr) return false;
   switch (c->kind) {
-  case ControlKind::listView:
-    if (c->rows.empty()) return false;
-    if (c->singleSelection()) {
-      selectOnly(*c, std::min(c->caretRow, static_cast<int>(c->rows.size()) - 1));
-    } else {
-      c->caretRow = std::clamp(c->caretRow, 0, static_cast<int>(c->rows.size()) - 1);
-      auto& row = c->rows[static_cast<std::size_t>(c->caretRow)];
-      row.selected = !row.selected;
-    }
-    return true;
+  case ControlKind::listView: {
+    const int row = listRowForKey(window, false);
+    return row >= 0 && clickRow(window, *c, row, false);
+  }
   case ControlKind::listBox:
     return false;
   default:

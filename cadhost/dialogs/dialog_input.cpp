@@ -1,6 +1,5 @@
 #include "cadhost/dialogs/dialog_input.h"
 
-#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -156,28 +155,7 @@ Action actionForKey(const Key& key) {
   return invalid("that key does nothing here");
 }
 
-// A terminal has no mouse: on a list view with rows, Space clicks its caret row and Enter
-// double-clicks it once it is selected, so that what the dialog does on a click can be done
-// with the keys. Enter on a list with nothing selected stays the dialog's Enter.
-Action keyOnTerminal(const Window& window, KeyKind kind) {
-  if (window.focus >= 0 && window.focus < static_cast<int>(window.controls.size())) {
-    const Control& c = window.controls[static_cast<std::size_t>(window.focus)];
-    if (c.kind == ControlKind::listView && !c.rows.empty()) {
-      const int row = std::clamp(c.caretRow, 0, static_cast<int>(c.rows.size()) - 1);
-      const bool twice = kind == KeyKind::enter;
-      if (!twice || c.rows[static_cast<std::size_t>(row)].selected) {
-        Action a;
-        a.kind = twice ? ActionKind::doubleClick : ActionKind::click;
-        a.id = c.id;
-        a.rows.push_back(row);
-        return a;
-      }
-    }
-  }
-  return keyAction(kind == KeyKind::enter ? DialogKey::enter : DialogKey::space);
-}
-
-Action readDialogAction(const Window& window) {
+Action readDialogAction(const Window&) {
   if (inputSource() == InputSource::terminal) {
     Key key;
     {
@@ -189,7 +167,6 @@ Action readDialogAction(const Window& window) {
         for (std::size_t i = 1; i < length; ++i) key.text += readKey().text;
       }
     }
-    if (key.kind == KeyKind::enter || key.kind == KeyKind::space) return keyOnTerminal(window, key.kind);
     return actionForKey(key);
   }
   const ReadResult line = readLine(kDialogPrompt);

@@ -2,6 +2,7 @@
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/help/help_file.h"
+#include "cadhost/help/help_viewer.h"
 #include "cadhost/modules/loader.h"
 #include "host/arx.h"
 
@@ -18,7 +19,11 @@ extern "C" int acedHelp(const char* file, const char* topic, int) {
   const fs::path drawingFolder = drawingPath.empty() ? fs::path() : fs::absolute(drawingPath, ec).parent_path();
   const help::HelpPage page = help::helpPage(latin1ToUtf8(file ? file : ""), latin1ToUtf8(topic ? topic : ""),
                                              moduleFolders, drawingFolder, fs::current_path(ec));
-  if (outputMidLine()) print("\n");
-  print(page.text);
+  if (page.found) {
+    help::showHelpPage(page.text);
+  } else {
+    if (outputMidLine()) print("\n");
+    print(page.text);
+  }
   return page.found ? RTNORM : RTERROR;
 }

@@ -48,6 +48,7 @@ void dropTrailingBlankLines(std::string& text) {
 HelpFile parseHelpFile(std::string_view bytes) {
   const std::string text = anyTextToUtf8(bytes);
   HelpFile file;
+  bool previousNamedTopic = false; // the line before was a topic line
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -56,9 +57,15 @@ HelpFile parseHelpFile(std::string_view bytes) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     start = end + 1;
     if (line.substr(0, kTopicMark.size()) == kTopicMark) {
-      file.topics.push_back({trim(line.substr(kTopicMark.size())), {}});
+      std::string name = trim(line.substr(kTopicMark.size()));
+      if (!file.topics.empty() && file.topics.back().text.empty() && previousNamedTopic)
+        file.topics.back().aliases.push_back(std::move(name));
+      else
+        file.topics.push_back({std::move(name), {}, {}});
+      previousNamedTopic = true;
       continue;
     }
+    previousNamedTopic = false;
     if (file.topics.empty()) continue; // comments and blank lines before the first topic
     file.topics.back().text += std::string(line) + "\n";
   }
@@ -69,8 +76,11 @@ HelpFile parseHelpFile(std::string_view bytes) {
 const HelpTopic* findTopic(const HelpFile& file, std::string_view name) {
   const std::string wanted = trim(name);
   if (wanted.empty()) return file.topics.empty() ? nullptr : &file.topics.front();
-  for (const auto& topic : file.topics)
+  for (const auto& topic : file.topics) {
     if (sameName(topic.name, wanted)) return &topic;
+    for (const auto& alias : topic.aliases)
+      if (sameName(alias, wanted)) return &topic;
+  }
   return nullptr;
 }
 
@@ -171,7 +181,11 @@ HelpPage helpPage(std::string_view fileName, std::string_view topic, const std::
   if (trim(topic) == kTopicList) {
     page.found = true;
     page.text = "Help: topics of " + path->string() + "\n";
-    for (const auto& t : file.topics) page.text += "  " + t.name + "\n";
+    for (const auto& t : file.topics) {
+      page.text += "  " + t.name;
+      for (const auto& alias : t.aliases) page.text += ", " + alias;
+      page.text += "\n";
+    }
     return page;
   }
   const HelpTopic* found = findTopic(file, topic);

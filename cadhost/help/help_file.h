@@ -9,8 +9,9 @@
 //   == tarv-shear
 //   ...
 //
-// A line starting with "== " starts a topic and names it; the topic's text is every line up to
-// the next such line, without the blank lines at its end. Topic names are compared without
+// A line starting with "== " starts a topic and names it; such lines right after it give the
+// same topic more names (a command and its synonym). The topic's text is every line up to the
+// next such line, without the blank lines at its end. Topic names are compared without
 // regard to case. The first topic is the one shown when no topic is asked for; the topic "*"
 // shows the list of topics.
 #pragma once
@@ -24,8 +25,9 @@
 namespace cadhost::help {
 
 struct HelpTopic {
-  std::string name; // UTF-8
-  std::string text; // UTF-8, lines ending in '\n'
+  std::string name;                 // UTF-8
+  std::string text;                 // UTF-8, lines ending in '\n'
+  std::vector<std::string> aliases; // its other names, UTF-8
 };
 
 struct HelpFile {
@@ -34,7 +36,7 @@ struct HelpFile {
 
 HelpFile parseHelpFile(std::string_view bytes);
 
-// The topic of that name (case-insensitive), the first topic for an empty name, or null.
+// The topic of that name or alias (case-insensitive), the first topic for an empty name, or null.
 const HelpTopic* findTopic(const HelpFile& file, std::string_view name);
 
 // Where a help file is found: a name with a folder is taken as it is; a bare name is looked

@@ -1,6 +1,7 @@
 #include "cadhost/shell/opener.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,41 +40,104 @@ std::optional<fs::path> onPath(std::string_view name) {
   return std::nullopt;
 }
 
-} // namespace
-
-std::optional<fs::path> findOpener() {
-  if (const char* chosen = std::getenv("CADHOST_OPENER"); chosen && *chosen) return onPath(chosen);
-  return onPath("xdg-open");
+bool set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
 }
 
-bool startOpener(const fs::path& opener, const std::string& target, const fs::path& folder) {
+// How the intermediate child reports the opener's end in its own exit status.
+constexpr int kStillRunning = 0;
+constexpr int kForkFailed = 1;
+constexpr int kKilled = 2;
+constexpr int kEndedBase = 10; // kEndedBase + the opener's status (at most 200)
+constexpr int kExecFailed = 127, kNoFolder = 126;
+constexpr std::size_t kOutputKept = 4096;
+
+std::string readBack(int file) {
+  std::string out(kOutputKept, '\0');
+  const ssize_t n = ::pread(file, out.data(), out.size(), 0);
+  out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return out;
+}
+
+} // namespace
+
+OpenerChoice chooseOpener() {
+  if (const char* chosen = std::getenv("CADHOST_OPENER"); chosen && *chosen) {
+    if (auto program = onPath(chosen)) return {program, {}};
+    return {std::nullopt, "there is no program to open it with (CADHOST_OPENER names none that can be run)"};
+  }
+  auto program = onPath("xdg-open");
+  if (!program) return {std::nullopt, "there is no program to open it with (set CADHOST_OPENER or install xdg-open)"};
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+    return {std::nullopt, "there is no desktop to show it on (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
+  return {program, {}};
+}
+
+OpenerRun runOpener(const fs::path& opener, const std::string& target, const fs::path& folder,
+                    std::chrono::milliseconds patience) {
   // Everything the children need is made before fork: they only call exec-safe functions.
   std::string program = opener.string();
   std::string argument = target;
   std::string directory = folder.string();
   std::vector<char*> argv{program.data(), argument.data(), nullptr};
+  const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  // The opener's output goes to an unnamed file: read back if it fails, gone when it is closed.
+  std::string name = (fs::temp_directory_path() / "cadhost-opener-XXXXXX").string();
+  int output = ::mkostemp(name.data(), O_CLOEXEC);
+  if (output >= 0) ::unlink(name.c_str());
+  else output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int waitSteps = static_cast<int>(patience.count() / 10);
 
-  // The opener is started by an intermediate child that exits at once, so it is never left
-  // as a zombie of cadhost, whether it runs for a moment or for hours.
+  OpenerRun run;
   const pid_t middle = ::fork();
-  if (middle < 0) return false;
-  if (middle == 0) {
+  if (middle < 0) {
+    run.why = "it could not be started";
+  } else if (middle == 0) {
     const pid_t child = ::fork();
     if (child == 0) {
       ::setsid();
-      const int none = ::open("/dev/null", O_RDONLY);
       if (none >= 0) ::dup2(none, 0);
-      ::dup2(2, 1); // the opener's chatter stays out of the transcript
-      if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
+      if (output >= 0) {
+        ::dup2(output, 1);
+        ::dup2(output, 2);
+      }
+      if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(kNoFolder);
       ::execv(argv[0], argv.data());
-      ::_exit(127);
+      ::_exit(kExecFailed);
     }
-    ::_exit(child < 0 ? 1 : 0);
+    if (child < 0) ::_exit(kForkFailed);
+    for (int step = 0; step <= waitSteps; ++step) {
+      int status = 0;
+      if (::waitpid(child, &status, WNOHANG) == child) {
+        if (!WIFEXITED(status)) ::_exit(kKilled);
+        const int code = WEXITSTATUS(status);
+        ::_exit(kEndedBase + (code > 200 ? 200 : code));
+      }
+      ::poll(nullptr, 0, 10);
+    }
+    ::_exit(kStillRunning); // the opener runs on, a child of init
+  } else {
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0) {
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : kForkFailed;
+    if (code == kStillRunning) {
+      run.outcome = OpenerRun::Outcome::running;
+    } else if (code == kEndedBase) {
+      run.outcome = OpenerRun::Outcome::opened;
+    } else if (code == kForkFailed || code == kEndedBase + kExecFailed || code == kEndedBase + kNoFolder) {
+      run.why = code == kEndedBase + kNoFolder ? "the folder " + directory + " cannot be entered"
+                                               : "it could not be started";
+    } else {
+      run.outcome = OpenerRun::Outcome::failed;
+      run.why = code == kKilled ? "it was killed" : "exit status " + std::to_string(code - kEndedBase);
+    }
+    run.output = readBack(output);
   }
-  int status = 0;
-  while (::waitpid(middle, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (none >= 0) ::close(none);
+  if (output >= 0) ::close(output);
+  return run;
 }
 
 } // namespace cadhost::shell

@@ -1,9 +1,11 @@
 // ShellExecuteA: opens a document or a web address with the desktop's opener.
 #include "cadhost/app/console.h"
 #include "cadhost/dxf/code_page.h"
+#include "cadhost/help/text_help.h"
 #include "cadhost/shell/opener.h"
 #include "platform/windows.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +16,10 @@ namespace {
 constexpr std::uintptr_t kOpened = 42;
 constexpr std::uintptr_t kFileNotFound = 2;   // SE_ERR_FNF
 constexpr std::uintptr_t kNoAssociation = 31; // SE_ERR_NOASSOC
+
+// How long an opener may take to say that it failed; one still running then is showing the
+// document (or waits for its window to be closed).
+constexpr std::chrono::milliseconds kOpenerPatience{2000};
 
 HINSTANCE result(std::uintptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
 
@@ -28,6 +34,23 @@ void say(const std::string& utf8) {
   cadhost::print(utf8 + "\n");
 }
 
+// The first line the opener printed, shown as part of cadhost's own message.
+std::string firstLine(const std::string& output) {
+  std::string line = cadhost::anyTextToUtf8(output.substr(0, output.find('\n')));
+  constexpr std::size_t kLongest = 200;
+  if (line.size() > kLongest) line = line.substr(0, kLongest) + "...";
+  return line;
+}
+
+// A document that could not be opened: a compiled help file is shown by cadhost's own help
+// viewer instead, from the text help beside it.
+HINSTANCE notOpened(const std::string& target, const std::string& why) {
+  using namespace cadhost;
+  say("Cannot open " + target + ": " + why + ".");
+  if (help::isCompiledHelp(target) && help::showTextHelpFor(target)) return result(kOpened);
+  return result(kNoAssociation);
+}
+
 } // namespace
 
 extern "C" HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR directory, int) {
@@ -39,17 +62,22 @@ extern "C" HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCST
     say("Cannot \"" + latin1ToUtf8(action) + "\" " + target + ": only opening is supported.");
     return result(kNoAssociation);
   }
-  const auto opener = shell::findOpener();
-  if (!opener) {
-    say("Cannot open " + target +
-        ": there is no program to open it with (set CADHOST_OPENER or install xdg-open).");
-    return result(kNoAssociation);
-  }
-  say("Opening " + target + " with " + opener->filename().string());
+  const shell::OpenerChoice opener = shell::chooseOpener();
+  if (!opener.program) return notOpened(target, opener.whyNone);
+  const std::string name = opener.program->filename().string();
   flushOutput();
-  if (!shell::startOpener(*opener, target, directory ? fileSystemName(directory) : std::string())) {
-    say("Cannot open " + target + ": " + opener->string() + " could not be started.");
-    return result(kNoAssociation);
+  const shell::OpenerRun run =
+      shell::runOpener(*opener.program, target, directory ? fileSystemName(directory) : std::string(), kOpenerPatience);
+  switch (run.outcome) {
+  case shell::OpenerRun::Outcome::running:
+  case shell::OpenerRun::Outcome::opened:
+    say("Opening " + target + " with " + name);
+    return result(kOpened);
+  case shell::OpenerRun::Outcome::failed: {
+    const std::string said = firstLine(run.output);
+    return notOpened(target, name + " failed (" + run.why + ")" + (said.empty() ? "" : ": " + said));
   }
-  return result(kOpened);
+  case shell::OpenerRun::Outcome::notStarted: break;
+  }
+  return notOpened(target, opener.program->string() + " " + run.why);
 }

@@ -138,7 +138,8 @@ TEST_F(ControlMessages, ColumnsWidenToShowTheirTextsWhereTheListHasRoom) {
     }
   });
   EXPECT_NE(transcript.find("| 3520100.00 5800100.00 "), std::string::npos) << transcript;
-  EXPECT_NE(transcript.find("| 35201~ 58001~"), std::string::npos) << transcript; // the narrow list cuts them
+  // The narrow list has no room for them: a number is never shown cut, so it is marked instead.
+  EXPECT_NE(transcript.find("| ###### ######"), std::string::npos) << transcript;
 }
 
 } // namespace

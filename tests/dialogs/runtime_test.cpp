@@ -196,9 +196,14 @@ TEST_F(DialogRuntime, KeysMoveFocusWithinGroupsAndLists) {
       {"Enter on a focused button presses it", "{tab}\n{tab}\n{enter}\n", kReopen, "pick, window kept"},
       {"a group box's mnemonic focuses the control after it", "{tab}\n{tab}\na\n{down}\n{enter}\n", IDOK,
        "click 1009 | ok kind=1 checked=0"},
-      {"tab skips the disabled button; list keys select without notifying",
+      {"tab skips the disabled button; arrows select without notifying, Space clicks the row",
        "{tab}\n{tab}\n{tab}\n{tab}\n{tab}\n{down}\n{down}\n{space}\nclick 1002\n{esc}\n", IDCANCEL,
-       "click 1002 | cancel"},
+       "notify 1005 click [1] | click 1002 | cancel"},
+      {"Enter in a list double-clicks its selected row, as at a terminal",
+       "{tab}\n{tab}\n{tab}\n{tab}\n{tab}\n{down}\n{enter}\n{esc}\n", IDCANCEL,
+       "notify 1005 click [0] | notify 1005 dblclick [0] | cancel"},
+      {"Enter in a list with nothing selected presses the default button",
+       "{tab}\n{tab}\n{tab}\n{tab}\n{tab}\n{enter}\n", IDOK, "ok kind=0 checked=0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -38,7 +38,8 @@ TEST(HelpFile, LatinOneFilesAreReadAsLatinOne) {
 }
 
 TEST(HelpFile, FindingTopics) {
-  const HelpFile file = parseHelpFile("== INHALT\na\n== tarv-nh\nb\n== Leer\n");
+  // A topic line right after another names the same topic: a command and its synonym.
+  const HelpFile file = parseHelpFile("== INHALT\na\n== tarv-nh\nb\n== Tarvelin\n== tarv\nc\n== Leer\n");
   struct Case {
     const char* asked;
     const char* found; // null: none
@@ -46,6 +47,7 @@ TEST(HelpFile, FindingTopics) {
   const Case cases[] = {
       {"tarv-nh", "tarv-nh"}, {"TARV-NH", "tarv-nh"}, {" inhalt ", "INHALT"},
       {"", "INHALT"},         {"leer", "Leer"},       {"tarv-nv", nullptr},
+      {"TARV", "Tarvelin"},   {"tarvelin", "Tarvelin"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);

@@ -79,6 +79,7 @@ TEST(TextHelp, HasTheContentsTopicAndOneTopicPerCommand) {
   std::set<std::string> topics;
   std::string line, current;
   std::size_t bodyLength = 0;
+  bool named = false; // the line before named a topic: this name is another of the same topic
   const auto close = [&] {
     if (!current.empty()) {
       EXPECT_GT(bodyLength, 80u) << "topic " << current << " says too little";
@@ -86,12 +87,14 @@ TEST(TextHelp, HasTheContentsTopicAndOneTopicPerCommand) {
   };
   while (std::getline(in, line)) {
     if (line.rfind("== ", 0) == 0) {
-      close();
+      if (!named) close();
       current = line.substr(3);
       bodyLength = 0;
+      named = true;
       EXPECT_TRUE(topics.insert(current).second) << "topic twice: " << current;
     } else {
       bodyLength += line.size();
+      named = false;
     }
   }
   close();

@@ -56,8 +56,8 @@ TEST(ByHand, FitTheExampleInATerminal) {
     t.typeKey("\t");
     ASSERT_TRUE(t.waitFor(kListingEnd)) << t.screen();
     const std::string& screen = t.screen();
-    const std::size_t line = screen.rfind("\"Ziel Beschriften\"");
-    focused = screen.substr(line, screen.find('\n', line) - line).find(" focused") != std::string::npos;
+    const std::size_t line = screen.rfind("Focus: ");
+    focused = screen.substr(line, screen.find('\n', line) - line).find("\"Ziel Beschriften\"") != std::string::npos;
   }
   ASSERT_TRUE(focused) << t.screen();
   t.typeKey(" ");
