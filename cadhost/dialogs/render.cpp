@@ -69,6 +69,12 @@ public:
     if (row < 0 || row >= height() || last < col) return;
     spans_.push_back({row, std::max(0, col), std::min(last, width() - 1)});
   }
+  bool blank(int row, int from, int to) const {
+    if (row < 0 || row >= height()) return false;
+    for (int c = std::max(0, from); c <= std::min(to, width() - 1); ++c)
+      if (rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] != ' ') return false;
+    return true;
+  }
   void clear(const Rect& r) {
     for (int row = r.top; row <= r.bottom; ++row)
       for (int c = r.left; c <= r.right; ++c) set(row, c, ' ');
@@ -474,8 +480,12 @@ Picture drawPicture(const Window& window, const Grid& grid) {
     case ControlKind::staticText: {
       const int last = lastColumn(window, grid, c, r, frame.right - 1);
       const auto lines = wrap(controlText(c), std::max(1, last - r.left + 1));
-      for (std::size_t k = 0; k < lines.size() && r.top + static_cast<int>(k) <= r.bottom; ++k)
-        canvas.put(r.top + static_cast<int>(k), r.left, lines[k], last);
+      // A text longer than its rows runs on into rows below that are still empty.
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        const int row = r.top + static_cast<int>(k);
+        if (row > r.bottom && (row >= frame.bottom || !canvas.blank(row, r.left, last))) break;
+        canvas.put(row, r.left, lines[k], last);
+      }
       break;
     }
     default: break;

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cadhost::dialogs {
 namespace {
@@ -25,6 +27,7 @@ constexpr std::string_view kShortKeys =
 // A wide terminal spreads the dialog up to twice its width, so that captions and list lines
 // have room; a narrow one shows a part of it.
 constexpr int kWidestScale = 200;
+constexpr int kAround = 2; // cells around the focused control shown with it where there is room
 
 struct TerminalSize {
   int rows = 0, columns = 0; // 0 where the terminal does not tell
@@ -89,6 +92,42 @@ std::string focusLine(const Window& window, const std::string& shownPart, int co
   return lead + state;
 }
 
+bool empty(const std::string& row) { return row.find_first_not_of(" |") == std::string::npos; }
+
+// The picture without its empty rows, its focus moved with the rows that stay. A row that
+// holds the focus stays, and so does the last row (the frame). newRow maps each row of the
+// whole picture to its row here, -1 for a row left out.
+struct Compacted {
+  Picture picture;
+  std::vector<int> newRow;
+  // The first row here at or below row r of the whole, and the last at or above it.
+  int atOrBelow(int r) const {
+    for (int i = std::max(r, 0); i < static_cast<int>(newRow.size()); ++i)
+      if (newRow[static_cast<std::size_t>(i)] >= 0) return newRow[static_cast<std::size_t>(i)];
+    return static_cast<int>(picture.rows.size()) - 1;
+  }
+  int atOrAbove(int r) const {
+    for (int i = std::min(r, static_cast<int>(newRow.size()) - 1); i >= 0; --i)
+      if (newRow[static_cast<std::size_t>(i)] >= 0) return newRow[static_cast<std::size_t>(i)];
+    return 0;
+  }
+};
+
+Compacted compacted(Picture picture) {
+  Compacted out;
+  out.newRow.assign(picture.rows.size(), -1);
+  for (std::size_t r = 0; r < picture.rows.size(); ++r) {
+    const bool focus = std::any_of(picture.highlights.begin(), picture.highlights.end(),
+                                   [&](const Picture::Span& s) { return s.row == static_cast<int>(r); });
+    if (!focus && r + 1 < picture.rows.size() && empty(picture.rows[r])) continue;
+    out.newRow[r] = static_cast<int>(out.picture.rows.size());
+    out.picture.rows.push_back(std::move(picture.rows[r]));
+  }
+  out.picture.highlights = std::move(picture.highlights);
+  for (auto& span : out.picture.highlights) span.row = out.newRow[static_cast<std::size_t>(span.row)];
+  return out;
+}
+
 void showOnTerminal(Window& window) {
   const TerminalSize size = terminalSize();
   const DialogTemplate& t = *window.source;
@@ -96,14 +135,15 @@ void showOnTerminal(Window& window) {
   if (size.columns > 0 && t.width > 0)
     scale = std::clamp((size.columns - 3) * 400 / t.width, 100, kWidestScale);
   const Grid grid = gridFor(window, scale);
-  const Picture picture = drawPicture(window, grid);
+  Picture picture = drawPicture(window, grid);
   const std::string states = stateLines(window);
   if (size.rows <= 0) {
     printLatin1(pictureText(picture, true) + states + focusLine(window, {}, 0) + "\n");
     print(kKeys);
     return;
   }
-  const int height = static_cast<int>(picture.rows.size()), width = picture.width();
+  int height = static_cast<int>(picture.rows.size());
+  const int width = picture.width();
   const int room = size.rows - 1; // one row stays for the cursor
   const int statesRows = rowsOf(latin1ToUtf8(states), size.columns);
   const std::string_view keys = height + 1 + rowsOf(kKeys, size.columns) <= room ? kKeys : kShortKeys;
@@ -112,12 +152,24 @@ void showOnTerminal(Window& window) {
   const int viewRows = std::max(1, room - 1 - keyRows);
   const int viewColumns = size.columns > 1 ? size.columns - 1 : width;
 
+  // The compact form: rows with nothing in them but blanks and upright frames are left out
+  // (the empty rows of lists among them), and the rest scrolls with the focus if need be.
+  std::optional<Compacted> compact;
+  if (height > viewRows) {
+    compact = compacted(std::move(picture));
+    picture = std::move(compact->picture);
+    height = static_cast<int>(picture.rows.size());
+  }
   Crop crop;
   std::string shownPart;
   if (height > viewRows || width > viewColumns) {
     Cells want{0, 0, width - 1, height - 1}, must = want;
     if (const Control* c = focusedControl(window)) {
       want = cellsOfControl(grid, *c);
+      if (compact) {
+        want.top = compact->atOrBelow(want.top);
+        want.bottom = std::max(want.top, compact->atOrAbove(want.bottom));
+      }
       must = want;
       // The row a list shows its cursor on, and the cells the focus is drawn in.
       bool first = true;
@@ -127,9 +179,9 @@ void showOnTerminal(Window& window) {
                 std::max(must.bottom, span.row)};
         first = false;
       }
-      // A row and a cell of what is around, where there is room for them.
-      want = {std::max(0, want.left - 1), std::max(0, want.top - 1), std::min(width - 1, want.right + 1),
-              std::min(height - 1, want.bottom + 1)};
+      // What is around, where there is room for it: the label or heading above, the frame.
+      want = {std::max(0, want.left - kAround), std::max(0, want.top - kAround),
+              std::min(width - 1, want.right + kAround), std::min(height - 1, want.bottom + kAround)};
     }
     if (height > viewRows) {
       window.viewTop = follow(window.viewTop, viewRows, height, want.top, want.bottom, must.top, must.bottom);

@@ -9,18 +9,14 @@ constexpr char kCut = '~';
 constexpr std::string_view kMiddleCut = "...";
 constexpr int kShortestPathPart = 4; // cells a shortened path keeps at least, besides the dots
 
-bool separator(char c) { return c == '/' || c == '\\'; }
-bool letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-// Where a path starts in text, or npos.
+// Where a path starts in text, or npos: at the word that holds the first '/' or '\\'.
 std::size_t pathStart(const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i > 0 && text[i - 1] != ' ') continue;
-    if (separator(text[i])) return i;
-    if (letter(text[i]) && i + 2 < text.size() && text[i + 1] == ':' && separator(text[i + 2])) return i;
-  }
-  return std::string::npos;
+  const std::size_t separator = text.find_first_of("/\\");
+  if (separator == std::string::npos) return separator;
+  const std::size_t blank = text.rfind(' ', separator);
+  return blank == std::string::npos ? 0 : blank + 1;
 }
 
 bool holdsDigit(std::string_view word) { return std::any_of(word.begin(), word.end(), digit); }
