@@ -1,6 +1,7 @@
 // How one-line controls share a row of the text drawing: captions longer than their control run
 // on into free cells and push what follows, and are cut only where there is no room left.
 #include "cadhost/dialogs/render.h"
+#include "cadhost/dialogs/text_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,37 @@ TEST(RenderRow, AGroupFrameStopsACaption) {
   const Item group{ControlKind::groupBox, "Art", 4, 60, 24};
   const std::string row = rowOf(200, {{ControlKind::checkBox, "Ziel Beschriften", 8, 30, 8}}, &group);
   EXPECT_EQ(row.substr(0, 17), "| |[ ] Ziel Bes~|") << row;
+}
+
+} // namespace
+
+namespace {
+
+// List lines that do not fit: a path loses its middle, words go from the end, a number is never
+// shown cut.
+TEST(FitText, CutsPathsInTheMiddleAndNeverANumber) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int cells;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a text that fits stays whole", "20 Punktpaare", 13, "20 Punktpaare"},
+      {"a path keeps its file name", "Bild /home/karten/blatt12/scan.tif", 24, "Bild /home...12/scan.tif"},
+      {"a relative path with blanks, cut at its word", "Bild Karten der Landes/Blatt 12/scan.tif", 30,
+       "Bild Karten der Lan...scan.tif"},
+      {"a value that does not fit goes with its label", "Verbesserungssumme ds:    0.0000    ds²: 25.354637",
+       40, "Verbesserungssumme ds:    0.0000~"},
+      {"a number alone is marked, not cut", "3520100.00", 6, "######"},
+      {"a word alone is cut", "Transformationstyp:", 8, "Transfo~"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shown = cadhost::dialogs::fitText(c.text, c.cells);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_LE(static_cast<int>(shown.size()), c.cells);
+  }
 }
 
 } // namespace

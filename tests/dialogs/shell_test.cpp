@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -108,6 +109,68 @@ TEST_F(Opener, WithoutAnOpenerItSaysSo) {
     EXPECT_LE(result, 32u);
     EXPECT_NE(transcript.find("Cannot open hilfe.chm: there is no program to open it with"), std::string::npos)
         << transcript;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// What the transcript says depends on how the opener went: only an opener that did not fail
+// is said to be opening the target.
+TEST_F(Opener, TheTranscriptSaysHowTheOpenerWent) {
+  struct Case {
+    const char* name;
+    const char* program; // the opener's shell script
+    const char* called;  // "xdg-open" on PATH, else named by CADHOST_OPENER
+    const char* display; // DISPLAY, null for unset
+    const char* said;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"it fails: its status and first line, nothing more of what it printed",
+       "echo 'first complaint' >&2\necho 'second complaint' >&2\nexit 3\n", "failing", nullptr,
+       "Cannot open hilfe.chm: failing failed (exit status 3): first complaint.", false},
+      {"xdg-open without a desktop is not run", "echo ran > '%R'\n", "xdg-open", nullptr,
+       "Cannot open hilfe.chm: there is no desktop to show it on", false},
+      {"xdg-open on a desktop", "echo ran > '%R'\n", "xdg-open", ":0", "Opening hilfe.chm with xdg-open", true},
+      {"one still running after a while is taken to show it", "sleep 4\nexit 1\n", "viewer", nullptr,
+       "Opening hilfe.chm with viewer", true},
+  };
+  const std::string path = getenv("PATH") ? getenv("PATH") : "";
+  const char* shownOn = getenv("DISPLAY");
+  const std::optional<std::string> display = shownOn ? std::optional<std::string>(shownOn) : std::nullopt;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(record_);
+    std::string body = c.program;
+    if (const auto at = body.find("%R"); at != std::string::npos) body.replace(at, 2, record_.string());
+    const fs::path program = folder_ / c.called;
+    std::ofstream(program) << "#!/bin/sh\n" << body;
+    fs::permissions(program, fs::perms::owner_all);
+    if (std::string(c.called) == "xdg-open") {
+      unsetenv("CADHOST_OPENER");
+      setenv("PATH", (folder_.string() + ":" + path).c_str(), 1);
+    } else {
+      setenv("CADHOST_OPENER", program.c_str(), 1);
+    }
+    if (c.display) setenv("DISPLAY", c.display, 1);
+    else unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::uintptr_t result = 0;
+    const std::string transcript = transcriptOf("", [&] {
+      result = reinterpret_cast<std::uintptr_t>(ShellExecuteA(nullptr, "open", "hilfe.chm", nullptr, nullptr, 1));
+    });
+    setenv("PATH", path.c_str(), 1);
+    if (display) setenv("DISPLAY", display->c_str(), 1);
+    else unsetenv("DISPLAY");
+    EXPECT_EQ(result > 32u, c.opened);
+    EXPECT_NE(transcript.find(c.said), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find("Opening ") != std::string::npos, c.opened) << transcript;
+    EXPECT_EQ(transcript.find("second complaint"), std::string::npos) << transcript;
+    if (std::string(c.program).find("%R") != std::string::npos) {
+      EXPECT_EQ(fs::exists(record_), c.opened) << "run only on a desktop";
+    }
   }
 }
 
