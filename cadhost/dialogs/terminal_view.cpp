@@ -179,7 +179,10 @@ void showOnTerminal(Window& window) {
                 std::max(must.bottom, span.row)};
         first = false;
       }
-      // What is around, where there is room for it: the label or heading above, the frame.
+      // The whole control as drawn (a caption may run on past its cells), and what is around
+      // it where there is room: the label or heading above, the frame.
+      want = {std::min(want.left, must.left), std::min(want.top, must.top), std::max(want.right, must.right),
+              std::max(want.bottom, must.bottom)};
       want = {std::max(0, want.left - kAround), std::max(0, want.top - kAround),
               std::min(width - 1, want.right + kAround), std::min(height - 1, want.bottom + kAround)};
     }

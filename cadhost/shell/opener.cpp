@@ -83,7 +83,10 @@ OpenerRun runOpener(const fs::path& opener, const std::string& target, const fs:
   std::vector<char*> argv{program.data(), argument.data(), nullptr};
   const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   // The opener's output goes to an unnamed file: read back if it fails, gone when it is closed.
-  std::string name = (fs::temp_directory_path() / "cadhost-opener-XXXXXX").string();
+  std::error_code ec;
+  fs::path folderForOutput = fs::temp_directory_path(ec);
+  if (ec) folderForOutput = "/tmp";
+  std::string name = (folderForOutput / "cadhost-opener-XXXXXX").string();
   int output = ::mkostemp(name.data(), O_CLOEXEC);
   if (output >= 0) ::unlink(name.c_str());
   else output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
