@@ -128,6 +128,38 @@ Compacted compacted(Picture picture) {
   return out;
 }
 
+// The cells the view should show: want, the focused control as drawn with what is around it;
+// must, at least the cells of the focus (a list's cursor row) where want does not fit.
+struct FocusArea {
+  Cells want, must;
+};
+
+FocusArea focusArea(const Window& window, const Grid& grid, const Picture& picture, const Compacted* compact) {
+  const int width = picture.width(), height = static_cast<int>(picture.rows.size());
+  const Control* c = focusedControl(window);
+  if (c == nullptr) return {{0, 0, width - 1, height - 1}, {0, 0, width - 1, height - 1}};
+  Cells cells = cellsOfControl(grid, *c);
+  if (compact) {
+    cells.top = compact->atOrBelow(cells.top);
+    cells.bottom = std::max(cells.top, compact->atOrAbove(cells.bottom));
+  }
+  Cells must = cells;
+  bool first = true;
+  for (const auto& span : picture.highlights) {
+    if (first) must = {span.from, span.row, span.to, span.row};
+    must = {std::min(must.left, span.from), std::min(must.top, span.row), std::max(must.right, span.to),
+            std::max(must.bottom, span.row)};
+    first = false;
+  }
+  // The whole control as drawn (a caption may run on past its cells), and what is around it
+  // where there is room: the label or heading above, the frame.
+  const Cells drawn{std::min(cells.left, must.left), std::min(cells.top, must.top), std::max(cells.right, must.right),
+                    std::max(cells.bottom, must.bottom)};
+  const Cells want{std::max(0, drawn.left - kAround), std::max(0, drawn.top - kAround),
+                   std::min(width - 1, drawn.right + kAround), std::min(height - 1, drawn.bottom + kAround)};
+  return {want, must};
+}
+
 void showOnTerminal(Window& window) {
   const TerminalSize size = terminalSize();
   const DialogTemplate& t = *window.source;
@@ -163,29 +195,7 @@ void showOnTerminal(Window& window) {
   Crop crop;
   std::string shownPart;
   if (height > viewRows || width > viewColumns) {
-    Cells want{0, 0, width - 1, height - 1}, must = want;
-    if (const Control* c = focusedControl(window)) {
-      want = cellsOfControl(grid, *c);
-      if (compact) {
-        want.top = compact->atOrBelow(want.top);
-        want.bottom = std::max(want.top, compact->atOrAbove(want.bottom));
-      }
-      must = want;
-      // The row a list shows its cursor on, and the cells the focus is drawn in.
-      bool first = true;
-      for (const auto& span : picture.highlights) {
-        if (first) must = {span.from, span.row, span.to, span.row};
-        must = {std::min(must.left, span.from), std::min(must.top, span.row), std::max(must.right, span.to),
-                std::max(must.bottom, span.row)};
-        first = false;
-      }
-      // The whole control as drawn (a caption may run on past its cells), and what is around
-      // it where there is room: the label or heading above, the frame.
-      want = {std::min(want.left, must.left), std::min(want.top, must.top), std::max(want.right, must.right),
-              std::max(want.bottom, must.bottom)};
-      want = {std::max(0, want.left - kAround), std::max(0, want.top - kAround),
-              std::min(width - 1, want.right + kAround), std::min(height - 1, want.bottom + kAround)};
-    }
+    const auto [want, must] = focusArea(window, grid, picture, compact ? &*compact : nullptr);
     if (height > viewRows) {
       window.viewTop = follow(window.viewTop, viewRows, height, want.top, want.bottom, must.top, must.bottom);
       crop.firstRow = window.viewTop;

@@ -121,12 +121,23 @@ std::vector<std::pair<std::string, std::string>> withoutDesktop() {
   return {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"CADHOST_OPENER", ""}};
 }
 
+// The dialog of command, typed at cadhost's prompt.
+void showDialogOf(Terminal& terminal, const char* command) {
+  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+  terminal.typeLine(command);
+  ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.screen();
+}
+
+void expectNothingCutOnAWideTerminal(const std::string& picture, const Size& size) {
+  if (size.columns >= 160) {
+    EXPECT_EQ(picture.find('~'), std::string::npos) << "nothing is cut\n" << picture;
+  }
+}
+
 // The transformation dialog with the example's image and its twenty lines picked, so that
 // every control is enabled.
 void openFittedDialog(Terminal& terminal) {
-  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
-  terminal.typeLine("tarv");
-  ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.screen();
+  showDialogOf(terminal, "tarv");
   terminal.typeKey("b");
   ASSERT_TRUE(terminal.waitFor("Bild wählen:")) << terminal.screen();
   terminal.typeLine("#33");
@@ -174,8 +185,8 @@ TEST(TerminalDialogs, TransformationDialogShowsEachControlWithTheFocus) {
     EXPECT_NE(picture.find("20 Punktpaare"), std::string::npos) << picture;
     // Numbers are shown whole or not at all.
     EXPECT_EQ(picture.find("ds²: 25.354~"), std::string::npos) << picture;
+    expectNothingCutOnAWideTerminal(picture, size);
     if (size.columns >= 160) {
-      EXPECT_EQ(picture.find('~'), std::string::npos) << "nothing is cut\n" << picture;
       EXPECT_TRUE(std::regex_search(picture, std::regex("ds²: *25\\.354637"))) << picture;
       EXPECT_NE(picture.find("Bild " + example.image.string()), std::string::npos) << picture;
       for (const char* whole : {"Übertragungslinien", "( ) nach&führen", "( ) l&öschen", "(o) nicht ändern",
@@ -199,9 +210,7 @@ TEST(TerminalDialogs, OverviewShowsEachControlWithTheFocus) {
     SCOPED_TRACE(size.name);
     TempFolder folder;
     Terminal terminal(folder.path(), {"--load", testsupport::tarvelinArx()}, {withoutDesktop(), size.rows, size.columns});
-    ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
-    terminal.typeLine("Tarvelin?");
-    ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.screen();
+    showDialogOf(terminal, "Tarvelin?");
     tabThrough(terminal, size, stops);
     // With the focus on the list, its title line and its headings are in sight.
     terminal.typeKey("\t");
@@ -211,9 +220,7 @@ TEST(TerminalDialogs, OverviewShowsEachControlWithTheFocus) {
     const std::string picture = pictureOf(lastShowing(terminal.screen()));
     for (const char* shown : {"Tarvelin 3.0", "Befehl", "Beschreibung", "TARV-ABOUT", "Info über TARVELIN"})
       EXPECT_NE(picture.find(shown), std::string::npos) << shown << "\n" << picture;
-    if (size.columns >= 160) {
-      EXPECT_EQ(picture.find('~'), std::string::npos) << picture;
-    }
+    expectNothingCutOnAWideTerminal(picture, size);
     quit(terminal);
   }
 }
@@ -224,15 +231,11 @@ TEST(TerminalDialogs, AboutDialogOpensOnOkAndShowsEachControlWithTheFocus) {
     SCOPED_TRACE(size.name);
     TempFolder folder;
     Terminal terminal(folder.path(), {"--load", testsupport::tarvelinArx()}, {withoutDesktop(), size.rows, size.columns});
-    ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
-    terminal.typeLine("tarv-about");
-    ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.screen();
+    showDialogOf(terminal, "tarv-about");
     tabThrough(terminal, size, stops);
     const std::string picture = pictureOf(lastShowing(terminal.screen()));
     EXPECT_NE(picture.find("für Ihr Produkt."), std::string::npos) << "the whole notice\n" << picture;
-    if (size.columns >= 160) {
-      EXPECT_EQ(picture.find('~'), std::string::npos) << picture;
-    }
+    expectNothingCutOnAWideTerminal(picture, size);
     // Space on the first focus presses OK; it does not open the web page.
     terminal.typeKey(" ");
     ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
@@ -262,9 +265,7 @@ TEST(TerminalDialogs, HelpWithoutADesktopShowsTheTextHelp) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Terminal terminal(folder.path(), {"--load", testsupport::tarvelinArx()}, {c.environment, 24, 80});
-    ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
-    terminal.typeLine("tarv");
-    ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.screen();
+    showDialogOf(terminal, "tarv");
     terminal.typeKey("h");
     ASSERT_TRUE(terminal.waitFor(c.why)) << terminal.screen();
     ASSERT_TRUE(terminal.waitFor("Tarvelin (Kurzname tarv) - Bild an Passpunkte anpassen")) << terminal.screen();

@@ -55,6 +55,7 @@ TEST(ByHand, FitTheExampleInATerminal) {
   for (int i = 0; i < 20 && !focused; ++i) {
     t.typeKey("\t");
     ASSERT_TRUE(t.waitFor(kListingEnd)) << t.screen();
+    ASSERT_TRUE(t.waitFor("Keys: ")) << t.screen(); // the focus line is in
     const std::string& screen = t.screen();
     const std::size_t line = screen.rfind("Focus: ");
     focused = screen.substr(line, screen.find('\n', line) - line).find("\"Ziel Beschriften\"") != std::string::npos;
