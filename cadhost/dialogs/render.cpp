@@ -456,6 +456,24 @@ Grid gridFor(const Window& window, int scale) {
   return grid;
 }
 
+void growLists(Grid& grid, const Window& window, int rows) {
+  for (const auto& c : window.controls) {
+    if (rows <= 0) break;
+    if (c.source == nullptr || (c.kind != ControlKind::listView && c.kind != ControlKind::listBox)) continue;
+    const ControlTemplate& t = *c.source;
+    const Rect r = cellsOf(grid, t);
+    // Rows inside the border; a list view's headings take one of them.
+    const int shown = r.bottom - r.top - 1 - (c.kind == ControlKind::listView ? 1 : 0);
+    const int held = static_cast<int>(c.kind == ControlKind::listView ? c.rows.size() : c.lines.size());
+    const int more = std::min(rows, held - shown);
+    if (more <= 0 || t.height < 2) continue;
+    // Just above its bottom edge: it moves down what lies below the list, and the list's end.
+    const int at = t.y + t.height - 1;
+    grid.breaks.insert(std::upper_bound(grid.breaks.begin(), grid.breaks.end(), at), static_cast<std::size_t>(more), at);
+    rows -= more;
+  }
+}
+
 Picture drawPicture(const Window& window, const Grid& grid) {
   const DialogTemplate& t = *window.source;
   const int width = grid.column(t.width) + 2, height = grid.row(t.height) + 2;

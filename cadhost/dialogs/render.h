@@ -21,6 +21,10 @@ struct Grid {
 // The grid for window with that scale: the breaks its group boxes need.
 Grid gridFor(const Window& window, int scale);
 
+// Gives up to rows more rows to the lists of window that hold more than they show, in template
+// order, each as many as it lacks.
+void growLists(Grid& grid, const Window& window, int rows);
+
 // A drawing: rows of Latin-1 cells, all as wide as the dialog, and the spans shown in reverse
 // video on a terminal (the focus).
 struct Picture {

@@ -166,7 +166,7 @@ void showOnTerminal(Window& window) {
   int scale = 100;
   if (size.columns > 0 && t.width > 0)
     scale = std::clamp((size.columns - 3) * 400 / t.width, 100, kWidestScale);
-  const Grid grid = gridFor(window, scale);
+  Grid grid = gridFor(window, scale);
   Picture picture = drawPicture(window, grid);
   const std::string states = stateLines(window);
   if (size.rows <= 0) {
@@ -181,6 +181,16 @@ void showOnTerminal(Window& window) {
   const std::string_view keys = height + 1 + rowsOf(kKeys, size.columns) <= room ? kKeys : kShortKeys;
   const int keyRows = rowsOf(keys, size.columns);
   const bool withStates = height + 1 + keyRows + statesRows <= room;
+  // Rows left over on a tall terminal go to lists that hold more than they show.
+  if (const int spare = room - (height + 1 + keyRows + (withStates ? statesRows : 0)); spare > 0) {
+    Grid taller = grid;
+    growLists(taller, window, spare);
+    if (taller.breaks.size() > grid.breaks.size()) {
+      grid = std::move(taller);
+      picture = drawPicture(window, grid);
+      height = static_cast<int>(picture.rows.size());
+    }
+  }
   const int viewRows = std::max(1, room - 1 - keyRows);
   const int viewColumns = size.columns > 1 ? size.columns - 1 : width;
 

@@ -189,6 +189,8 @@ TEST(TerminalDialogs, TransformationDialogShowsEachControlWithTheFocus) {
     if (size.columns >= 160) {
       EXPECT_TRUE(std::regex_search(picture, std::regex("ds²: *25\\.354637"))) << picture;
       EXPECT_NE(picture.find("Bild " + example.image.string()), std::string::npos) << picture;
+      // The rows to spare show more pairs than the template's eight.
+      EXPECT_TRUE(std::regex_search(picture, std::regex("rows 1-(9|1[0-9]) of 20"))) << picture;
       for (const char* whole : {"Übertragungslinien", "( ) nach&führen", "( ) l&öschen", "(o) nicht ändern",
                                 "[ ] Ziel Beschriften", "[-> &in World-Datei]"})
         EXPECT_NE(picture.find(whole), std::string::npos) << whole << "\n" << picture;
