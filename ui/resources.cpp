@@ -96,10 +96,7 @@ constexpr auto kAboutNotice = latin1(
     "Auf der Website finden Sie aktuelle Produktinformation und haben Zugang zum Onlinesupport "
     "für Ihr Produkt.");
 
-// OK comes first in the tab order, so that the dialog opens with the focus on the control that
-// closes it, not on the logo, which a Space would click.
 constexpr ControlTemplate kAboutControls[] = {
-    {1, Button, "OK", 237, 6, 28, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
     {kAboutLogo, Static, nullptr, 37, 10, 33, 23, kPicture | SS_NOTIFY, kLogoBitmap},
     {kBannerList, ListBox, nullptr, 13, 58, 246, 99,
      kChild | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, 0},

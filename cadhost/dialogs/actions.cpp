@@ -372,8 +372,17 @@ void sendCommand(Window& window, int id, int code) {
   else if (id == IDCANCEL) window.dialog->OnCancel();
 }
 
+// As a dialog manager does, the first focus goes to the first control that takes input; a
+// picture or text that only reports clicks is reached with Tab but never starts with the focus,
+// so that a Space at once does not click it (the About logo opens a web page).
 void setInitialFocus(Window& window) {
   window.focus = -1;
+  for (int index : tabStops(window)) {
+    if (!window.controls[static_cast<std::size_t>(index)].reportsClicks()) {
+      window.focus = index;
+      return;
+    }
+  }
   moveFocus(window, 1);
 }
 

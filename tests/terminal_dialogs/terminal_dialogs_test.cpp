@@ -227,19 +227,25 @@ TEST(TerminalDialogs, OverviewShowsEachControlWithTheFocus) {
   }
 }
 
-TEST(TerminalDialogs, AboutDialogOpensOnOkAndShowsEachControlWithTheFocus) {
-  const std::vector<Stop> stops = {{1, "[OK]"}, {1027, "131"}, {1026, "TARVELIN 3.0 AC2004"}};
+TEST(TerminalDialogs, AboutDialogOpensOffTheLogoAndShowsEachControlWithTheFocus) {
+  const std::vector<Stop> stops = {{1026, "TARVELIN 3.0 AC2004"}, {1027, "131"}};
   for (const Size& size : kSizes) {
     SCOPED_TRACE(size.name);
     TempFolder folder;
     Terminal terminal(folder.path(), {"--load", testsupport::tarvelinArx()}, {withoutDesktop(), size.rows, size.columns});
     showDialogOf(terminal, "tarv-about");
+    // The dialog has no buttons; it opens on the banner list, not on the logo.
+    const std::string opened = lastShowing(terminal.screen());
+    const std::string command = "Command: tarv-about\n";
+    ASSERT_NE(opened.find(command), std::string::npos) << opened;
+    expectFocusInSight(opened.substr(opened.find(command) + command.size()), size, stops[0]);
     tabThrough(terminal, size, stops);
     const std::string picture = pictureOf(lastShowing(terminal.screen()));
     EXPECT_NE(picture.find("für Ihr Produkt."), std::string::npos) << "the whole notice\n" << picture;
     expectNothingCutOnAWideTerminal(picture, size);
-    // Space on the first focus presses OK; it does not open the web page.
+    // Space on the first focus does not open the web page; Enter closes the dialog.
     terminal.typeKey(" ");
+    terminal.typeKey("\r");
     ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
     EXPECT_EQ(terminal.screen().find("velmora-software.example with"), std::string::npos) << terminal.screen();
     terminal.typeLine("quit");

@@ -54,7 +54,6 @@ const std::vector<ExpectedDialog>& expectedDialogs() {
        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
        WS_EX_TOOLWINDOW,
        {
-           {1, Button, "OK", 237, 6, 28, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 0},
            {1027, Static, nullptr, 37, 10, 33, 23, SS_BITMAP | SS_NOTIFY, 0, 131},
            {1026, ListBox, nullptr, 13, 58, 246, 99,
             WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, LBS_NOTIFY, 0},
