@@ -61,6 +61,9 @@ int runProgram(const std::vector<std::string>& arguments) {
   const ParsedOptions parsed = parseProgramOptions(arguments);
   if (!parsed.options) return fail(parsed.error + "\n" + kUsage, 2);
   const ProgramOptions& options = *parsed.options;
+  // Each line of the transcript reaches standard output when it ends: a program killed later
+  // has still shown everything up to there.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 
   if (options.script) {
     if (!useScriptFile(*options.script)) return fail("cannot read the script " + options.script->string(), 2);
