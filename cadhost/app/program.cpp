@@ -92,7 +92,8 @@ int runProgram(const std::vector<std::string>& arguments) {
 
   commandLoop();
 
-  int status = 0;
+  // A script whose save failed has not done its job, even where it went on.
+  int status = s.failedSave.empty() ? 0 : fail(s.failedSave, 1);
   if (options.saveAs) {
     const std::string error = s.drawing->save(*options.saveAs);
     if (!error.empty()) status = fail(error, 1);

@@ -1,0 +1,38 @@
+// Where and how a save writes: the file at the end of a chain of symbolic links, the checks
+// that keep a save from replacing what is no drawing file, and the temporary files beside it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+namespace cadhost {
+
+struct SaveTarget {
+  std::filesystem::path file;     // the file that is replaced: a link's target, never the link
+  std::optional<struct stat> old; // what is there now; nothing for a new file
+  std::string problem;            // why the file may not be written at all (empty: it may)
+};
+
+// Follows symbolic links from the name given to the file they lead to (which need not exist),
+// and says whether a drawing may be saved there: a device, a FIFO, a socket or a folder is
+// refused, and so is a write-protected file unless replaceWriteProtected.
+SaveTarget findSaveTarget(const std::filesystem::path& file, bool replaceWriteProtected);
+
+// True for an existing file that has no write permission at all or that this process may not
+// write: a save asks before it replaces such a file.
+bool writeProtected(const struct stat& info, const std::filesystem::path& file);
+
+// The name of a temporary file for this drawing in its folder, short enough for any name the
+// folder allows: "." + the name (cut if need be) + ".~" + six random characters.
+std::string temporaryName(const std::filesystem::path& file);
+
+// Removes temporary files that earlier saves of this drawing left (a process killed while it
+// saved); one that another process is still writing is locked and left alone.
+void removeStaleTemporaries(const std::filesystem::path& file);
+
+// Makes a rename in the folder durable. False with errno set if it could not be flushed.
+bool syncFolder(const std::filesystem::path& folder);
+
+} // namespace cadhost
