@@ -50,4 +50,14 @@ TEST(CommandFaults, EachFaultIsReportedWithItsCodeAndTheHostIsPutBack) {
   }
 }
 
+// Each line of the transcript reaches standard output when it ends, so a program that dies
+// has shown everything up to there.
+TEST(CommandFaults, TheTranscriptIsWrittenLineByLine) {
+  TempFolder folder;
+  const RunResult run = runWithFaultingModule(folder, "line\n0,0\n1,1\n\nfault-abort\n");
+  EXPECT_NE(run.status, 0);
+  EXPECT_TRUE(contains(run.transcript, "Specify next point or [Undo]: 1,1\n")) << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "the last line before the end\n")) << run.transcript;
+}
+
 } // namespace

@@ -1,12 +1,14 @@
 // A module whose commands fault for real, the way a careless module would: each first changes
 // host state as a command in its context does (document activation off, its resources pushed,
 // CMDECHO 0), then faults. "fault-probe" prints that state, "fault-ask" is transparent and asks
-// for a text, "fault-modal" is an ordinary command that asks for one.
+// for a text, "fault-modal" is an ordinary command that asks for one, "fault-abort" ends the
+// program.
 #include "host/arx.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/mman.h>
 
 namespace cadhost::modules {
@@ -68,6 +70,12 @@ void stackOverflow() {
   sink = recurse(0);
 }
 
+// Ends the whole program, as a fault that no guard catches would.
+void abortProgram() {
+  acutPrintf("\nthe last line before the end\n");
+  std::abort();
+}
+
 void probe() {
   EntityList echo{};
   acedGetVar("CMDECHO", &echo);
@@ -99,6 +107,7 @@ constexpr Command kCommands[] = {
     {"fault-illegal", kModal, illegalInstruction}, {"fault-bus", kModal, busError},
     {"fault-stack", kModal, stackOverflow},     {"fault-probe", kModal, probe},
     {"fault-ask", kTransparent, ask},           {"fault-modal", kModal, ask},
+    {"fault-abort", kModal, abortProgram},
 };
 
 } // namespace
