@@ -12,6 +12,7 @@
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/modules/loader.h"
 #include "cadhost/registry/demand_load.h"
+#include "cadhost/registry/registry_store.h"
 
 namespace cadhost {
 namespace {
@@ -45,6 +46,7 @@ void commandLoop() {
   while (!s.quitRequested) {
     const ReadResult read = readLine(outputMidLine() ? std::string("\n") + kCommandPrompt : kCommandPrompt);
     if (read.status == ReadStatus::endOfInput) break;
+    registry::newInputLine();
     if (read.status == ReadStatus::cancelled) {
       printCancel();
       continue;

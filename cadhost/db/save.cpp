@@ -58,87 +58,6 @@ std::string Database::serialize() const {
 
 namespace {
 
-// The file a drawing is written to first: unnamed where the file system allows (nothing is
-// left behind if the process is killed), else named beside the target; locked while it is
-// written, so that another save does not take it for a leftover. Closed, and removed unless
-// it was renamed or kept, when the object goes.
-class TemporaryFile {
-public:
-  explicit TemporaryFile(const std::filesystem::path& target) : target_(target) {
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    for (int tries = 0; fd_ < 0 && tries < 100; ++tries) {
-      name_ = temporaryName(target);
-      fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd_ < 0 && errno != EEXIST) break;
-    }
-    if (fd_ < 0) {
-      error_ = errno;
-      name_.clear();
-      return;
-    }
-    ::flock(fd_, LOCK_EX);
-  }
-  ~TemporaryFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!name_.empty() && !kept_) ::unlink(name_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  int fd() const { return fd_; }
-  int openError() const { return error_; }
-
-  // Gives an unnamed file its name beside the target. False with errno set on failure.
-  bool name() {
-    if (!name_.empty()) return true;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    for (int tries = 0; tries < 100; ++tries) {
-      const std::string candidate = temporaryName(target_);
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        name_ = candidate;
-        return true;
-      }
-      if (errno != EEXIST) return false;
-    }
-    return false;
-  }
-  // Puts the file in the target's place. False with errno set on failure.
-  bool renameOverTarget() {
-    if (!name()) return false;
-    if (::rename(name_.c_str(), target_.c_str()) != 0) return false;
-    kept_ = true;
-    return true;
-  }
-  // Leaves the named file there (it holds the only whole copy of the drawing).
-  const std::string& keep() {
-    kept_ = name();
-    return name_;
-  }
-
-private:
-  std::filesystem::path target_;
-  std::string name_; // empty while unnamed
-  int fd_ = -1;
-  int error_ = 0;
-  bool kept_ = false;
-};
-
-// The file gets the owner, group and permissions of the one it replaces, as far as this process
-// may give them (the group alone where the owner cannot be kept); a new file the usual ones.
-void takeOwnership(int fd, const std::optional<struct stat>& old) {
-  if (!old) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    return;
-  }
-  if (::fchown(fd, old->st_uid, old->st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
-    // Neither may be kept: the file stays ours.
-  }
-  ::fchmod(fd, old->st_mode & 07777);
-}
-
 // Writes what the temporary file holds over the target itself, for a file with other hard
 // links, which a rename would part from it. False with errno set on failure.
 bool copyInPlace(int from, const std::filesystem::path& target) {
@@ -175,7 +94,7 @@ std::string Database::save(const std::filesystem::path& file, bool replaceWriteP
 
   TemporaryFile temporary(target.file);
   if (temporary.fd() < 0) return failed(std::strerror(temporary.openError()));
-  takeOwnership(temporary.fd(), target.old);
+  temporary.takeOwnership(target.old);
   std::string piece;
   piece.reserve(kChunk + (64u << 10));
   if (!writeDrawing(*impl_, piece, kChunk, [&](const std::string& data) { return writeAll(temporary.fd(), data); }) ||
@@ -191,8 +110,6 @@ std::string Database::save(const std::filesystem::path& file, bool replaceWriteP
   } else if (!temporary.renameOverTarget()) {
     return failed(std::strerror(errno));
   }
-  const std::filesystem::path folder = target.file.has_parent_path() ? target.file.parent_path() : ".";
-  if (!syncFolder(folder)) return name + ": saved, but its folder could not be flushed: " + std::strerror(errno);
   impl_->modified = false;
   return {};
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cadhost {
@@ -118,6 +119,65 @@ bool syncFolder(const fs::path& folder) {
   ::close(fd);
   errno = error;
   return ok;
+}
+
+TemporaryFile::TemporaryFile(const fs::path& target) : target_(target) {
+  fd_ = ::open(folderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  for (int tries = 0; fd_ < 0 && tries < 100; ++tries) {
+    name_ = temporaryName(target);
+    fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    error_ = errno;
+    name_.clear();
+    return;
+  }
+  ::flock(fd_, LOCK_EX);
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!name_.empty() && !kept_) ::unlink(name_.c_str());
+}
+
+void TemporaryFile::takeOwnership(const std::optional<struct stat>& old) {
+  if (!old) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+    return;
+  }
+  if (::fchown(fd_, old->st_uid, old->st_gid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), old->st_gid) != 0) {
+    // Neither may be kept: the file stays ours.
+  }
+  ::fchmod(fd_, old->st_mode & 07777);
+}
+
+bool TemporaryFile::name() {
+  if (!name_.empty()) return true;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string candidate = temporaryName(target_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      name_ = candidate;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool TemporaryFile::renameOverTarget() {
+  if (!name() || ::rename(name_.c_str(), target_.c_str()) != 0) return false;
+  kept_ = true;
+  return syncFolder(folderOf(target_));
+}
+
+const std::string& TemporaryFile::keep() {
+  kept_ = name();
+  if (!kept_) name_.clear();
+  return name_;
 }
 
 } // namespace cadhost

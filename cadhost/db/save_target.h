@@ -32,6 +32,37 @@ std::string temporaryName(const std::filesystem::path& file);
 // saved); one that another process is still writing is locked and left alone.
 void removeStaleTemporaries(const std::filesystem::path& file);
 
+// The file a file is written to first: unnamed where the file system allows (nothing is left
+// behind if the process is killed), else named beside the target; locked while it is written,
+// so that another save does not take it for a leftover. Closed, and removed unless it was
+// renamed over the target or kept, when the object goes.
+class TemporaryFile {
+public:
+  explicit TemporaryFile(const std::filesystem::path& target);
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  int fd() const { return fd_; }      // negative if it could not be made
+  int openError() const { return error_; }
+
+  // Gives it the owner, group and permissions of the file it replaces, as far as this process
+  // may (the group alone where the owner cannot be kept); a new file gets the usual ones.
+  void takeOwnership(const std::optional<struct stat>& old);
+  // Puts it in the target's place and flushes the folder. False with errno set on failure.
+  bool renameOverTarget();
+  // Leaves it, named, where it is (it holds the only whole copy); its name, empty if it has none.
+  const std::string& keep();
+
+private:
+  bool name();
+  std::filesystem::path target_;
+  std::string name_; // empty while unnamed
+  int fd_ = -1;
+  int error_ = 0;
+  bool kept_ = false;
+};
+
 // Makes a rename in the folder durable. False with errno set if it could not be flushed.
 bool syncFolder(const std::filesystem::path& folder);
 
