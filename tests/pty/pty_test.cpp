@@ -133,4 +133,32 @@ TEST(Terminal, EscapeCancelsEveryKindOfPrompt) {
   }
 }
 
+// At a terminal a write-protected drawing is replaced only when the user says so, and it stays
+// write-protected.
+TEST(Terminal, WriteProtectedDrawingIsReplacedOnlyAfterAYes) {
+  TempFolder folder;
+  const auto drawing = folder / "plan.dxf";
+  std::filesystem::copy_file(testsupport::sourceDir() / "examples/sample.dxf", drawing);
+  std::filesystem::permissions(drawing, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read);
+  Terminal terminal(folder.path(), {drawing.string()});
+  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+  terminal.type("line\r0,0\r123.5,45\r\r");
+  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+  terminal.type("save\r");
+  ASSERT_TRUE(terminal.waitFor("is write-protected. Replace it? [j/n] <n>: ")) << terminal.screen();
+  terminal.type("n\r");
+  ASSERT_TRUE(terminal.waitFor("it is write-protected")) << terminal.screen();
+  EXPECT_EQ(testsupport::readFile(drawing).find("123.5"), std::string::npos);
+  terminal.type("save\r");
+  ASSERT_TRUE(terminal.waitFor("Replace it? [j/n] <n>: ")) << terminal.screen();
+  terminal.type("j\r");
+  ASSERT_TRUE(terminal.waitFor("Saved ")) << terminal.screen();
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+  EXPECT_NE(testsupport::readFile(drawing).find("123.5"), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(drawing).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+}
+
 } // namespace

@@ -148,5 +148,30 @@ TEST(Save, LeftoversOfAKilledSaveOfTheDrawingAreRemoved) {
   EXPECT_TRUE(hasTheLine(folder / "plan.dxf"));
 }
 
+// Saves of a large drawing killed at various moments leave the drawing whole, and the next save
+// leaves no temporary file behind.
+TEST(Save, KilledSavesLeaveTheDrawingWholeAndNoTemporaryFileAfterTheNext) {
+  TempFolder folder;
+  std::string drawing = testsupport::readFile(testsupport::sourceDir() / "tests/fixtures/r12.dxf");
+  const std::string entities = "ENTITIES\n";
+  std::string lines;
+  for (int i = 0; i < 200000; ++i) lines += "  0\nLINE\n  8\nLines\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 11\n3.0\n 21\n4.0\n 31\n0.0\n";
+  drawing.insert(drawing.find(entities) + entities.size(), lines);
+  testsupport::writeFile(folder / "big.dxf", drawing);
+  std::string saves;
+  for (int i = 0; i < 50; ++i) saves += "save\n";
+  testsupport::writeFile(folder / "saves.scr", saves);
+  for (const char* after : {"0.05", "0.1", "0.15", "0.2", "0.3", "0.45"}) {
+    const std::string command = "cd '" + folder.path().string() + "' && timeout -s KILL " + after + " " +
+                                testsupport::cadhostExe() + " big.dxf --script saves.scr > /dev/null 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0) << "killed after " << after << " s";
+    EXPECT_EQ(testsupport::readFile(folder / "big.dxf").size(), drawing.size()) << "killed after " << after << " s";
+  }
+  const RunResult run = testsupport::runCadhost(folder.path(), {"big.dxf"}, "save\n");
+  ASSERT_EQ(run.status, 0) << run.transcript;
+  EXPECT_TRUE(hiddenFiles(folder.path()).empty());
+  EXPECT_EQ(testsupport::readFile(folder / "big.dxf"), drawing);
+}
+
 } // namespace
 } // namespace shelltest
