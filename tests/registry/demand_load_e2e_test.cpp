@@ -195,7 +195,8 @@ TEST_F(DemandLoad, TwoSessionsOnOneRegistryFileKeepEachOthersChanges) {
   EXPECT_FALSE(findKey(parsed(folder / "registry.reg").machine, applicationPath("Tarvelin_ARX")));
   withModule.type("tarv-install\r");
   ASSERT_TRUE(withModule.waitFor("Command: ")) << withModule.screen();
-  const RegistryKey* app = findKey(parsed(folder / "registry.reg").machine, applicationPath("Tarvelin_ARX"));
+  const Registry installed = parsed(folder / "registry.reg");
+  const RegistryKey* app = findKey(installed.machine, applicationPath("Tarvelin_ARX"));
   ASSERT_TRUE(app) << readFile(folder / "registry.reg");
   EXPECT_EQ(text(app, "Loader"), std::filesystem::canonical(testsupport::tarvelinArx()).string());
 
@@ -271,7 +272,8 @@ TEST_F(DemandLoad, ModuleInAFolderWithANonAsciiNameIsDemandLoaded) {
                        "tarv-install\n")
                 .status,
             0);
-  const RegistryKey* app = findKey(parsed(folder / "registry.reg").machine, applicationPath("Tarvelin_ARX"));
+  const Registry installed = parsed(folder / "registry.reg");
+  const RegistryKey* app = findKey(installed.machine, applicationPath("Tarvelin_ARX"));
   ASSERT_TRUE(app);
   EXPECT_EQ(text(app, "Loader"), std::filesystem::canonical(where / "Tarvelin.arx").string());
   const auto loaded = run("tarv-nv\n\n", false);
