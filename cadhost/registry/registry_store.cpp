@@ -130,6 +130,7 @@ private:
 // Writes text in place of the target: a temporary file beside it, then a rename. Empty on
 // success, else why not.
 std::string writeAtomically(const SaveTarget& target, const std::string& text) {
+  removeStaleTemporaries(target.file);
   TemporaryFile temporary(target.file);
   if (temporary.fd() < 0) return std::strerror(temporary.openError());
   // A new registry file is an ordinary file; an old one keeps its owner and permissions.
