@@ -37,7 +37,10 @@ std::string temporaryPrefix(const fs::path& file) {
   std::size_t keep = std::min(name.size(), room);
   // Never half a UTF-8 character.
   while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-  return "." + name.substr(0, keep) + kMarker;
+  std::string prefix(1, '.');
+  prefix.append(name, 0, keep);
+  prefix.append(kMarker);
+  return prefix;
 }
 
 bool isRandomPart(std::string_view text) {
