@@ -83,5 +83,22 @@ TEST(PipedInput, ControlCharactersNeverReachAnAnswer) {
   EXPECT_TRUE(fs::exists(folder / "tab.dxf"));
 }
 
+// Escape at the file name of a dialog's file prompt cancels it: no world file named with it.
+TEST(PipedInput, EscapeAtADialogFilePromptWritesNoFile) {
+  TempFolder folder;
+  for (const char* file : {"scan.dxf", "scan.tif"}) fs::copy_file(testsupport::sourceDir() / "examples" / file, folder / file);
+  PipedCadhost piped(folder, {"scan.dxf", "--load", testsupport::tarvelinArx()});
+  piped.send("tarv\nb\n#33\nl\nALL\n\nx\ni\n\x1b\n{esc}\n");
+  EXPECT_EQ(piped.closeAndWait(), 0);
+  EXPECT_TRUE(contains(piped.transcript(), "Proposed name: scan.tfw\n"))
+      << piped.transcript();
+  EXPECT_TRUE(contains(piped.transcript(), "\nFile name: ^[\n")) << piped.transcript();
+  EXPECT_TRUE(contains(piped.transcript(), "Dialog> {esc}\nCommand: ")) << "the dialog is shown again\n" << piped.transcript();
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder.path())) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"piped.out", "scan.dxf", "scan.tif"}));
+}
+
 } // namespace
 } // namespace shelltest
