@@ -32,6 +32,7 @@ TEST(CommandFaults, EachFaultIsReportedWithItsCodeAndTheHostIsPutBack) {
       {"fault-illegal", "FAULT-ILLEGAL", "illegal instruction (code C000001D)"},
       {"fault-bus", "FAULT-BUS", "bus error (code C0000006)"},
       {"fault-stack", "FAULT-STACK", "stack overflow (code C00000FD)"},
+      {"fault-throw", "FAULT-THROW", "C++ exception (code E06D7363)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <sys/mman.h>
 
 namespace cadhost::modules {
@@ -65,6 +66,11 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) int recurse(int d
   return recurse(depth + 1) + buffer[0];
 }
 
+void throwException() {
+  takeHostState();
+  throw std::runtime_error("thrown by fault-throw");
+}
+
 void stackOverflow() {
   takeHostState();
   sink = recurse(0);
@@ -105,7 +111,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"fault-access", kModal, writeThroughNull}, {"fault-divide", kModal, divideByZero},
     {"fault-illegal", kModal, illegalInstruction}, {"fault-bus", kModal, busError},
-    {"fault-stack", kModal, stackOverflow},     {"fault-probe", kModal, probe},
+    {"fault-stack", kModal, stackOverflow},     {"fault-throw", kModal, throwException},
+    {"fault-probe", kModal, probe},
     {"fault-ask", kTransparent, ask},           {"fault-modal", kModal, ask},
     {"fault-abort", kModal, abortProgram},
 };
