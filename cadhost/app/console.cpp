@@ -28,7 +28,10 @@ struct ConsoleState {
   bool echo = true;          // echo input after the prompt
   int rawDepth = 0;
   std::optional<termios> savedTerminal;
+  std::optional<termios> terminalAtStart; // put back when the program ends
   void (*beforeRead)() = nullptr;
+  std::string input;          // bytes read from standard input and not used yet
+  std::size_t inputPos = 0;   // the first of them
 };
 
 ConsoleState& state() {
@@ -55,30 +58,99 @@ std::optional<std::string> nextScriptLine(ConsoleState& s) {
   return line;
 }
 
-enum class FdRead { line, interrupted, end };
+constexpr char kEscape = 0x1B;
+constexpr char kCtrlC = 0x03;
+constexpr std::size_t kBlock = 64 * 1024; // a pipe is read in blocks, not byte by byte
 
-// Reads up to a newline from file descriptor 0; a SIGINT on a terminal interrupts it. On a
-// terminal a carriage return ends the line too: Enter typed ahead while a dialog held the
-// terminal in raw mode arrives untranslated.
-FdRead readFdLine(std::string& line, bool carriageReturnEnds) {
-  line.clear();
+enum class FdRead { data, interrupted, none, end };
+
+// Reads what standard input has (up to a block) onto the unused input. A SIGINT on a terminal
+// interrupts a wait without limit; with a timeout (ms, not negative) none may come.
+FdRead readMore(ConsoleState& s, int timeoutMs = -1) {
+  if (s.inputPos > 0 && s.inputPos == s.input.size()) {
+    s.input.clear();
+    s.inputPos = 0;
+  }
   for (;;) {
-    char c = 0;
-    const ssize_t n = ::read(0, &c, 1);
-    if (n == 1) {
-      if (c == '\n' || (c == '\r' && carriageReturnEnds)) break;
-      line.push_back(c);
-      continue;
+    if (timeoutMs >= 0) {
+      pollfd fd{0, POLLIN, 0};
+      const int ready = ::poll(&fd, 1, timeoutMs);
+      if (ready == 0) return FdRead::none;
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return FdRead::none;
+      }
+    }
+    char block[kBlock];
+    const ssize_t n = ::read(0, block, sizeof block);
+    if (n > 0) {
+      s.input.append(block, static_cast<std::size_t>(n));
+      return FdRead::data;
     }
     if (n < 0 && errno == EINTR) {
-      if (interruptFlag) return FdRead::interrupted;
+      if (interruptFlag && timeoutMs < 0) return FdRead::interrupted;
       continue;
     }
-    if (line.empty()) return FdRead::end;
-    break; // a last line without a newline
+    return FdRead::end;
+  }
+}
+
+// A terminal in line mode hands over a line as soon as Escape is typed (it is a line end
+// there, see useStandardInput): an arrow key or another key sent as an escape sequence then
+// leaves the rest of its sequence behind, which goes with it.
+void dropEscapeSequenceRest(ConsoleState& s) {
+  std::optional<termios> lineMode;
+  termios now{};
+  if (s.inputPos == s.input.size() && tcgetattr(0, &now) == 0 && (now.c_lflag & ICANON) != 0) {
+    // The rest waits in the terminal's unfinished line: read it as keys.
+    lineMode = now;
+    termios keys = now;
+    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    keys.c_cc[VMIN] = 0;
+    keys.c_cc[VTIME] = 0;
+    tcsetattr(0, TCSANOW, &keys);
+  }
+  const auto next = [&]() -> std::optional<char> {
+    if (s.inputPos == s.input.size() && readMore(s, 30) != FdRead::data) return std::nullopt;
+    return s.input[s.inputPos];
+  };
+  if (const auto first = next(); first && (*first == '[' || *first == 'O')) {
+    ++s.inputPos;
+    while (const auto c = next()) {
+      ++s.inputPos;
+      if (*c >= 0x40 && *c <= 0x7E) break;
+    }
+  }
+  if (lineMode) tcsetattr(0, TCSANOW, &*lineMode);
+}
+
+// One line of standard input, without its end. On a terminal a carriage return ends the line
+// too (Enter typed ahead while a dialog held the terminal in raw mode arrives untranslated),
+// and so does Escape, which stays at the line's end so that the line reads as a cancel.
+FdRead readFdLine(ConsoleState& s, std::string& line, bool terminal) {
+  line.clear();
+  const std::string_view ends = terminal ? std::string_view("\n\r\x1b", 3) : std::string_view("\n");
+  for (;;) {
+    const std::size_t end = s.input.find_first_of(ends, s.inputPos);
+    if (end != std::string::npos) {
+      line.assign(s.input, s.inputPos, end - s.inputPos);
+      s.inputPos = end + 1;
+      if (s.input[end] == kEscape) {
+        line.push_back(kEscape);
+        dropEscapeSequenceRest(s);
+      }
+      break;
+    }
+    const FdRead more = readMore(s);
+    if (more == FdRead::data) continue;
+    if (more == FdRead::interrupted) return FdRead::interrupted;
+    if (s.inputPos == s.input.size()) return FdRead::end;
+    line.assign(s.input, s.inputPos); // a last line without a newline
+    s.inputPos = s.input.size();
+    break;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return FdRead::line;
+  return FdRead::data;
 }
 
 void writeRaw(std::string_view text) {
@@ -87,7 +159,40 @@ void writeRaw(std::string_view text) {
   state().midLine = text.back() != '\n';
 }
 
-bool isCancelText(std::string_view line) { return line == "^C" || line == "\x03"; }
+// "^C" as typed, or Ctrl+C or Escape anywhere in the line.
+bool isCancelText(std::string_view line) {
+  return line == "^C" || line.find(kCtrlC) != std::string_view::npos || line.find(kEscape) != std::string_view::npos;
+}
+
+// A line as the transcript shows it: control characters in caret notation ("^[" for Escape).
+std::string visible(std::string_view line) {
+  std::string shown;
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && c != '\t') {
+      shown += '^';
+      shown += static_cast<char>(byte + 0x40);
+    } else if (byte == 0x7F) {
+      shown += "^?";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// No control character but the tab reaches a command, a file name or any other answer.
+void dropControlCharacters(std::string& line) {
+  std::erase_if(line, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t') || byte == 0x7F;
+  });
+}
+
+void restoreTerminalAtStart() {
+  auto& s = state();
+  if (s.terminalAtStart) tcsetattr(0, TCSANOW, &*s.terminalAtStart);
+}
 
 } // namespace
 
@@ -96,7 +201,15 @@ void useStandardInput() {
   s.source = isatty(0) ? InputSource::terminal : InputSource::stream;
   // A terminal echoes what is typed; anything else is echoed into the transcript.
   s.echo = !(s.source == InputSource::terminal && isatty(1));
-  if (s.source == InputSource::terminal) installInterruptHandler();
+  if (s.source != InputSource::terminal) return;
+  installInterruptHandler();
+  // Escape ends a line as Enter does, so that it cancels the prompt at once, as a CAD host's
+  // command line does; the terminal gets its own setting back when the program ends.
+  termios mode{};
+  if (tcgetattr(0, &mode) != 0) return;
+  s.terminalAtStart = mode;
+  mode.c_cc[VEOL] = kEscape;
+  if (tcsetattr(0, TCSANOW, &mode) == 0) std::atexit(restoreTerminalAtStart);
 }
 
 bool useScriptFile(const std::filesystem::path& file) {
@@ -146,11 +259,9 @@ ReadResult readLine(std::string_view prompt) {
   } else {
     flushOutput();
     clearInterrupt();
-    switch (readFdLine(line, s.source == InputSource::terminal)) {
-    case FdRead::line: break;
-    case FdRead::interrupted: interrupted = true; break;
-    case FdRead::end: s.ended = true; break;
-    }
+    const FdRead read = readFdLine(s, line, s.source == InputSource::terminal);
+    interrupted = read == FdRead::interrupted;
+    s.ended = read == FdRead::end;
   }
   if (s.ended) {
     if (s.midLine) writeRaw("\n");
@@ -162,14 +273,20 @@ ReadResult readLine(std::string_view prompt) {
     result.status = ReadStatus::cancelled;
     return result;
   }
+  const bool cancelled = isCancelText(line);
   if (s.echo) {
-    writeRaw(line);
+    writeRaw(visible(line));
     writeRaw("\n");
+  } else if (cancelled && line.back() == kEscape) {
+    writeRaw("\n"); // the terminal showed the Escape, but no line end
   } else {
     s.midLine = false; // the terminal's own echo ended the line
   }
-  result.status = isCancelText(line) ? ReadStatus::cancelled : ReadStatus::line;
-  if (result.status == ReadStatus::line) result.text = std::move(line);
+  result.status = cancelled ? ReadStatus::cancelled : ReadStatus::line;
+  if (!cancelled) {
+    dropControlCharacters(line);
+    result.text = std::move(line);
+  }
   return result;
 }
 
@@ -232,22 +349,15 @@ void runBeforeReadHook() {
 
 namespace {
 
-// One byte, waiting at most timeoutMs (negative: without limit).
+// One byte of the unused input or, when there is none, of standard input, waiting at most
+// timeoutMs (negative: without limit).
 std::optional<unsigned char> readByte(int timeoutMs) {
-  for (;;) {
-    pollfd fd{0, POLLIN, 0};
-    const int ready = ::poll(&fd, 1, timeoutMs);
-    if (ready == 0) return std::nullopt;
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    unsigned char c = 0;
-    const ssize_t n = ::read(0, &c, 1);
-    if (n == 1) return c;
-    if (n < 0 && errno == EINTR) continue;
-    return std::nullopt;
+  auto& s = state();
+  while (s.inputPos == s.input.size()) {
+    const FdRead read = readMore(s, timeoutMs);
+    if (read == FdRead::none || read == FdRead::end) return std::nullopt;
   }
+  return static_cast<unsigned char>(s.input[s.inputPos++]);
 }
 
 } // namespace

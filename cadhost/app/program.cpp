@@ -12,6 +12,7 @@
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/modules/loader.h"
 #include "cadhost/registry/demand_load.h"
+#include "cadhost/registry/registry_store.h"
 
 namespace cadhost {
 namespace {
@@ -45,6 +46,7 @@ void commandLoop() {
   while (!s.quitRequested) {
     const ReadResult read = readLine(outputMidLine() ? std::string("\n") + kCommandPrompt : kCommandPrompt);
     if (read.status == ReadStatus::endOfInput) break;
+    registry::newInputLine();
     if (read.status == ReadStatus::cancelled) {
       printCancel();
       continue;
@@ -61,6 +63,9 @@ int runProgram(const std::vector<std::string>& arguments) {
   const ParsedOptions parsed = parseProgramOptions(arguments);
   if (!parsed.options) return fail(parsed.error + "\n" + kUsage, 2);
   const ProgramOptions& options = *parsed.options;
+  // Each line of the transcript reaches standard output when it ends: a program killed later
+  // has still shown everything up to there.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 
   if (options.script) {
     if (!useScriptFile(*options.script)) return fail("cannot read the script " + options.script->string(), 2);
@@ -89,7 +94,8 @@ int runProgram(const std::vector<std::string>& arguments) {
 
   commandLoop();
 
-  int status = 0;
+  // A script whose save failed has not done its job, even where it went on.
+  int status = s.failedSave.empty() ? 0 : fail(s.failedSave, 1);
   if (options.saveAs) {
     const std::string error = s.drawing->save(*options.saveAs);
     if (!error.empty()) status = fail(error, 1);

@@ -10,6 +10,7 @@ struct BuiltinCommand {
   const char* name; // global name, upper case
   void (*run)();
   const char* summary;
+  bool transparent = false; // may run at a prompt of another command, typed with a leading '
 };
 
 extern const BuiltinCommand kBuiltinCommands[];

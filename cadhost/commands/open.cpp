@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* kFilePrompt = "Drawing to open: ";
 constexpr const char* kDiscardPrompt = "The drawing has unsaved changes. Discard them? [j/n] <n>: ";
-constexpr const char* kAnswerYesOrNo = "Please answer j (yes) or n (no).\n";
 constexpr const char* kKept = "The drawing stays open.\n";
 
 // A command, a dialog or a pick in progress holds names of the current drawing, and a module
@@ -36,17 +35,9 @@ bool mayReplaceDrawing(const char* command) {
 // True if nothing unsaved would be lost, or the user agrees to lose it.
 bool mayDiscardChanges() {
   if (!drawing().modified()) return true;
-  for (;;) {
-    const TextAnswer answer = askText(kDiscardPrompt, false);
-    if (answer.status != RTNORM) return false;
-    const std::string word = upperAscii(trimBlanks(answer.text));
-    if (word == "J" || word == "JA" || word == "Y" || word == "YES") return true;
-    if (word.empty() || word == "N" || word == "NEIN" || word == "NO") {
-      print(kKept);
-      return false;
-    }
-    print(kAnswerYesOrNo);
-  }
+  const auto discard = askYesNo(kDiscardPrompt);
+  if (discard && !*discard) print(kKept);
+  return discard.value_or(false);
 }
 
 void replaceDrawing(std::unique_ptr<Database> next, std::filesystem::path path) {

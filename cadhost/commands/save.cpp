@@ -5,6 +5,7 @@
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/database.h"
+#include "cadhost/db/save_target.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/editor/prompts.h"
 #include "host/arx.h"
@@ -12,10 +13,20 @@
 namespace cadhost {
 namespace {
 
+// At a terminal, a write-protected file is replaced only if the user says so; elsewhere the
+// save refuses it.
+bool replaceWriteProtected(const std::filesystem::path& file) {
+  if (inputSource() != InputSource::terminal) return false;
+  const SaveTarget target = findSaveTarget(file, false);
+  if (!target.old || !S_ISREG(target.old->st_mode) || !writeProtected(*target.old, target.file)) return false;
+  return askYesNo(file.string() + " is write-protected. Replace it? [j/n] <n>: ").value_or(false);
+}
+
 bool saveTo(const std::filesystem::path& file) {
-  const std::string error = drawing().save(file);
+  const std::string error = drawing().save(file, replaceWriteProtected(file));
   if (!error.empty()) {
     print("Cannot save the drawing: " + error + "\n");
+    if (inputSource() != InputSource::terminal) session().failedSave = error;
     return false;
   }
   print("Saved " + file.string() + "\n");

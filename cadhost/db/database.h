@@ -103,8 +103,9 @@ public:
   Database& operator=(const Database&) = delete;
 
   // Writes the drawing atomically: a temporary file beside the target, then a rename. Returns an
-  // error message naming the file, empty on success; on failure the old file stays whole.
-  std::string save(const std::filesystem::path& file) const;
+  // error message naming the file, empty on success; on failure the old file stays whole. A
+  // write-protected file is refused unless replaceWriteProtected (see save_target.h).
+  std::string save(const std::filesystem::path& file, bool replaceWriteProtected = false) const;
   // The DXF text as save writes it.
   std::string serialize() const;
 

@@ -1,11 +1,14 @@
-// Saving a drawing: every live record's tags in file order, then an atomic replacement of the file.
+// Saving a drawing: every live record's tags in file order, then an atomic replacement of the
+// file (or, for a file with other hard links, a rewrite in place from a complete copy).
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "cadhost/db/database_impl.h"
+#include "cadhost/db/save_target.h"
 #include "cadhost/dxf/writer.h"
 
 namespace cadhost {
@@ -53,35 +56,59 @@ std::string Database::serialize() const {
   return out;
 }
 
-std::string Database::save(const std::filesystem::path& file) const {
-  const std::string name = file.string();
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return name + ": cannot be saved: " + std::strerror(errno);
-  // mkstemp makes the file private; a drawing keeps the permissions of the file it replaces, or
-  // gets the usual ones.
-  struct stat old {};
-  if (::stat(name.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    ::fchmod(fd, old.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+namespace {
+
+// Writes what the temporary file holds over the target itself, for a file with other hard
+// links, which a rename would part from it. False with errno set on failure.
+bool copyInPlace(int from, const std::filesystem::path& target) {
+  const int to = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (to < 0) return false;
+  bool ok = ::lseek(from, 0, SEEK_SET) == 0;
+  std::string block(kChunk, '\0');
+  off_t size = 0;
+  while (ok) {
+    const ssize_t n = ::read(from, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = writeAll(to, std::string_view(block.data(), static_cast<std::size_t>(n)));
+    size += n;
   }
+  ok = ok && ::ftruncate(to, size) == 0 && ::fsync(to) == 0;
+  const int error = errno;
+  if (::close(to) != 0 && ok) return false;
+  errno = error;
+  return ok;
+}
+
+} // namespace
+
+std::string Database::save(const std::filesystem::path& file, bool replaceWriteProtected) const {
+  const std::string name = file.string();
+  const auto failed = [&](const std::string& why) { return name + ": cannot be saved: " + why; };
+  const SaveTarget target = findSaveTarget(file, replaceWriteProtected);
+  if (!target.problem.empty()) return failed(target.problem);
+  removeStaleTemporaries(target.file);
+
+  TemporaryFile temporary(target.file);
+  if (temporary.fd() < 0) return failed(std::strerror(temporary.openError()));
+  temporary.takeOwnership(target.old);
   std::string piece;
   piece.reserve(kChunk + (64u << 10));
-  const bool written = writeDrawing(*impl_, piece, kChunk, [&](const std::string& data) { return writeAll(fd, data); }) &&
-                       ::fsync(fd) == 0;
-  const int writeError = errno;
-  if (::close(fd) != 0 || !written) {
-    ::unlink(temporary.c_str());
-    return name + ": cannot be saved: " + std::strerror(written ? errno : writeError);
-  }
-  if (::rename(temporary.c_str(), name.c_str()) != 0) {
-    const int renameError = errno;
-    ::unlink(temporary.c_str());
-    return name + ": cannot be saved: " + std::strerror(renameError);
+  if (!writeDrawing(*impl_, piece, kChunk, [&](const std::string& data) { return writeAll(temporary.fd(), data); }) ||
+      ::fsync(temporary.fd()) != 0)
+    return failed(std::strerror(errno));
+
+  if (target.old && target.old->st_nlink > 1) {
+    if (!copyInPlace(temporary.fd(), target.file)) {
+      const std::string reason = std::strerror(errno);
+      const std::string& whole = temporary.keep();
+      return failed(reason + (whole.empty() ? std::string() : "; the drawing as saved is in " + whole));
+    }
+  } else if (!temporary.renameOverTarget()) {
+    return failed(std::strerror(errno));
   }
   impl_->modified = false;
   return {};

@@ -103,6 +103,7 @@ InputItem nextInput(std::string_view prompt) {
     if (!session().commandNames.empty() && !read.text.empty() && read.text.front() == '\'') {
       if (const auto word = parseCommandWord(read.text)) {
         runCommand(read.text);
+        if (outputMidLine()) print("\n"); // the prompt asked again starts a line of its own
         continue;
       }
     }

@@ -74,6 +74,17 @@ TextAnswer askText(std::string_view prompt, bool spacesAllowed) {
   return answer;
 }
 
+std::optional<bool> askYesNo(std::string_view prompt) {
+  for (;;) {
+    const TextAnswer answer = askText(prompt, false);
+    if (answer.status != RTNORM) return std::nullopt;
+    const std::string word = upperAscii(trimBlanks(answer.text));
+    if (word == "J" || word == "JA" || word == "Y" || word == "YES") return true;
+    if (word.empty() || word == "N" || word == "NEIN" || word == "NO") return false;
+    print("Please answer j (yes) or n (no).\n");
+  }
+}
+
 void showAlert(std::string_view utf8) {
   print("\n** ");
   print(utf8);

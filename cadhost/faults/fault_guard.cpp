@@ -4,7 +4,7 @@
 // sanitizers' own among them), and the previous ones are put back when the outermost guard ends.
 #include "cadhost/faults/fault_guard.h"
 
-#include "platform/windows.h"
+#include "cadhost/faults/fault_codes.h"
 
 #include <csetjmp>
 #include <csignal>
@@ -15,8 +15,6 @@
 
 namespace cadhost::faults {
 namespace {
-
-constexpr DWORD kIntegerOverflow = 0xC0000095; // INT_MIN / -1 traps like a division by zero
 
 struct GuardFrame {
   sigjmp_buf jump;
@@ -67,6 +65,8 @@ DWORD codeFor(int signal, const siginfo_t* info, const void* context) {
     return info->si_code == FPE_INTOVF ? kIntegerOverflow : EXCEPTION_INT_DIVIDE_BY_ZERO;
   case SIGILL:
     return EXCEPTION_ILLEGAL_INSTRUCTION;
+  case SIGBUS:
+    return info->si_code == BUS_ADRALN ? kDatatypeMisalignment : kInPageError;
   default:
     return isStackOverflow(info, context) ? EXCEPTION_STACK_OVERFLOW : EXCEPTION_ACCESS_VIOLATION;
   }

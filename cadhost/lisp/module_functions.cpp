@@ -4,6 +4,7 @@
 #include "cadhost/faults/test_hook.h"
 #include "cadhost/lisp/runtime.h"
 #include "cadhost/modules/module_address.h"
+#include "cadhost/modules/module_calls.h"
 #include "cadhost/modules/module_records.h"
 #include "platform/windows.h"
 
@@ -79,6 +80,7 @@ Value callModuleFunction(const std::string& name, const DefinedFunction& functio
   callFrames().push_back(&frame);
   PendingCall* outer = pendingCall;
   pendingCall = &call;
+  const cadhost::modules::ModuleCall counted(function.owner);
   int answer = 0;
   const DWORD fault = platformCallGuarded(runPendingCall, &answer);
   pendingCall = outer;

@@ -13,16 +13,6 @@ constexpr int kNotApplicable = 5;
 
 class DocumentManager final : public AcApDocManager {
 public:
-  DocumentManager() {
-    // A fault skips the enables and pops of the frames it leaves: put both back.
-    faults::addStateToRestore([this] {
-      return std::function<void()>([this, disables = disables_, resources = resources_] {
-        disables_ = disables;
-        resources_ = resources;
-      });
-    });
-  }
-
   int disableDocumentActivation() override {
     ++disables_;
     return kOk;
@@ -48,6 +38,14 @@ public:
   std::size_t depth() const { return resources_.size(); }
   int disables() const { return disables_; }
 
+  // A fault skips the enables and pops of the frames it leaves: put both back.
+  std::function<void()> snapshot() {
+    return [this, disables = disables_, resources = resources_] {
+      disables_ = disables;
+      resources_ = resources;
+    };
+  }
+
 private:
   int disables_ = 0;
   std::vector<HINSTANCE> resources_;
@@ -57,6 +55,12 @@ DocumentManager& manager() {
   static DocumentManager instance;
   return instance;
 }
+
+// Registered at start, so that a guard entered before the first use still puts it back.
+const bool registered = [] {
+  faults::addStateToRestore([] { return manager().snapshot(); });
+  return true;
+}();
 
 } // namespace
 

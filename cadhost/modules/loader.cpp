@@ -3,6 +3,7 @@
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/modules/command_stack.h"
 #include "cadhost/modules/module_address.h"
+#include "cadhost/modules/module_calls.h"
 #include "cadhost/modules/module_records.h"
 #include "platform/windows.h"
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
-#include <execinfo.h>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -55,6 +55,7 @@ AcRx::AppRetCode sendMessage(ModuleRecord& record, AcRx::AppMsgCode message) {
   PendingMessage call{&record, message};
   PendingMessage* outer = pendingMessage;
   pendingMessage = &call;
+  const ModuleCall counted(record.info.instance);
   int answer = AcRx::kRetOK;
   const DWORD fault = platformCallGuarded(sendPending, &answer);
   pendingMessage = outer;
@@ -74,16 +75,6 @@ void discard(std::vector<std::unique_ptr<ModuleRecord>>::iterator it) {
   void* library = record.library;
   moduleRecords().erase(it);
   dlclose(library);
-}
-
-// True while a function of the module is on the call stack: unmapping it then would return
-// into code that is gone.
-bool runningNow(HINSTANCE module) {
-  void* frames[256];
-  const int count = backtrace(frames, static_cast<int>(std::size(frames)));
-  for (int i = 0; i < count; ++i)
-    if (moduleOfAddress(frames[i]) == module) return true;
-  return false;
 }
 
 std::vector<std::unique_ptr<ModuleRecord>>::iterator findByName(std::string_view name) {
@@ -146,8 +137,13 @@ LoadResult loadModule(std::string_view nameOrPath) {
   if (!fs::is_regular_file(path, error)) return {false, notFound(path)};
   const fs::path real = fs::canonical(path, error);
   if (error) return {false, "Cannot find module \"" + path.string() + "\"."};
-  for (const auto& record : moduleRecords())
+  for (const auto& record : moduleRecords()) {
     if (record->info.path == real) return {false, shown + " is already loaded."};
+    // A second copy would register the same commands and AutoLISP functions over the first's.
+    if (sameText(record->info.fileName, shown))
+      return {false, shown + " is already loaded from " + record->info.path.string() + "; \"" + path.string() +
+                         "\" was not loaded."};
+  }
   if (!isSharedObject(real)) return {false, "\"" + path.string() + "\" is not a module."};
 
   dlerror();
@@ -195,7 +191,8 @@ LoadResult unloadModule(std::string_view name) {
   ModuleRecord& record = **it;
   const std::string shown = record.info.fileName;
   if (record.info.locked) return {false, shown + " is locked and cannot be unloaded."};
-  if (runningNow(record.info.instance)) return {false, shown + " is running and cannot be unloaded now."};
+  // Unmapping a module while a call into it is in progress would return into code that is gone.
+  if (callsInto(record.info.instance) > 0) return {false, shown + " is running and cannot be unloaded now."};
   if (sendMessage(record, AcRx::kUnloadAppMsg) == AcRx::kRetError)
     return {false, shown + " refused to unload."};
   // The message may have changed the list: find the record again.

@@ -1,6 +1,8 @@
 #include "cadhost/registry/demand_load.h"
 
-#include <vector>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "cadhost/app/console.h"
 #include "cadhost/modules/command_stack.h"
@@ -11,14 +13,13 @@
 namespace cadhost {
 namespace {
 
-struct Entry {
-  registry::DemandLoadApplication application;
-  bool failed = false; // not to be tried again in this run
-};
+// Applications whose module could not be loaded: not tried again in this run, so that the
+// message comes once. Named by hive, logical name and Loader path.
+using Tried = std::tuple<int, std::string, std::string>;
 
-std::vector<Entry>& entries() {
-  static std::vector<Entry> list;
-  return list;
+std::set<Tried>& failed() {
+  static std::set<Tried> all;
+  return all;
 }
 
 } // namespace
@@ -26,24 +27,22 @@ std::vector<Entry>& entries() {
 void startRegistry(const std::filesystem::path& file) {
   const std::string error = registry::openRegistry(file);
   if (!error.empty()) print(error + "\n");
-  entries().clear();
-  for (auto& app : registry::demandLoadApplications(registry::currentRegistry()))
-    entries().push_back({std::move(app), false});
+  failed().clear();
 }
 
 bool demandLoadCommand(std::string_view name) {
-  for (Entry& entry : entries()) {
+  // The entries as the registry holds them now: another process may have changed them.
+  for (const auto& app : registry::demandLoadApplications(registry::currentRegistry())) {
     bool listed = false;
-    // Registry texts are Latin-1, what the user typed is UTF-8.
-    for (const auto& command : entry.application.commands)
-      listed = listed || registry::sameName(latin1ToUtf8(command), name);
-    if (!listed || entry.failed) continue;
-    const auto& app = entry.application;
-    const std::string loader = latin1ToUtf8(app.loader.string());
+    // Command names are Latin-1 in the registry, what the user typed is UTF-8.
+    for (const auto& command : app.commands) listed = listed || registry::sameName(latin1ToUtf8(command), name);
+    const Tried key{static_cast<int>(app.hive), app.logicalName, app.loader.string()};
+    if (!listed || failed().contains(key)) continue;
+    // The Loader value holds the module path's bytes as the file system has them.
+    const std::string& loader = app.loader.native();
     std::error_code ec;
-    // A failed application is not tried again in this run, so its message comes once.
-    entry.failed = true;
-    if (!std::filesystem::is_regular_file(loader, ec)) {
+    failed().insert(key);
+    if (!std::filesystem::is_regular_file(app.loader, ec)) {
       print("Cannot demand-load " + latin1ToUtf8(app.logicalName) + " for " + std::string(name) + ": " + loader +
             " does not exist.\n");
       return false;
@@ -52,7 +51,7 @@ bool demandLoadCommand(std::string_view name) {
     if (!loaded.message.empty()) print(loaded.message + "\n");
     if (!loaded.ok || !modules::findCommand(name)) return false;
     // Loaded and serving the command: after an ARXUNLOAD it may be loaded again.
-    entry.failed = false;
+    failed().erase(key);
     return true;
   }
   return false;

@@ -8,8 +8,8 @@
 
 namespace cadhost {
 
-// At start: opens the registry file (empty: the default file), reports a file that cannot be
-// read, and reads the demand-load entries.
+// At start: opens the registry file (empty: the default file) and reports a file that cannot be
+// read. The demand-load entries are looked up in it whenever a command is typed.
 void startRegistry(const std::filesystem::path& file);
 
 // Loads the module registered for this command (a bare name: no '_', '.' or '\'' prefixes).

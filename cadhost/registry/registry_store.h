@@ -1,6 +1,10 @@
-// The process-wide registry, kept in a REGEDIT4 file. Every change is written back at once,
-// atomically (a temporary file beside it, then a rename). A file that cannot be parsed is
+// The process-wide registry, kept in a REGEDIT4 file that other cadhost processes may share.
+// It is read again whenever the file has changed; every change is made under a lock to the file
+// as it is then and written back at once, atomically (a temporary file beside the file that the
+// path leads to, through symbolic links, then a rename). A file that cannot be parsed is
 // reported by openRegistry and from then on never written: the registry is read-only and empty.
+// A file that cannot be written (write-protected, or its folder) is left alone, and the failure
+// is printed.
 #pragma once
 
 #include <filesystem>
@@ -26,9 +30,12 @@ const Registry& currentRegistry();
 
 enum class ChangeResult { changed, unchanged, refused, notSaved };
 
-// Applies change to a copy of the registry; if change returns true, the copy is saved and then
-// becomes the registry. refused: the registry is read-only; notSaved: the file could not be
-// written, and the registry is as it was.
+// Applies change to a copy of the registry as the file holds it now; if change returns true, the
+// copy is saved and then becomes the registry. refused: the registry is read-only; notSaved: the
+// file could not be written (the reason was printed), and it is as it was.
 ChangeResult changeRegistry(const std::function<bool(Registry&)>& change);
+
+// A new line was typed at the command prompt: a failure to write is told again from now on.
+void newInputLine();
 
 } // namespace cadhost::registry

@@ -92,13 +92,18 @@ extern "C" LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD
   if (!(target->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::string bytes(reinterpret_cast<const char*>(data), data ? dataSize : 0);
   const OpenKey where = *target;
-  return resultOf(changeRegistry([&](Registry& registry) {
+  bool removed = false;
+  const LONG status = resultOf(changeRegistry([&](Registry& registry) {
+    // The change is made to the file as it is now: another process may have removed the key.
     RegistryKey* k = findKey(registry.root(where.hive), where.path);
+    removed = k == nullptr;
+    if (removed) return false;
     const RegistryValue* old = findValue(*k, valueName ? valueName : "");
     if (old && old->type == type && old->data == bytes) return false;
     setValue(*k, valueName ? valueName : "", type, std::move(bytes));
     return true;
   }));
+  return removed ? ERROR_INVALID_HANDLE : status;
 }
 
 extern "C" LONG RegCloseKey(HKEY key) {

@@ -8,12 +8,14 @@ set(MODULE_HOSTING_SOURCES
   ${CMAKE_SOURCE_DIR}/cadhost/lisp/module_functions.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/lisp/lisp.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/faults/fault_guard.cpp
+  ${CMAKE_SOURCE_DIR}/cadhost/faults/fault_codes.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/faults/test_hook.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/modules/module_address.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/modules/command_stack.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/modules/doc_manager.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/modules/dynamic_linker.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/modules/loader.cpp
+  ${CMAKE_SOURCE_DIR}/cadhost/modules/module_calls.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/modules/module_files.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/modules/sys_registry.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/app/console.cpp

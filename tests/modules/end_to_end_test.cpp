@@ -42,6 +42,24 @@ TEST(HostingEndToEnd, TheModuleFindsItsHandleAndRealPath) {
       << registry;
 }
 
+// A second copy of a loaded module, from another folder, is refused with the first one's path;
+// the first keeps its commands and AutoLISP functions.
+TEST(HostingEndToEnd, TheSameModuleFromASecondPathIsRefused) {
+  TempFolder folder;
+  fs::create_directories(folder / "copy");
+  fs::copy_file(testsupport::tarvelinArx(), folder / "copy" / "Tarvelin.arx");
+  const RunResult run = testsupport::runCadhost(folder.path(), {"--load", testsupport::tarvelinArx()},
+                                                "arxload\ncopy/Tarvelin.arx\n(tarv-nv)\n\narxunload\nTarvelin\n(tarv-nv)\n");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(contains(run.transcript, "Tarvelin.arx is already loaded from " +
+                                           fs::canonical(testsupport::tarvelinArx()).string() +
+                                           "; \"copy/Tarvelin.arx\" was not loaded.\n"))
+      << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "\nIn den Vordergrund setzen\n")) << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "Tarvelin.arx unloaded.\nCommand: (tarv-nv)\n; error: no function definition"))
+      << "no function of the copy is left behind\n" << run.transcript;
+}
+
 // AutoLISP over cadhost's own selection sets and entity data.
 TEST(HostingEndToEnd, AutoLispSelectionSetsLiveWhileAVariableHoldsThem) {
   TempFolder folder;

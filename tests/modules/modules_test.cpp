@@ -4,6 +4,7 @@
 #include "cadhost/modules/command_stack.h"
 #include "cadhost/modules/doc_manager.h"
 #include "cadhost/modules/loader.h"
+#include "cadhost/modules/module_calls.h"
 #include "platform/windows.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,15 @@ std::string listing() {
 
 std::string lastUnloadMessage;
 
+// Unloads from deep below the caller, as a command nested in many others would: whether the
+// module is running cannot be seen from the nearest frames.
+__attribute__((noinline)) std::string unloadFromDepth(const std::string& name, int depth) {
+  if (depth == 0) return unloadModule(name).message;
+  volatile char frame[64] = {};
+  std::string message = unloadFromDepth(name, depth - 1);
+  return frame[0] == 0 ? message : std::string();
+}
+
 } // namespace
 
 // The host's acedCommand, as far as these tests need it: ARXUNLOAD with a module name.
@@ -51,7 +61,7 @@ extern "C" int acedCommand(int type, ...) {
   const std::string name = nameType == RTSTR ? va_arg(args, const char*) : "";
   va_end(args);
   if (command != "ARXUNLOAD") return RTERROR;
-  lastUnloadMessage = unloadModule(name).message;
+  lastUnloadMessage = unloadFromDepth(name, 300);
   return RTNORM;
 }
 
@@ -232,7 +242,12 @@ TEST_F(Modules, UnloadingForgetsEverythingTheModuleRegistered) {
 
 TEST_F(Modules, AModuleIsNotUnmappedWhileItsCodeRuns) {
   ASSERT_TRUE(loadModule(SAMPLE_MODULE).ok);
-  findCommand("sample-unload-self")->function();
+  {
+    // As the host runs a module's command: counted as a call into that module.
+    const auto command = findCommand("sample-unload-self");
+    const ModuleCall counted(command->module);
+    command->function();
+  }
   EXPECT_EQ(lastUnloadMessage, "sample.arx is running and cannot be unloaded now.");
   EXPECT_EQ(loadedModules().size(), 1u);
   EXPECT_EQ(unloadModule("other").message, "other is not loaded. Loaded: sample.arx.");

@@ -5,6 +5,11 @@
 #include "cadhost/registry/applications.h"
 #include "cadhost/registry/regedit_format.h"
 #include "tests/support/run_cadhost.h"
+#include "tests/support/terminal.h"
+
+#include <sys/stat.h>
+
+#include <future>
 
 namespace cadhost::registry {
 namespace {
@@ -173,6 +178,107 @@ TEST_F(DemandLoad, UnreadableRegistryIsReportedAndKept) {
       << result.transcript;
   EXPECT_NE(result.transcript.find(kModuleRemoved), std::string::npos) << result.transcript;
   EXPECT_EQ(readFile(folder / "registry.reg"), broken);
+}
+
+// Two sessions on one registry file: each change is made to the file as it is then, and a
+// session looks its demand-load entries up when a command is typed.
+TEST_F(DemandLoad, TwoSessionsOnOneRegistryFileKeepEachOthersChanges) {
+  testsupport::Terminal withModule(folder.path(), {"--load", testsupport::tarvelinArx(), "--registry", registryArg()});
+  testsupport::Terminal withoutModule(folder.path(), {"--registry", registryArg()});
+  ASSERT_TRUE(withModule.waitFor("Command: ")) << withModule.screen();
+  ASSERT_TRUE(withoutModule.waitFor("Command: ")) << withoutModule.screen();
+  withModule.type("tarv-install\r");
+  ASSERT_TRUE(withModule.waitFor("Command: ")) << withModule.screen();
+
+  // Another session uninstalls; the first one installs again, and the entries are there.
+  ASSERT_EQ(run("tarv-uninstall\n").status, 0);
+  EXPECT_FALSE(findKey(parsed(folder / "registry.reg").machine, applicationPath("Tarvelin_ARX")));
+  withModule.type("tarv-install\r");
+  ASSERT_TRUE(withModule.waitFor("Command: ")) << withModule.screen();
+  const Registry installed = parsed(folder / "registry.reg");
+  const RegistryKey* app = findKey(installed.machine, applicationPath("Tarvelin_ARX"));
+  ASSERT_TRUE(app) << readFile(folder / "registry.reg");
+  EXPECT_EQ(text(app, "Loader"), std::filesystem::canonical(testsupport::tarvelinArx()).string());
+
+  // Uninstalled by another session, the command no longer loads the module in the open one.
+  ASSERT_EQ(run("tarv-uninstall\n").status, 0);
+  withoutModule.type("tarv-nv\r");
+  ASSERT_TRUE(withoutModule.waitFor("Unknown command \"TARV-NV\"")) << withoutModule.screen();
+  EXPECT_EQ(withoutModule.screen().find(kTitle), std::string::npos) << withoutModule.screen();
+  withModule.type("quit\r");
+  withoutModule.type("quit\r");
+  EXPECT_EQ(withModule.waitForExit(), 0);
+  EXPECT_EQ(withoutModule.waitForExit(), 0);
+}
+
+// Sessions that change the registry at the same time lose none of each other's changes.
+TEST_F(DemandLoad, ChangesMadeAtTheSameTimeAreAllKept) {
+  constexpr int kSessions = 4, kApplications = 25;
+  std::vector<std::future<testsupport::RunResult>> sessions;
+  std::vector<std::unique_ptr<TempFolder>> folders;
+  for (int i = 0; i < kSessions; ++i) {
+    std::string script;
+    for (int a = 0; a < kApplications; ++a) script += "register-app\nApp" + std::to_string(i) + "_" + std::to_string(a) + "\n";
+    folders.push_back(std::make_unique<TempFolder>());
+    sessions.push_back(std::async(std::launch::async, [this, script, &where = *folders.back()] {
+      return runCadhost(where.path(), {"--load", REGISTERING_MODULE, "--registry", registryArg()}, script);
+    }));
+  }
+  for (auto& session : sessions) {
+    const testsupport::RunResult result = session.get();
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.transcript.find("not registered"), std::string::npos) << result.transcript;
+  }
+  const Registry registry = parsed(folder / "registry.reg");
+  for (int i = 0; i < kSessions; ++i)
+    for (int a = 0; a < kApplications; ++a) {
+      const std::string name = "App" + std::to_string(i) + "_" + std::to_string(a);
+      EXPECT_TRUE(findKey(registry.machine, applicationPath(name))) << name;
+    }
+}
+
+// A registry file that may not be written is left as it is, and the user is told; one reached
+// through a symbolic link is written where the link leads, and the link stays.
+TEST_F(DemandLoad, WriteProtectedRegistryIsLeftAloneAndALinkIsWrittenThrough) {
+  ASSERT_EQ(run("tarv-install\n").status, 0);
+  const std::string installed = readFile(folder / "registry.reg");
+  ASSERT_EQ(::chmod((folder / "registry.reg").c_str(), 0444), 0);
+  const auto refused = run("tarv-uninstall\n");
+  EXPECT_EQ(readFile(folder / "registry.reg"), installed);
+  struct stat info {};
+  ASSERT_EQ(::stat((folder / "registry.reg").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+  EXPECT_NE(refused.transcript.find("registry.reg was not changed: it is write-protected."), std::string::npos)
+      << refused.transcript;
+
+  ASSERT_EQ(::chmod((folder / "registry.reg").c_str(), 0640), 0);
+  std::filesystem::create_symlink(folder / "registry.reg", folder / "link.reg");
+  const auto through = runCadhost(folder.path(), {"--load", testsupport::tarvelinArx(), "--registry", "link.reg"},
+                                  "tarv-uninstall\n");
+  ASSERT_EQ(through.status, 0) << through.transcript;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.reg"));
+  EXPECT_FALSE(findKey(parsed(folder / "registry.reg").machine, applicationPath("Tarvelin_ARX")));
+  ASSERT_EQ(::stat((folder / "registry.reg").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// The Loader value holds the module path's bytes as the file system has them, and demand
+// loading uses them as such.
+TEST_F(DemandLoad, ModuleInAFolderWithANonAsciiNameIsDemandLoaded) {
+  const std::filesystem::path where = folder / "\xc3\x9c" "bersicht";
+  std::filesystem::create_directory(where);
+  std::filesystem::copy_file(testsupport::tarvelinArx(), where / "Tarvelin.arx");
+  ASSERT_EQ(runCadhost(folder.path(), {"--load", (where / "Tarvelin.arx").string(), "--registry", registryArg()},
+                       "tarv-install\n")
+                .status,
+            0);
+  const Registry installed = parsed(folder / "registry.reg");
+  const RegistryKey* app = findKey(installed.machine, applicationPath("Tarvelin_ARX"));
+  ASSERT_TRUE(app);
+  EXPECT_EQ(text(app, "Loader"), std::filesystem::canonical(where / "Tarvelin.arx").string());
+  const auto loaded = run("tarv-nv\n\n", false);
+  EXPECT_NE(loaded.transcript.find("Tarvelin.arx loaded."), std::string::npos) << loaded.transcript;
+  EXPECT_NE(loaded.transcript.find("In den Vordergrund setzen"), std::string::npos) << loaded.transcript;
 }
 
 } // namespace

@@ -19,7 +19,7 @@ TEST(FaultRecovery, NextCommandReadsItsOwnInputAfterAFaultInsideANestedCommandOr
     SCOPED_TRACE(c.name);
     TempFolder folder;
     const std::string kind = std::string(c.code) == "C0000005" ? "access" : "divide";
-    const std::string script = "(cadhost-arm-fault \"" + kind + "@input\")\n" + c.call + "\nlist\nall\n\ncommands\n";
+    const std::string script = "(cadhost-arm-fault \"" + kind + "@input\")\n" + c.call + "\nlist\nall\n\ncommands\nsetvar\ncmdecho\n\n";
     // What the frames jumped over owned is lost, as a fault skips their destructors.
     const RunResult run = runOnPlan(folder, script, {"--load", testsupport::tarvelinArx(), "--save-as", "out.dxf"},
                                     {"ASAN_OPTIONS=detect_leaks=0"});
@@ -28,6 +28,7 @@ TEST(FaultRecovery, NextCommandReadsItsOwnInputAfterAFaultInsideANestedCommandOr
     EXPECT_TRUE(contains(run.transcript, "Command: list\nSelect objects: all\n7 found, 7 total\nSelect objects: \n"))
         << run.transcript;
     EXPECT_TRUE(contains(run.transcript, "Command: commands\nBuilt-in commands:")) << run.transcript;
+    EXPECT_TRUE(contains(run.transcript, "New value for CMDECHO <1>: ")) << "CMDECHO is set back\n" << run.transcript;
     EXPECT_EQ(occurrences(testsupport::readFile(folder / "out.dxf"), "\nLINE\n"), 4u) << "no copy was made";
   }
 }

@@ -51,8 +51,8 @@ TEST(OpenAndNew, CurrentDrawingStaysWhenTheNewOneCannotBeOpenedOrChangesAreKept)
       {"changes kept by n", "open\nn\n", "Discard them? [j/n] <n>: n\nThe drawing stays open.", true},
       {"changes kept by Enter", "new\n\n", "Discard them? [j/n] <n>: \nThe drawing stays open.", true},
       {"question cancelled", "open\n^C\n", "*Cancel*", true},
-      {"not while another command runs", "line\n3,3\n'new\n\n",
-       "NEW cannot change the drawing while another command is running.", true},
+      {"not at a prompt of another command", "line\n3,3\n'new\n\n",
+       "NEW cannot be used transparently: type it at the command prompt.", true},
       {"changes discarded by j", "new\nmaybe\nj\n", "Please answer j (yes) or n (no).", false},
   };
   for (const auto& c : cases) {

@@ -91,7 +91,8 @@ TEST(Program, SaveSaveAsAndSaveAsOption) {
                                   "save\n"                   // writes sub/copy.dxf again
                                   "saveas\nno/such/folder/x.dxf\n",
                                   {"--save-as", "final.dxf"});
-  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.status, 1) << "a save failed in the script";
+  EXPECT_TRUE(contains(run.errors, "no/such/folder/x.dxf: cannot be saved")) << run.errors;
   const std::string original = testsupport::readFile(fixture("plan.dxf"));
   EXPECT_EQ(testsupport::readFile(folder / "plan.dxf"), original) << "SAVEAS leaves the opened file alone";
   const std::string copy = testsupport::readFile(folder / "sub/copy.dxf");

@@ -83,8 +83,8 @@ TEST(SpineEndToEnd, CommandNamesReachTheirRows) {
       {"TARVELIN\n{esc}\n", kTransformDialog},
       {"tarv\n{esc}\n", kTransformDialog},
       {"tarv-uninstall\n", kUninstalled},
-      // Transparent inside LINE: CMDNAMES is LINE'TARV-NV, the part after the apostrophe counts.
-      {"LINE\n0,0\n'tarv-nv\n\n^C\n", kToFront},
+      // The module's commands are modal: at a prompt of LINE the host refuses 'tarv-nv.
+      {"LINE\n0,0\n'tarv-nv\n\n^C\n", "TARV-NV cannot be used transparently"},
   };
   for (const Case& c : cases) {
     TempFolder folder;

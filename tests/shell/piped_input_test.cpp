@@ -1,0 +1,104 @@
+// cadhost reading its standard input from a pipe, as a program that drives it would.
+#include "tests/shell/shell_fixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace shelltest {
+namespace {
+
+// cadhost with a pipe as standard input and a file as standard output.
+class PipedCadhost {
+public:
+  PipedCadhost(const TempFolder& folder, const std::vector<std::string>& args) : out_(folder / "piped.out") {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    std::vector<std::string> argv{testsupport::cadhostExe()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(folder.path().c_str()) != 0) _exit(127);
+      const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fds[0], 0);
+      ::dup2(out, 1);
+      ::close(fds[1]);
+      setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+      std::vector<char*> raw;
+      for (auto& a : argv) raw.push_back(a.data());
+      raw.push_back(nullptr);
+      ::execv(raw[0], raw.data());
+      _exit(127);
+    }
+    ::close(fds[0]);
+    in_ = fds[1];
+  }
+  ~PipedCadhost() {
+    if (in_ >= 0) ::close(in_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  void send(const std::string& text) { EXPECT_EQ(::write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
+  int closeAndWait() {
+    ::close(in_);
+    in_ = -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string transcript() const { return testsupport::readFile(out_); }
+
+private:
+  fs::path out_;
+  pid_t pid_ = -1;
+  int in_ = -1;
+};
+
+// Lines given all at once, a dialog's lines among them and a last line without its newline,
+// are read in order, exactly as from a script.
+TEST(PipedInput, LinesAreReadInOrderAsFromAScript) {
+  const std::string input = "line\n0,0\n1,1\n\ntarv-about\n{esc}\nlist\nL\n\ncommands";
+  TempFolder folder;
+  const RunResult fromScript = runOnPlan(folder, input, {"--load", testsupport::tarvelinArx()});
+  ASSERT_EQ(fromScript.status, 0) << fromScript.errors;
+  PipedCadhost piped(folder, {"plan.dxf", "--load", testsupport::tarvelinArx()});
+  piped.send(input);
+  EXPECT_EQ(piped.closeAndWait(), 0);
+  EXPECT_EQ(piped.transcript(), fromScript.transcript);
+  EXPECT_TRUE(contains(piped.transcript(), "Command: commands\nBuilt-in commands:")) << piped.transcript();
+}
+
+// No control character of the input reaches an answer; Escape in a line cancels the prompt.
+TEST(PipedInput, ControlCharactersNeverReachAnAnswer) {
+  TempFolder folder;
+  PipedCadhost piped(folder, {});
+  piped.send("saveas\n\x1b\nsaveas\nt\x07" "ab\x01" ".dxf\n");
+  EXPECT_EQ(piped.closeAndWait(), 0);
+  EXPECT_TRUE(contains(piped.transcript(), "File name: ^[\n*Cancel*\n")) << piped.transcript();
+  EXPECT_TRUE(contains(piped.transcript(), "File name: t^Gab^A.dxf\nSaved tab.dxf\n")) << piped.transcript();
+  EXPECT_TRUE(fs::exists(folder / "tab.dxf"));
+}
+
+// Escape at the file name of a dialog's file prompt cancels it: no world file named with it.
+TEST(PipedInput, EscapeAtADialogFilePromptWritesNoFile) {
+  TempFolder folder;
+  for (const char* file : {"scan.dxf", "scan.tif"}) fs::copy_file(testsupport::sourceDir() / "examples" / file, folder / file);
+  PipedCadhost piped(folder, {"scan.dxf", "--load", testsupport::tarvelinArx()});
+  piped.send("tarv\nb\n#33\nl\nALL\n\nx\ni\n\x1b\n{esc}\n");
+  EXPECT_EQ(piped.closeAndWait(), 0);
+  EXPECT_TRUE(contains(piped.transcript(), "Proposed name: scan.tfw\n"))
+      << piped.transcript();
+  EXPECT_TRUE(contains(piped.transcript(), "\nFile name: ^[\n")) << piped.transcript();
+  EXPECT_TRUE(contains(piped.transcript(), "Dialog> {esc}\nCommand: ")) << "the dialog is shown again\n" << piped.transcript();
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder.path())) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"piped.out", "scan.dxf", "scan.tif"}));
+}
+
+} // namespace
+} // namespace shelltest
