@@ -50,6 +50,20 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
   return length;
 }
 
+// "\U+XXXX" at text[i], with four hexadecimal digits naming a character that is no surrogate.
+bool escapeAt(std::string_view text, std::size_t i, char32_t& c) {
+  if (i + 7 > text.size() || text[i] != '\\' || (text[i + 1] != 'U' && text[i + 1] != 'u') || text[i + 2] != '+')
+    return false;
+  c = 0;
+  for (std::size_t k = i + 3; k < i + 7; ++k) {
+    const char d = text[k];
+    const int value = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+    if (value < 0) return false;
+    c = (c << 4) | static_cast<char32_t>(value);
+  }
+  return c != 0 && !(c >= 0xD800 && c <= 0xDFFF);
+}
+
 } // namespace
 
 std::string latin1FromFileName(std::string_view utf8) {
@@ -71,9 +85,17 @@ std::string latin1FromFileName(std::string_view utf8) {
   return out;
 }
 
-std::string fileNameFromLatin1(std::string_view latin1) {
+std::string fileNameFromLatin1(std::string_view latin1, bool drawingEscapes) {
   std::string out;
   out.reserve(latin1.size() * 2);
-  for (const char c : latin1) appendUtf8(out, fromLatin1(static_cast<unsigned char>(c)));
+  for (std::size_t i = 0; i < latin1.size(); ++i) {
+    char32_t escaped = 0;
+    if (drawingEscapes && escapeAt(latin1, i, escaped)) {
+      appendUtf8(out, escaped);
+      i += 6;
+      continue;
+    }
+    appendUtf8(out, fromLatin1(static_cast<unsigned char>(latin1[i])));
+  }
   return out;
 }

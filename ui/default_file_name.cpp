@@ -74,13 +74,15 @@ std::string worldFileExtension(std::string_view imageFileName) {
 std::string defaultFileName(std::string_view imageFileName, std::string_view drawingFolder,
                             std::string_view extension) {
   if (imageFileName.empty()) return "";
+  // The escapes first: their "\" separates nothing.
+  const std::string name = fileNameFromLatin1(imageFileName, true);
   std::string path;
-  if (isWindowsPath(imageFileName)) {
-    path = std::string(drawingFolder) + fileNameFromLatin1(lastPart(imageFileName));
-  } else if (imageFileName.front() != '/') {
-    path = std::string(drawingFolder) + fileNameFromLatin1(imageFileName);
+  if (isWindowsPath(name)) {
+    path = std::string(drawingFolder) + std::string(lastPart(name));
+  } else if (name.front() != '/') {
+    path = std::string(drawingFolder) + name;
   } else {
-    path = fileNameFromLatin1(imageFileName);
+    path = name;
   }
   if (path.find('?') != std::string::npos) path = realName(path);
 

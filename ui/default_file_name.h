@@ -13,7 +13,7 @@ std::string worldFileExtension(std::string_view imageFileName);
 // part replaced by extension, as a file-system name (UTF-8); without a "." the name unchanged,
 // and empty without a name. A relative name is taken beside the drawing (drawingFolder, UTF-8,
 // ending in "/"; empty for none), a Windows path (C:\Karten\blatt12.tif) by its last part beside
-// the drawing. A character that Latin-1 lacks arrives as "?": the one file in that folder whose
-// name reads so is taken by its real name.
+// the drawing. A character that Latin-1 lacks arrives as "\U+XXXX", which is decoded, or as "?":
+// then the one file in that folder whose name reads so is taken by its real name.
 std::string defaultFileName(std::string_view imageFileName, std::string_view drawingFolder,
                             std::string_view extension);

@@ -164,18 +164,42 @@ TEST_F(PickLines, TakesLinesInSelectionOrderAndIgnoresOthers) {
   for (int k = 3; k < 2 + 10; ++k) EXPECT_EQ(state.sourcePoints[k].x + state.imagePoints[k].x + state.residuals[k].y, 0);
 }
 
-TEST_F(PickLines, OneLineDropsThePairsThatWereThere) {
-  TransformState state;
-  pickPairs(state, fourPairs());
-  drawing().selections.push_back({addLine({0, 0}, {1, 1}), drawing().add({{0, std::string("CIRCLE")}})});
-  EXPECT_FALSE(state.pickLines());
-  ASSERT_EQ(drawing().alerts.size(), 1u);
-  EXPECT_EQ(drawing().alerts[0], "\nMindestens 2 Punkt erforderlich!\nAbbruch");
-  EXPECT_EQ(state.pairCount, 0);
-  EXPECT_EQ(state.lines, nullptr);
-  EXPECT_EQ(state.imagePoints, nullptr);
-  EXPECT_EQ(state.residuals, nullptr);
-  EXPECT_FALSE(state.computeFit());
+// The fit of the dropped pairs goes with them: the list no longer shows it, so confirming must not
+// apply it. A placement read from a world file stays.
+TEST_F(PickLines, OneLineDropsThePairsThatWereThereAndTheirFit) {
+  struct Case {
+    const char* name;
+    bool worldFileRead;
+    double originXAfter, uXAfter;
+  };
+  const Case cases[] = {{"after a fit", false, 1000, 0.5}, {"after a world file", true, 42, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshDrawing();
+    TransformState state;
+    const std::string name = "plan.tif";
+    drawing().entSelAnswers = {addImage({1000, 2000}, {0.5, 0}, {0, 0.5}, {640, 480}, addImageDefinition(&name))};
+    ASSERT_TRUE(state.pickImage());
+    pickPairs(state, fourPairs());
+    ASSERT_TRUE(state.computeFit());
+    if (c.worldFileRead) {
+      state.result.origin.x = 42;
+      state.result.uVector.x = 7;
+      state.resultOrigin = ResultOrigin::worldFile;
+    }
+    drawing().selections.push_back({addLine({0, 0}, {1, 1}), drawing().add({{0, std::string("CIRCLE")}})});
+    EXPECT_FALSE(state.pickLines());
+    ASSERT_EQ(drawing().alerts.size(), 1u);
+    EXPECT_EQ(drawing().alerts[0], "\nMindestens 2 Punkt erforderlich!\nAbbruch");
+    EXPECT_EQ(state.pairCount, 0);
+    EXPECT_EQ(state.lines, nullptr);
+    EXPECT_EQ(state.imagePoints, nullptr);
+    EXPECT_EQ(state.residuals, nullptr);
+    EXPECT_FALSE(state.computeFit());
+    EXPECT_EQ(state.result.origin.x, c.originXAfter);
+    EXPECT_EQ(state.result.uVector.x, c.uXAfter);
+    EXPECT_TRUE(state.canApply());
+  }
 }
 
 TEST_F(PickLines, UnusableSelectionKeepsThePairs) {

@@ -31,6 +31,8 @@ TEST(DefaultFileName, ProposesBesideTheImageAsTheFileSystemNamesIt) {
       {"no image picked", "", ".tfw", ""},
       {"trailing dot", "/d/blatt.", ".rep", "/d/blatt.rep"},
       {"Latin-1 name", "/d/Pl\xE4ne/\xDC" "bersicht.tif", ".tfw", "/d/Pläne/Übersicht.tfw"},
+      {"a drawing's escapes", "/d/\\U+0141\xF3" "d\\u+017a.tif", ".tfw", "/d/Łódź.tfw"},
+      {"a windows path with escapes", "C:\\Karten\\\\U+0141odz.tif", ".tfw", folder + "Łodz.tfw"},
       {"name of 600 characters kept whole", "/" + std::string(600, 'k') + "/b.tif", ".tfw",
        "/" + std::string(600, 'k') + "/b.tfw"},
   };

@@ -95,6 +95,17 @@ TEST(FileActions, NamesWithoutADotLongNamesAndOtherRasters) {
   EXPECT_NE(t.find("Proposed name: " + longFolder + "blatt.rep\n"), std::string::npos) << t;
 }
 
+// "Łódź.tif" reaches the module as "?ód?.tif": the file beside the drawing gives its real name.
+TEST(FileActions, ANameOutsideLatin1IsProposedAsTheFileSystemHasIt) {
+  Session session("names.dxf");
+  testsupport::writeFile(session.path("Łódź.tif"), "a raster");
+  const auto run = session.run("tarv\nclick 1011\n#3E\nclick 1014\n\n{esc}\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("Proposed name: " + session.path("Łódź.tfw") + "\n"), std::string::npos)
+      << run.transcript;
+  EXPECT_TRUE(std::filesystem::exists(session.path("Łódź.tfw")));
+}
+
 TEST(FileActions, HelpOpensTheCompiledHelpBesideTheModuleAndTheLogoTheMakersPage) {
   Session session("fit.dxf");
   const auto run = session.run("tarv\nclick 1001\nclick 1002\n{esc}\n");
