@@ -24,17 +24,29 @@ struct Frame {
 };
 
 // The mean taken about the first pair, so that large coordinates add no rounding of their own.
+// Four running sums per coordinate, so that each addition need not wait for the one before.
 Frame centroidsOf(const PointRow* image, const PointRow* target, int n) {
+  constexpr int kLanes = 4;
   const PointRow& i1 = image[1];
   const PointRow& t1 = target[1];
-  double sx = 0, sy = 0, sX = 0, sY = 0;
-  for (int i = 1; i <= n; ++i) {
-    sx += image[i].x - i1.x;
-    sy += image[i].y - i1.y;
-    sX += target[i].x - t1.x;
-    sY += target[i].y - t1.y;
+  double sx[kLanes] = {}, sy[kLanes] = {}, sX[kLanes] = {}, sY[kLanes] = {};
+  int i = 1;
+  for (; i + kLanes - 1 <= n; i += kLanes) {
+    for (int lane = 0; lane < kLanes; ++lane) {
+      sx[lane] += image[i + lane].x - i1.x;
+      sy[lane] += image[i + lane].y - i1.y;
+      sX[lane] += target[i + lane].x - t1.x;
+      sY[lane] += target[i + lane].y - t1.y;
+    }
   }
-  return {i1.x + sx / n, i1.y + sy / n, t1.x + sX / n, t1.y + sY / n};
+  for (; i <= n; ++i) {
+    sx[0] += image[i].x - i1.x;
+    sy[0] += image[i].y - i1.y;
+    sX[0] += target[i].x - t1.x;
+    sY[0] += target[i].y - t1.y;
+  }
+  const auto mean = [n](const double* sums) { return ((sums[0] + sums[1]) + (sums[2] + sums[3])) / n; };
+  return {i1.x + mean(sx), i1.y + mean(sy), t1.x + mean(sX), t1.y + mean(sY)};
 }
 
 // A placement fitted in the reduced frame, moved back: the reduced origin belongs to the
