@@ -43,21 +43,32 @@ void appendUtf8(std::string& out, char32_t c) {
 // The length of the well-formed UTF-8 sequence at text[i], or 0.
 std::size_t sequenceLength(std::string_view text, std::size_t i) {
   const auto lead = static_cast<unsigned char>(text[i]);
-  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  const std::size_t length = lead < 0x80          ? 1
+                             : (lead >> 5) == 6   ? 2
+                             : (lead >> 4) == 14  ? 3
+                             : (lead >> 3) == 30  ? 4
+                                                  : 0;
   if (length == 0 || i + length > text.size()) return 0;
   for (std::size_t k = 1; k < length; ++k)
     if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
   return length;
 }
 
+int hexDigit(char d) {
+  if (d >= '0' && d <= '9') return d - '0';
+  if (d >= 'a' && d <= 'f') return d - 'a' + 10;
+  if (d >= 'A' && d <= 'F') return d - 'A' + 10;
+  return -1;
+}
+
 // "\U+XXXX" at text[i], with four hexadecimal digits naming a character that is no surrogate.
 bool escapeAt(std::string_view text, std::size_t i, char32_t& c) {
-  if (i + 7 > text.size() || text[i] != '\\' || (text[i + 1] != 'U' && text[i + 1] != 'u') || text[i + 2] != '+')
+  if (i + 7 > text.size() || text[i] != '\\' || (text[i + 1] != 'U' && text[i + 1] != 'u') ||
+      text[i + 2] != '+')
     return false;
   c = 0;
   for (std::size_t k = i + 3; k < i + 7; ++k) {
-    const char d = text[k];
-    const int value = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+    const int value = hexDigit(text[k]);
     if (value < 0) return false;
     c = (c << 4) | static_cast<char32_t>(value);
   }

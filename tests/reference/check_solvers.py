@@ -9,7 +9,8 @@ Four families of cases, each fitted through the module's whole fit (placement an
 - clustered: six pairs in a patch of 20 or 200 pixels around pixel (35000, 28000) of a large
   sheet, with UTM targets.
 Helmert and affine are compared with the exact rational least-squares solution (fractions), the
-XY-scaled model with a Gauss-Newton iteration in 40 digits, converged to 1e-35. The fitted placements must agree at the image corners to the case's tolerance, and
+XY-scaled model with a Gauss-Newton iteration in 40 digits, converged to 1e-35. The fitted
+placements must agree at the image corners to the case's tolerance, and
 s0 must agree to the printed digit.
 """
 import subprocess
