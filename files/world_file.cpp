@@ -24,7 +24,6 @@ namespace {
 constexpr const char* kNumberLine = "%.10f\n";
 constexpr auto kUnreadable = latin1("TFW Datei nicht lesbar!");
 constexpr auto kNotWritten = latin1("World-Datei konnte nicht geschrieben werden!");
-constexpr std::size_t kLargestFile = 1 << 20;
 
 // A value that rounds to zero is written as zero, without a sign.
 void appendNumber(std::string& text, double value) {
@@ -58,7 +57,7 @@ bool readSmallFile(const char* path, std::string& text, int& error) {
       break;
     } else {
       text.append(buffer, static_cast<std::size_t>(got));
-      if (text.size() > kLargestFile) {
+      if (text.size() > kLargestWorldFile) {
         error = EFBIG;
         ok = false;
       }

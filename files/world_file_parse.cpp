@@ -6,8 +6,6 @@
 
 namespace {
 
-// Six numbers and their lines; a file much larger is no world file.
-constexpr std::size_t kLargestFile = 1 << 20;
 constexpr double kDegenerate = 1e-12;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -103,7 +101,7 @@ bool parseWorldFile(std::FILE* file, double H, ImagePlacement& placement) {
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
     text.append(buffer, got);
-    if (text.size() > kLargestFile) return false;
+    if (text.size() > kLargestWorldFile) return false;
   }
   if (std::ferror(file)) return false;
   return parseWorldFileText(text, H, placement);

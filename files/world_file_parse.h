@@ -1,10 +1,14 @@
 // Parsing of the six world-file numbers into a placement, apart from any user interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string_view>
 
 #include "transform/transform_state.h"
+
+// Six numbers and their lines; a file far larger is no world file.
+constexpr std::size_t kLargestWorldFile = 1 << 20;
 
 // The text of a world file, as GDAL reads one: the first six lines that are not blank, each one
 // number (a decimal point or comma, an exponent, blanks around it); a UTF-8 byte-order mark and
