@@ -1,8 +1,11 @@
 #include "files/report.h"
 
 #include <cctype>
-#include <cstdio>
+#include <string>
 
+#include "files/atomic_file.h"
+#include "files/file_errors.h"
+#include "files/text_format.h"
 #include "host/identity.h"
 #include "host/latin1.h"
 
@@ -12,6 +15,8 @@ constexpr auto kHeader = latin1("%s %s");
 constexpr auto kTitle = latin1("\nBildtransformation");
 constexpr auto kKindLine = latin1("\nTransformationstyp: %s");
 constexpr auto kImageLine = latin1("\nBilddatei %s");
+constexpr auto kRefusedLine =
+    latin1("\nTransformation nicht bestimmbar! Keine Ausgleichung, DIFF zur bisherigen Bildlage.");
 constexpr auto kPairsLine = latin1("\n%d Punktpaare");
 constexpr auto kSigmaLine = latin1("\nStandardabweichung s0:%.3lf");
 constexpr auto kSumsLine = latin1("\nVerbesserungssumme ds: %.4lf ds²:%.4lf");
@@ -21,6 +26,7 @@ constexpr auto kVLine = latin1("\nV: %12.3lf %12.3lf");
 constexpr auto kPairsHeading = latin1("\n\nÜbertragungspunktpaare:");
 constexpr auto kPairLine =
     latin1("\nPA %12.3lf %12.3lf  PE %12.3lf %12.3lf  DIFF %12.3lf %12.3lf");
+constexpr auto kNotWritten = latin1("Logfile konnte nicht geschrieben werden!");
 constexpr auto kHelmertName = latin1("Helmert");
 constexpr auto kScaledXYName = latin1("XY-Skaliert");
 constexpr auto kParallelogramName = latin1("Parallelogramm");
@@ -41,36 +47,41 @@ void upperCase(const char* text, char* out, std::size_t size) {
 
 } // namespace
 
-void writeReport(const TransformState& state, const char* path) {
-  if (path == nullptr) return;
-  std::FILE* file = std::fopen(path, "w");
-  if (file == nullptr) return;
-
+bool writeReport(const TransformState& state, const char* path) {
+  if (path == nullptr) return false;
+  std::string text;
   char name[64], version[64];
   upperCase(kProductName, name, sizeof name);
   upperCase(kProductVersion, version, sizeof version);
-  std::fprintf(file, kHeader, name, version);
-  std::fputs(kTitle, file);
-  std::fprintf(file, kKindLine, kindName(state.kind));
-  if (state.imageData != nullptr) std::fprintf(file, kImageLine, state.imageFileName);
+  appendFormat(text, kHeader, name, version);
+  text += kTitle;
+  appendFormat(text, kKindLine, kindName(state.kind));
+  if (state.imageData != nullptr) appendFormat(text, kImageLine, state.imageFileName.c_str());
 
   if (state.pairCount != 0) {
     const ImagePlacement& r = state.result;
-    std::fprintf(file, kPairsLine, static_cast<int>(state.pairCount));
-    std::fprintf(file, kSigmaLine, state.sigma0);
-    std::fprintf(file, kSumsLine, state.sumResiduals, state.sumSquares);
-    std::fprintf(file, kOriginLine, r.origin.x, r.origin.y);
-    std::fprintf(file, kULine, r.uVector.x, r.uVector.y);
-    std::fprintf(file, kVLine, r.vVector.x, r.vVector.y);
-    std::fputs(kPairsHeading, file);
+    // A refused fit has no standard deviation and no sums to show.
+    if (state.fitRefused) text += kRefusedLine;
+    appendFormat(text, kPairsLine, static_cast<int>(state.pairCount));
+    if (!state.fitRefused) {
+      appendFormat(text, kSigmaLine, state.sigma0);
+      appendFormat(text, kSumsLine, state.sumResiduals, state.sumSquares);
+    }
+    appendFormat(text, kOriginLine, r.origin.x, r.origin.y);
+    appendFormat(text, kULine, r.uVector.x, r.uVector.y);
+    appendFormat(text, kVLine, r.vVector.x, r.vVector.y);
+    text += kPairsHeading;
     if (state.sourcePoints != nullptr && state.targetPoints != nullptr && state.residuals != nullptr) {
       for (int i = 1; i <= state.pairCount; ++i) {
         const PointRow& s = state.sourcePoints[i];
         const PointRow& t = state.targetPoints[i];
         const PointRow& d = state.residuals[i];
-        std::fprintf(file, kPairLine, s.x, s.y, t.x, t.y, d.x, d.y);
+        appendFormat(text, kPairLine, s.x, s.y, t.x, t.y, d.x, d.y);
       }
     }
   }
-  std::fclose(file);
+  int error = 0;
+  if (replaceFile(path, text, error)) return true;
+  showFileError(kNotWritten, path, error, kOldFileKept);
+  return false;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "host/entity_list.h"
 #include "host/latin1.h"
@@ -34,10 +36,6 @@ void stopBox(const char* text) { MessageBoxA(nullptr, text, kBoxTitle, MB_OK | M
 const char* entityType(const EntityList* list) {
   const EntityList* type = findGroup(0, list);
   return type != nullptr && type->resval.rstring != nullptr ? type->resval.rstring : "";
-}
-
-void setFileName(TransformState& state, const char* name) {
-  std::snprintf(state.imageFileName, sizeof state.imageFileName, "%s", name);
 }
 
 bool finitePoint(const EntityList* node) {
@@ -76,18 +74,16 @@ bool TransformState::pickImage() {
     stopBox(kNoDefinition);
     return false;
   }
-  // The file name is taken even if a later step refuses the image.
-  setFileName(*this, kNoFileName);
+  // Kept aside until the image is taken: a refused image leaves the name of the one held.
+  std::string fileName = kNoFileName.c_str();
   {
     EntityListHolder definition(acdbEntGet(definitionRef->resval.rlname)); // released here
     if (!definition) {
       stopBox(kNoDefinition);
       return false;
     }
-    const EntityList* fileName = findGroup(1, definition.get());
-    // Longer names are cut to the buffer rather than refused.
-    if (fileName != nullptr && fileName->resval.rstring != nullptr)
-      setFileName(*this, fileName->resval.rstring);
+    const EntityList* name = findGroup(1, definition.get());
+    if (name != nullptr && name->resval.rstring != nullptr) fileName = name->resval.rstring;
   }
 
   const EntityList* insertion = findGroup(10, picked.get());
@@ -116,6 +112,8 @@ bool TransformState::pickImage() {
   imageData = picked.release();
   source = placement;
   result = source;
+  resultOrigin = ResultOrigin::image;
+  imageFileName = std::move(fileName);
   return true;
 }
 
@@ -129,7 +127,15 @@ bool TransformState::pickLines() {
     return false;
   }
 
+  // A fit of the pairs dropped here must not outlive them: without pairs the image keeps its own
+  // placement (or one read from a world file).
+  const bool hadPairs = pairCount != 0;
   releasePairs(*this);
+  fitRefused = false;
+  if (hadPairs && resultOrigin != ResultOrigin::worldFile) {
+    result = source;
+    resultOrigin = ResultOrigin::image;
+  }
   ControlLine* first = nullptr;
   ControlLine** tail = &first;
   int count = 0;

@@ -24,7 +24,7 @@ void setXY(EntityList* node, const PointRow& value) {
 } // namespace
 
 bool TransformState::applyToImage() {
-  if (imageData == nullptr) return false;
+  if (!canApply()) return false;
   if (!isFinitePlacement(result)) {
     MessageBoxA(nullptr, kInvalidResult, kProductName, MB_OK | MB_ICONHAND);
     return false;
@@ -43,7 +43,7 @@ bool TransformState::applyToImage() {
 
 void TransformState::followLines() {
   // A placement that cannot be applied moves nothing either.
-  if (imagePoints == nullptr || !isFinitePlacement(result)) return;
+  if (imagePoints == nullptr || !isFinitePlacement(result) || resultOrigin == ResultOrigin::refusedFit) return;
   int k = 1;
   for (ControlLine* node = lines; node != nullptr && k <= pairCount; node = node->next, ++k) {
     if (node->lineData == nullptr) continue;
@@ -57,7 +57,7 @@ void TransformState::followLines() {
 }
 
 void TransformState::deleteLines() {
-  if (!isFinitePlacement(result)) return;
+  if (!isFinitePlacement(result) || resultOrigin == ResultOrigin::refusedFit) return;
   for (ControlLine* node = lines; node != nullptr; node = node->next) {
     if (node->lineData == nullptr) continue;
     const EntityList* name = findGroup(-1, node->lineData);
@@ -66,7 +66,8 @@ void TransformState::deleteLines() {
 }
 
 void TransformState::labelTargetPoints() {
-  if (residuals == nullptr || targetPoints == nullptr || !isFinitePlacement(result)) return;
+  // The residuals of a refused fit belong to no fit.
+  if (residuals == nullptr || targetPoints == nullptr || !isFinitePlacement(result) || fitRefused) return;
   EntityList textSize{};
   if (acedGetVar("TEXTSIZE", &textSize) != RTNORM) return;
   const double height = textSize.resval.rreal;

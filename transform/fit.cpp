@@ -49,6 +49,8 @@ bool TransformState::computeFit() {
   const bool solved = solve != nullptr && solve(imagePoints, targetPoints, &result, pairCount);
   // A refused fit keeps result = source, and what follows describes that placement.
   if (!solved) MessageBoxA(nullptr, kNotDeterminable, kProductName, MB_OK | MB_ICONHAND);
+  fitRefused = !solved;
+  resultOrigin = solved ? ResultOrigin::fit : ResultOrigin::refusedFit;
 
   sumResiduals = 0;
   sumSquares = 0;
@@ -67,6 +69,10 @@ bool TransformState::computeFit() {
   acutPrintf(kSumLine, sumResiduals);
   acutPrintf(kSigmaLine, sigma0);
   return solved;
+}
+
+bool TransformState::canApply() const {
+  return imageData != nullptr && resultOrigin != ResultOrigin::refusedFit;
 }
 
 void TransformState::showLine(int index) {

@@ -8,7 +8,53 @@ namespace {
 
 constexpr int kMaxOrder = 5;
 constexpr double kSingularRatio = 1e-12;
-constexpr int kScaledXYIterations = 5;
+// Gauss-Newton on the two-scale model ends when a step no longer moves the parameters by more
+// than this fraction of their size, when the sum of squares rises, or after the cap. Near the
+// optimum the sum is flat to within rounding long before the parameters are: only a rise
+// beyond rounding counts.
+constexpr double kNegligibleStep = 1e-12;
+constexpr double kRisingSum = 1e-9;
+constexpr int kScaledXYIterationCap = 50;
+
+// The centroids of the start points and of the targets. The sums are built on coordinates
+// reduced to them: on raw coordinates far from pixel (0, 0) they would cancel each other out.
+struct Frame {
+  double x = 0, y = 0; // image
+  double X = 0, Y = 0; // drawing
+};
+
+// The mean taken about the first pair, so that large coordinates add no rounding of their own.
+// Four running sums per coordinate, so that each addition need not wait for the one before.
+Frame centroidsOf(const PointRow* image, const PointRow* target, int n) {
+  constexpr int kLanes = 4;
+  const PointRow& i1 = image[1];
+  const PointRow& t1 = target[1];
+  double sx[kLanes] = {}, sy[kLanes] = {}, sX[kLanes] = {}, sY[kLanes] = {};
+  int i = 1;
+  for (; i + kLanes - 1 <= n; i += kLanes) {
+    for (int lane = 0; lane < kLanes; ++lane) {
+      sx[lane] += image[i + lane].x - i1.x;
+      sy[lane] += image[i + lane].y - i1.y;
+      sX[lane] += target[i + lane].x - t1.x;
+      sY[lane] += target[i + lane].y - t1.y;
+    }
+  }
+  for (; i <= n; ++i) {
+    sx[0] += image[i].x - i1.x;
+    sy[0] += image[i].y - i1.y;
+    sX[0] += target[i].x - t1.x;
+    sY[0] += target[i].y - t1.y;
+  }
+  const auto mean = [n](const double* sums) { return ((sums[0] + sums[1]) + (sums[2] + sums[3])) / n; };
+  return {i1.x + mean(sx), i1.y + mean(sy), t1.x + mean(sX), t1.y + mean(sY)};
+}
+
+// A placement fitted in the reduced frame, moved back: the reduced origin belongs to the
+// image centroid and the drawing centroid.
+void leaveFrame(ImagePlacement& fit, const Frame& f) {
+  fit.origin.x = f.X + fit.origin.x - (fit.uVector.x * f.x + fit.vVector.x * f.y);
+  fit.origin.y = f.Y + fit.origin.y - (fit.uVector.y * f.x + fit.vVector.y * f.y);
+}
 
 // Copies the lower triangle from the upper one.
 void mirrorUpper(double* matrix, int m) {
@@ -24,13 +70,15 @@ void multiply(const double* inverse, const double* rhs, double* solution, int m)
   }
 }
 
-bool affineInto(const PointRow* image, const PointRow* target, ImagePlacement& fit, int n) {
+// The affine fit in the reduced frame.
+bool affineReduced(const PointRow* image, const PointRow* target, const Frame& f, ImagePlacement& fit,
+                   int n) {
   double N[9] = {};
   double rX[3] = {};
   double rY[3] = {};
   for (int i = 1; i <= n; ++i) {
-    const double x = image[i].x, y = image[i].y;
-    const double X = target[i].x, Y = target[i].y;
+    const double x = image[i].x - f.x, y = image[i].y - f.y;
+    const double X = target[i].x - f.X, Y = target[i].y - f.Y;
     N[0 * 3 + 1] += x;
     N[0 * 3 + 2] += y;
     N[1 * 3 + 1] += x * x;
@@ -58,22 +106,57 @@ bool affineInto(const PointRow* image, const PointRow* target, ImagePlacement& f
   return true;
 }
 
-// One Gauss-Newton step of the two-scale model on fit.
-bool scaledXYStep(const PointRow* image, const PointRow* target, ImagePlacement& fit, int n) {
-  const PointRow U = fit.uVector, V = fit.vVector;
-  double mx = std::sqrt(U.x * U.x + U.y * U.y);
-  double my = std::sqrt(V.x * V.x + V.y * V.y);
-  const double c = U.x / mx;
-  const double s = U.y / mx;
-  const double phi = std::atan2(U.y, U.x);
-  const double X0 = fit.origin.x, Y0 = fit.origin.y;
+bool affineInto(const PointRow* image, const PointRow* target, ImagePlacement& fit, int n) {
+  const Frame f = centroidsOf(image, target, n);
+  if (!affineReduced(image, target, f, fit, n)) return false;
+  leaveFrame(fit, f);
+  return true;
+}
 
+// The five parameters of the two-scale model: U = mx (cos phi, sin phi), V = my (-sin phi, cos phi).
+struct ScaledXY {
+  double X0 = 0, Y0 = 0, mx = 1, my = 1, phi = 0;
+};
+
+// The V scale carries the sign of det(U, V), so that a mirrored image is a case of the model.
+ScaledXY scaledXYOf(const ImagePlacement& fit) {
+  const PointRow& U = fit.uVector;
+  const PointRow& V = fit.vVector;
+  return {fit.origin.x, fit.origin.y, std::sqrt(U.x * U.x + U.y * U.y),
+          std::copysign(std::sqrt(V.x * V.x + V.y * V.y), placementDeterminant(fit)),
+          std::atan2(U.y, U.x)};
+}
+
+void setPlacement(ImagePlacement& fit, const ScaledXY& p) {
+  fit.origin.x = p.X0;
+  fit.origin.y = p.Y0;
+  fit.uVector.x = p.mx * std::cos(p.phi);
+  fit.uVector.y = p.mx * std::sin(p.phi);
+  fit.vVector.x = -p.my * std::sin(p.phi);
+  fit.vVector.y = p.my * std::cos(p.phi);
+}
+
+struct StepOutcome {
+  bool solved = false;
+  double sumSquares = 0; // of the parameters the step started from
+  ScaledXY next;
+  bool negligible = false;
+};
+
+// One Gauss-Newton step of the two-scale model from p, in the reduced frame.
+StepOutcome scaledXYStep(const PointRow* image, const PointRow* target, const Frame& f,
+                         const ScaledXY& p, int n) {
+  const double mx = p.mx, my = p.my;
+  const double c = std::cos(p.phi);
+  const double s = std::sin(p.phi);
+
+  StepOutcome outcome;
   double N[25] = {};
   double r[5] = {};
   for (int i = 1; i <= n; ++i) {
-    const double x = image[i].x, y = image[i].y;
-    const double dX = target[i].x - (X0 + mx * c * x - my * s * y);
-    const double dY = target[i].y - (Y0 + mx * s * x + my * c * y);
+    const double x = image[i].x - f.x, y = image[i].y - f.y;
+    const double dX = (target[i].x - f.X) - (p.X0 + mx * c * x - my * s * y);
+    const double dY = (target[i].y - f.Y) - (p.Y0 + mx * s * x + my * c * y);
     const double g = -mx * s * x - my * c * y;
     const double h = mx * c * x - my * s * y;
     N[0 * 5 + 0] += 1;
@@ -96,30 +179,61 @@ bool scaledXYStep(const PointRow* image, const PointRow* target, ImagePlacement&
     r[2] += c * x * dX + s * x * dY;
     r[3] += -s * y * dX + c * y * dY;
     r[4] += g * dX + h * dY;
+    outcome.sumSquares += dX * dX + dY * dY;
   }
+  // A shift counts as negligible against the spread of the pairs in drawing units.
+  const double spread = std::sqrt((N[2 * 5 + 2] + N[3 * 5 + 3]) / n);
   mirrorUpper(N, 5);
-  if (!invertInPlace(N, 5)) return false;
+  if (!invertInPlace(N, 5)) return outcome;
   double d[5];
   multiply(N, r, d, 5);
 
-  mx = mx + d[2];
-  my = my + d[3];
-  const double psi = phi + d[4];
-  fit.origin.x = X0 + d[0];
-  fit.origin.y = Y0 + d[1];
-  fit.uVector.x = mx * std::cos(psi);
-  fit.uVector.y = mx * std::sin(psi);
-  fit.vVector.x = -my * std::sin(psi);
-  fit.vVector.y = my * std::cos(psi);
+  const double shiftScale = std::fmax(std::fabs(mx), std::fabs(my)) * spread;
+  outcome.negligible = std::fabs(d[0]) <= kNegligibleStep * shiftScale &&
+                       std::fabs(d[1]) <= kNegligibleStep * shiftScale &&
+                       std::fabs(d[2]) <= kNegligibleStep * std::fabs(mx) &&
+                       std::fabs(d[3]) <= kNegligibleStep * std::fabs(my) &&
+                       std::fabs(d[4]) <= kNegligibleStep;
+  outcome.next = {p.X0 + d[0], p.Y0 + d[1], mx + d[2], my + d[3], p.phi + d[4]};
+  outcome.solved = std::isfinite(outcome.next.X0) && std::isfinite(outcome.next.Y0) &&
+                   std::isfinite(outcome.next.mx) && std::isfinite(outcome.next.my) &&
+                   std::isfinite(outcome.next.phi);
+  return outcome;
+}
+
+// Seeded by the affine fit; Gauss-Newton until the step is negligible or the sum of squares
+// rises, at most kScaledXYIterationCap steps.
+bool scaledXYInto(const PointRow* image, const PointRow* target, ImagePlacement& fit, int n) {
+  const Frame f = centroidsOf(image, target, n);
+  if (!affineReduced(image, target, f, fit, n) || !isFinitePlacement(fit)) return false;
+  ScaledXY p = scaledXYOf(fit);
+  ScaledXY kept = p;
+  double previousSumSquares = INFINITY;
+  for (int iteration = 0; iteration < kScaledXYIterationCap; ++iteration) {
+    const StepOutcome step = scaledXYStep(image, target, f, p, n);
+    if (!step.solved) return false;
+    // The step that led here made the fit worse: keep the parameters before it.
+    if (!(step.sumSquares <= previousSumSquares * (1 + kRisingSum))) {
+      p = kept;
+      break;
+    }
+    kept = p;
+    previousSumSquares = step.sumSquares;
+    p = step.next;
+    if (step.negligible) break;
+  }
+  setPlacement(fit, p);
+  leaveFrame(fit, f);
   return true;
 }
 
 bool helmertInto(const PointRow* image, const PointRow* target, ImagePlacement& fit, int n) {
+  const Frame f = centroidsOf(image, target, n);
   double N[16] = {};
   double r[4] = {};
   for (int i = 1; i <= n; ++i) {
-    const double x = image[i].x, y = image[i].y;
-    const double X = target[i].x, Y = target[i].y;
+    const double x = image[i].x - f.x, y = image[i].y - f.y;
+    const double X = target[i].x - f.X, Y = target[i].y - f.Y;
     N[0 * 4 + 0] += 1;
     N[0 * 4 + 1] = 0;
     N[0 * 4 + 2] += x;
@@ -145,13 +259,7 @@ bool helmertInto(const PointRow* image, const PointRow* target, ImagePlacement& 
   fit.uVector.y = p[3];
   fit.vVector.x = -p[3];
   fit.vVector.y = p[2];
-  return true;
-}
-
-bool scaledXYInto(const PointRow* image, const PointRow* target, ImagePlacement& fit, int n) {
-  if (!affineInto(image, target, fit, n)) return false;
-  for (int iteration = 0; iteration < kScaledXYIterations; ++iteration)
-    if (!isFinitePlacement(fit) || !scaledXYStep(image, target, fit, n)) return false;
+  leaveFrame(fit, f);
   return true;
 }
 
@@ -161,7 +269,7 @@ using FitInto = bool (*)(const PointRow*, const PointRow*, ImagePlacement&, int)
 // was; the copy keeps the caller's z members, which no solver touches.
 bool solveWith(FitInto fitInto, const PointRow* image, const PointRow* target,
                ImagePlacement* placement, int n) {
-  if (image == nullptr || target == nullptr || placement == nullptr) return false;
+  if (image == nullptr || target == nullptr || placement == nullptr || n < 1) return false;
   ImagePlacement fit = *placement;
   if (!fitInto(image, target, fit, n) || !isFinitePlacement(fit)) return false;
   *placement = fit;

@@ -1,6 +1,6 @@
 // Least-squares fits from image coordinates (pixel units) to drawing coordinates, written into a
-// placement. Each builds its normal equations in one pass over rows 1 to pairCount and allocates
-// nothing.
+// placement. Each reduces both sides to their centroids, builds its normal equations in passes over
+// rows 1 to pairCount and allocates nothing.
 #pragma once
 
 #include "transform/transform_state.h"
@@ -18,6 +18,8 @@ bool solveHelmert(const PointRow* imagePoints, const PointRow* targetPoints,
                   ImagePlacement* placement, int pairCount);
 bool solveAffine(const PointRow* imagePoints, const PointRow* targetPoints,
                  ImagePlacement* placement, int pairCount);
-// Seeded by solveAffine, then exactly five Gauss-Newton iterations.
+// Two scales and one rotation; the V scale may be negative (a mirrored image). Seeded by the
+// affine fit, then Gauss-Newton until the step is negligible or the sum of squares stops falling,
+// at most 50 steps.
 bool solveScaledXY(const PointRow* imagePoints, const PointRow* targetPoints,
                    ImagePlacement* placement, int pairCount);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/arx.h"
 
@@ -37,7 +38,8 @@ enum TransformKind : std::int32_t { kHelmert = 0, kScaledXY = 1, kParallelogram 
 // What confirmation does with the control lines.
 enum LineMode : std::int32_t { kFollow = 0, kDelete = 1, kUnchanged = 2 };
 
-constexpr int kImageFileNameSize = 400;
+// Where result comes from; what confirmation may do with it follows from this.
+enum class ResultOrigin { image, fit, refusedFit, worldFile };
 
 struct TransformState {
   LineMode lineMode = kUnchanged;  // set from the dialog on confirmation
@@ -51,13 +53,18 @@ struct TransformState {
   double pixelHeight = 0;
   ImagePlacement result;           // the last fit, or a world file read after it
   std::int32_t pairCount = 0;
-  char imageFileName[kImageFileNameSize] = {};
+  std::string imageFileName;       // whole, as the image definition names the file
   ControlLine* lines = nullptr;    // nodes and their lists are ours
   PointTable imagePoints = nullptr;
   PointTable sourcePoints = nullptr;
   PointTable targetPoints = nullptr;
   PointTable residuals = nullptr;
   TransformKind kind = kHelmert;
+  // A refused fit leaves result at the image's own placement, and nothing is to be applied
+  // until a fit succeeds or a world file is read.
+  ResultOrigin resultOrigin = ResultOrigin::image;
+  // The last fit was refused: the residuals and statistics describe no fit.
+  bool fitRefused = false;
 
   TransformState();  // initialise
   ~TransformState(); // release
@@ -71,6 +78,8 @@ struct TransformState {
 
   // Fit and application.
   bool computeFit();
+  // Confirmation may move the image: there is an image, and result is no refused fit.
+  bool canApply() const;
   void showLine(int index);
   bool applyToImage();
   void followLines();

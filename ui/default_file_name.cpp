@@ -1,11 +1,96 @@
 #include "ui/default_file_name.h"
 
-std::string defaultFileName(const char* imageFileName, const char* extension) {
-  std::string name = imageFileName != nullptr ? imageFileName : "";
-  // The last "." of the whole text, even one in a folder name.
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return name;
-  name.resize(dot);
-  name += extension;
-  return name;
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "files/path_text.h"
+
+namespace {
+
+struct WorldExtension {
+  const char* image;
+  const char* world;
+};
+constexpr WorldExtension kWorldExtensions[] = {
+    {"tif", "tfw"}, {"tiff", "tfw"}, {"png", "pgw"}, {"jpg", "jgw"},
+    {"jpeg", "jgw"}, {"bmp", "bpw"}, {"gif", "gfw"},
+};
+constexpr const char* kOtherWorldExtension = "wld";
+
+bool isWindowsPath(std::string_view name) {
+  const bool drive = name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+  return drive || name.find('\\') != std::string_view::npos;
+}
+
+// The part after the last separator, "/" (and on Windows paths also "\" and the drive's ":").
+std::string_view lastPart(std::string_view name) {
+  const std::size_t at = name.find_last_of(isWindowsPath(name) ? "/\\:" : "/");
+  return at == std::string_view::npos ? name : name.substr(at + 1);
+}
+
+std::string lowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// A name that lost characters to Latin-1: the one entry of its folder that reads the same.
+std::string realName(const std::string& path) {
+  namespace fs = std::filesystem;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string wanted = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  std::string found;
+  int matches = 0;
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    const std::string name = entries->path().filename().string();
+    if (latin1FromFileName(name) != latin1FromFileName(wanted)) continue;
+    found = name;
+    ++matches;
+  }
+  if (matches != 1) return path;
+  return (slash == std::string::npos ? "" : folder) + found;
+}
+
+} // namespace
+
+std::string worldFileExtension(std::string_view imageFileName) {
+  const std::string_view part = lastPart(imageFileName);
+  const std::size_t dot = part.rfind('.');
+  const std::string_view given = dot == std::string_view::npos ? std::string_view{} : part.substr(dot + 1);
+  std::string world = kOtherWorldExtension;
+  for (const WorldExtension& e : kWorldExtensions)
+    if (lowerAscii(given) == e.image) world = e.world;
+  bool capitals = !given.empty();
+  for (char c : given) capitals = capitals && !std::islower(static_cast<unsigned char>(c));
+  if (capitals)
+    for (char& c : world) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "." + world;
+}
+
+std::string defaultFileName(std::string_view imageFileName, std::string_view drawingFolder,
+                            std::string_view extension) {
+  if (imageFileName.empty()) return "";
+  // The escapes first: their "\" separates nothing.
+  const std::string name = fileNameFromLatin1(imageFileName, true);
+  std::string path;
+  if (isWindowsPath(name)) {
+    path = std::string(drawingFolder) + std::string(lastPart(name));
+  } else if (name.front() != '/') {
+    path = std::string(drawingFolder) + name;
+  } else {
+    path = name;
+  }
+  if (path.find('?') != std::string::npos) path = realName(path);
+
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  // Only the file's own extension: a "." in a folder name is not one.
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  path.resize(dot);
+  path += extension;
+  return path;
 }

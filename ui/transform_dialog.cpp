@@ -34,6 +34,7 @@ constexpr int kImageNameRoom = static_cast<int>(kLineSize) - 6;
 constexpr const char* kPairsLine = "%d Punktpaare";
 constexpr const char* kSigmaLine = "Standardabweichung s0:%10.3lf";
 constexpr auto kSumsLine = latin1("Verbesserungssumme ds:%10.4lf    ds²:%10.6lf");
+constexpr const char* kRefusedLine = "Transformation nicht bestimmbar!";
 constexpr const char* kOriginLine = "P: %12.3lf %12.3lf";
 constexpr const char* kULine = "U: %12.3lf %12.3lf";
 constexpr const char* kVLine = "V: %12.3lf %12.3lf";
@@ -67,6 +68,7 @@ void chooseKind(CDialog& dialog, TransformKind kind) {
   self.state.computeFit();
   self.fillPairList();
   self.fillResultList();
+  self.enableConfirm();
 }
 
 void helmertClicked(CDialog& dialog, NMHDR*, LRESULT*) { chooseKind(dialog, kHelmert); }
@@ -122,12 +124,14 @@ void TransformDialog::DoDataExchange(CDataExchange* dx) {
   DDX_Radio(dx, kHelmertRadio, kindChoice);
   DDX_Check(dx, kLabelCheck, labelChoice);
   DDX_Radio(dx, kFollowRadio, lineModeChoice);
-  // Writing, reporting and confirming need a picked image.
+  // Writing and reporting need a picked image; confirming also a result that is no refused fit.
   const BOOL picked = state.imageData != nullptr ? TRUE : FALSE;
   writeWorldButton.EnableWindow(picked);
-  confirmButton.EnableWindow(picked);
+  enableConfirm();
   reportButton.EnableWindow(picked);
 }
+
+void TransformDialog::enableConfirm() { confirmButton.EnableWindow(state.canApply() ? TRUE : FALSE); }
 
 BOOL TransformDialog::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -182,16 +186,21 @@ void TransformDialog::fillResultList() {
   std::snprintf(line, sizeof line, kKindLine, kindCaption(state.kind));
   list.AddString(line);
   if (state.imageData != nullptr) {
-    std::snprintf(line, sizeof line, kImageLine, kImageNameRoom, state.imageFileName);
+    std::snprintf(line, sizeof line, kImageLine, kImageNameRoom, state.imageFileName.c_str());
     list.AddString(line);
   }
   if (state.pairCount == 0) return;
   std::snprintf(line, sizeof line, kPairsLine, static_cast<int>(state.pairCount));
   list.AddString(line);
-  std::snprintf(line, sizeof line, kSigmaLine, state.sigma0);
-  list.AddString(line);
-  std::snprintf(line, sizeof line, kSumsLine.c_str(), state.sumResiduals, state.sumSquares);
-  list.AddString(line);
+  // A refused fit has no standard deviation and no sums to show.
+  if (state.fitRefused) {
+    list.AddString(kRefusedLine);
+  } else {
+    std::snprintf(line, sizeof line, kSigmaLine, state.sigma0);
+    list.AddString(line);
+    std::snprintf(line, sizeof line, kSumsLine.c_str(), state.sumResiduals, state.sumSquares);
+    list.AddString(line);
+  }
   const ImagePlacement& result = state.result;
   std::snprintf(line, sizeof line, kOriginLine, result.origin.x, result.origin.y);
   list.AddString(line);
@@ -202,11 +211,13 @@ void TransformDialog::fillResultList() {
 }
 
 void TransformDialog::OnOK() {
+  // Durchführen is disabled after a refused fit; Enter on it does nothing either.
+  if (state.imageData != nullptr && !state.canApply()) return;
   UpdateData(TRUE);
   state.kind = static_cast<TransformKind>(kindChoice);
   state.labelTargets = labelChoice;
   state.lineMode = static_cast<LineMode>(lineModeChoice);
-  if (state.imageData != nullptr) {
+  if (state.canApply()) {
     // Labels first: they are made before the image moves.
     if (labelChoice != 0) state.labelTargetPoints();
     state.applyToImage();

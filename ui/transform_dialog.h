@@ -23,6 +23,8 @@ public:
   void fillPairList();
   // The result list 1017: kind, image, pair count, statistics and the fitted placement.
   void fillResultList();
+  // "&Durchführen" is enabled while there is something to apply (no refused fit).
+  void enableConfirm();
 
   TransformState state; // lives over every reopening
   int kindChoice = kHelmert;

@@ -1,6 +1,6 @@
 // CFileDialog: the open and save file dialogs, answered by one input line (the file name).
-// The chosen path is the file system's own name (UTF-8 as typed, a proposed Latin-1 name
-// converted), so that the file opened is the one the user named.
+// The chosen path is the file system's own name (UTF-8 as typed; a proposed name kept when it is
+// UTF-8 already, else read as Latin-1), so that the file opened is the one the user named.
 #include "cadhost/app/console.h"
 #include "cadhost/dialogs/message_box.h"
 #include "platform/dialog.h"
@@ -61,7 +61,7 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defaultExtension, LPCSTR fi
 }
 
 INT_PTR CFileDialog::DoModal() {
-  const std::string proposed = latin1ToUtf8(m_path);
+  const std::string proposed = anyTextToUtf8(m_path);
   std::string header = m_open ? "+- Open file -\n" : "+- Save file as -\n";
   const auto types = filterDescriptions(m_filter);
   if (!types.empty()) {

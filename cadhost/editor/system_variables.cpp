@@ -52,7 +52,10 @@ VariableValue readDwgname() {
 }
 VariableValue readDwgprefix() {
   const auto& path = session().drawingPath;
-  std::string folder = std::filesystem::absolute(path.empty() ? "." : path.parent_path()).lexically_normal().string();
+  // A drawing named without a folder ("fit.dxf") lies in the current one.
+  const std::filesystem::path parent = path.parent_path().empty() ? "." : path.parent_path();
+  std::error_code error;
+  std::string folder = std::filesystem::absolute(parent, error).lexically_normal().string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return textValue(folder);
 }

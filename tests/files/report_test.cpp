@@ -19,7 +19,7 @@ protected:
   }
   void holdImage(TransformState& state, const char* fileName) {
     state.imageData = acutBuildList(RTDXF0, "IMAGE", 0);
-    std::snprintf(state.imageFileName, sizeof state.imageFileName, "%s", fileName);
+    state.imageFileName = fileName;
   }
   std::string written(const TransformState& state) {
     writeReport(state, path("fit.rep").c_str());
@@ -91,11 +91,26 @@ TEST_F(Report, ReplacesAFileOfTheSameName) {
   EXPECT_EQ(first, kHeader + "Helmert");
 }
 
-TEST_F(Report, UnopenablePathWritesNothing) {
+TEST_F(Report, ARefusedFitIsSaidSoAndClaimsNoStatistics) {
   TransformState state;
-  writeReport(state, path("no/such/folder/fit.rep").c_str());
-  writeReport(state, nullptr);
-  EXPECT_TRUE(drawing().boxes.empty());
+  holdImage(state, "plan.tif");
+  // Two pairs cannot determine the five parameters.
+  drawing().selections.push_back({addLine({0, 0}, {100, 200}), addLine({10, 0}, {110, 201})});
+  ASSERT_TRUE(state.pickLines());
+  state.kind = kScaledXY;
+  ASSERT_FALSE(state.computeFit());
+  const std::string expected =
+      kHeader + "XY-Skaliert\nBilddatei plan.tif"
+      "\nTransformation nicht bestimmbar! Keine Ausgleichung, DIFF zur bisherigen Bildlage."
+      "\n2 Punktpaare"
+      "\nP:        0.000        0.000"
+      "\nU:        1.000        0.000"
+      "\nV:        0.000        1.000"
+      "\n"
+      "\n\xDC" "bertragungspunktpaare:"
+      "\nPA        0.000        0.000  PE      100.000      200.000  DIFF      100.000      200.000"
+      "\nPA       10.000        0.000  PE      110.000      201.000  DIFF      100.000      201.000";
+  EXPECT_EQ(written(state), expected);
 }
 
 } // namespace

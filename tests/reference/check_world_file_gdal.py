@@ -1,8 +1,9 @@
 """GDAL reads a world file written by the module beside a small image and reports the placement.
 
-For each placement the module writes NAME.tfw beside a GeoTIFF without georeferencing of its own;
+For each placement the module writes the world file beside a GeoTIFF (plan.tfw) and a PNG
+(plan.pgw, the name GDAL looks for beside a PNG), neither with georeferencing of its own;
 gdalinfo's geotransform (upper-left corner of the upper-left pixel, step along a row, step down a
-column) must match the placement within the world file's six decimals.
+column) must match the placement within the rounding of the world file's ten decimals.
 """
 import json
 import os
@@ -16,6 +17,7 @@ PLACEMENTS = [
     ((100.0, 200.0), (0.5, 0.1), (-0.1, 0.5)),
     ((4512345.678, 5623456.789), (0.25, 0.0), (0.0, 0.25)),
     ((-10.5, 3.25), (2.0, -0.3), (0.4, 1.8)),  # a sheared placement
+    ((13.4, 52.5), (1 / 3600, 0.0), (0.0, 1 / 3600)),  # degrees, one-second pixels
 ]
 
 
@@ -23,20 +25,25 @@ def main():
     tool = sys.argv[1]
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
-        image = os.path.join(folder, "plan.tif")
+        tiff = os.path.join(folder, "plan.tif")
+        png = os.path.join(folder, "plan.png")
         subprocess.run(["gdal_create", "-of", "GTiff", "-outsize", str(WIDTH), str(HEIGHT),
-                        "-bands", "1", image], check=True, capture_output=True)
-        for (o, u, v) in PLACEMENTS:
-            subprocess.run([tool, "tfw", str(HEIGHT), *map(repr, (*o, *u, *v)),
-                            os.path.join(folder, "plan.tfw")], check=True)
-            info = json.loads(subprocess.run(["gdalinfo", "-json", image], check=True,
-                                             capture_output=True, text=True).stdout)
-            got = info.get("geoTransform")
-            want = [o[0] + HEIGHT * v[0], u[0], -v[0], o[1] + HEIGHT * v[1], u[1], -v[1]]
-            if got is None or any(abs(g - w) > 1.5e-6 for g, w in zip(got, want)):
-                failures += 1
-                print(f"placement {o} {u} {v}: GDAL reports {got}, expected {want}")
-    print(f"{len(PLACEMENTS) - failures} passed, {failures} failed")
+                        "-bands", "1", tiff], check=True, capture_output=True)
+        subprocess.run(["gdal_translate", "-of", "PNG", tiff, png], check=True, capture_output=True)
+        checks = 0
+        for image, world in ((tiff, "plan.tfw"), (png, "plan.pgw")):
+            for (o, u, v) in PLACEMENTS:
+                checks += 1
+                subprocess.run([tool, "tfw", str(HEIGHT), *map(repr, (*o, *u, *v)),
+                                os.path.join(folder, world)], check=True)
+                info = json.loads(subprocess.run(["gdalinfo", "-json", image], check=True,
+                                                 capture_output=True, text=True).stdout)
+                got = info.get("geoTransform")
+                want = [o[0] + HEIGHT * v[0], u[0], -v[0], o[1] + HEIGHT * v[1], u[1], -v[1]]
+                if got is None or any(abs(g - w) > 1e-10 + 1e-15 * abs(w) for g, w in zip(got, want)):
+                    failures += 1
+                    print(f"{world}, placement {o} {u} {v}: GDAL reports {got}, expected {want}")
+    print(f"{checks - failures} passed, {failures} failed")
     return 1 if failures else 0
 
 

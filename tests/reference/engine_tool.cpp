@@ -1,34 +1,45 @@
 // Runs the module's solvers and world-file writer for the reference scripts.
-//   engine_tool fit KIND   pairs "x y X Y" per line on standard input (pixel, drawing);
-//                          prints origin, uVector and vVector, x and y, with %.17g
+//   engine_tool fit KIND   pairs "x y X Y" per line on standard input (pixel, drawing), fitted
+//                          as the dialog fits them (on an image placed at the identity); prints
+//                          origin, uVector and vVector, x and y, and s0, with %.17g
 //   engine_tool tfw H ox oy ux uy vx vy PATH   writes the placement as a world file
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "files/world_file.h"
-#include "transform/solvers.h"
+#include "transform/point_tables.h"
+#include "transform/transform_state.h"
 
 namespace {
 
 int fit(const char* kind) {
-  std::vector<PointRow> image{PointRow{}}, target{PointRow{}};
+  std::vector<PointRow> starts, targets;
   double x, y, X, Y;
   while (std::scanf("%lf %lf %lf %lf", &x, &y, &X, &Y) == 4) {
-    image.push_back({x, y, 0});
-    target.push_back({X, Y, 0});
+    starts.push_back({x, y, 0});
+    targets.push_back({X, Y, 0});
   }
-  const int n = static_cast<int>(image.size()) - 1;
-  ImagePlacement p;
-  bool solved = false;
-  if (std::strcmp(kind, "helmert") == 0) solved = solveHelmert(image.data(), target.data(), &p, n);
-  else if (std::strcmp(kind, "affine") == 0) solved = solveAffine(image.data(), target.data(), &p, n);
-  else if (std::strcmp(kind, "scaledxy") == 0) solved = solveScaledXY(image.data(), target.data(), &p, n);
+  TransformState state;
+  if (std::strcmp(kind, "helmert") == 0) state.kind = kHelmert;
+  else if (std::strcmp(kind, "scaledxy") == 0) state.kind = kScaledXY;
+  else if (std::strcmp(kind, "affine") == 0) state.kind = kParallelogram;
   else return 2;
-  if (!solved) return 1;
-  std::printf("%.17g %.17g %.17g %.17g %.17g %.17g\n", p.origin.x, p.origin.y, p.uVector.x,
-              p.uVector.y, p.vVector.x, p.vVector.y);
+  // The tables as pickLines leaves them: rows from 1, room for ten more.
+  const int n = static_cast<int>(starts.size());
+  state.pairCount = n;
+  for (PointTable* table : {&state.imagePoints, &state.sourcePoints, &state.targetPoints, &state.residuals})
+    *table = allocateTable(n + 10);
+  for (int k = 1; k <= n; ++k) {
+    state.sourcePoints[k] = starts[k - 1];
+    state.targetPoints[k] = targets[k - 1];
+  }
+  if (!state.computeFit()) return 1;
+  const ImagePlacement& p = state.result;
+  std::printf("%.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", p.origin.x, p.origin.y, p.uVector.x,
+              p.uVector.y, p.vVector.x, p.vVector.y, state.sigma0);
   return 0;
 }
 

@@ -26,7 +26,7 @@ TEST_F(PickImage, TakesPlacementSizeAndFileName) {
   drawing().entSelAnswers = {image()};
   ASSERT_TRUE(state.pickImage());
   EXPECT_EQ(drawing().printed, "\nBild w\xE4hlen:");
-  EXPECT_STREQ(state.imageFileName, "C:\\plans\\sheet 7.tif");
+  EXPECT_EQ(state.imageFileName, "C:\\plans\\sheet 7.tif");
   EXPECT_EQ(state.source.origin.x, 1000);
   EXPECT_EQ(state.source.origin.y, 2000);
   EXPECT_EQ(state.source.uVector.x, 0.5);
@@ -45,33 +45,30 @@ TEST_F(PickImage, RefusalsKeepTheImageHeldBefore) {
     const char* name;
     std::function<std::int64_t()> make; // what the user picks; 0 cancels
     const char* box;                    // nullptr: no message
-    const char* fileNameAfter;
   };
   // Placements unlike the held image's, so that taking any of them shows.
   const Point at{5, 6}, u{2, 0}, v{0, 2}, size{10, 10};
   const std::string skew = "skew.tif";
   const Case cases[] = {
-      {"cancelled", [] { return std::int64_t{0}; }, nullptr, "C:\\plans\\sheet 7.tif"},
-      {"unreadable entity", [] { return std::int64_t{999}; }, "Kein R", "C:\\plans\\sheet 7.tif"},
-      {"a line", [] { return addLine({0, 0}, {1, 1}); }, "Element (LINE) ist kein Bild!",
-       "C:\\plans\\sheet 7.tif"},
+      {"cancelled", [] { return std::int64_t{0}; }, nullptr},
+      {"unreadable entity", [] { return std::int64_t{999}; }, "Kein R"},
+      {"a line", [] { return addLine({0, 0}, {1, 1}); }, "Element (LINE) ist kein Bild!"},
       {"lower-case type", [] { return fakedrawing::drawing().add({{0, std::string("image")}}); },
-       "Element (image) ist kein Bild!", "C:\\plans\\sheet 7.tif"},
-      {"no definition", [&] { return addImage(at, u, v, size, 0); }, "Kein rI", "C:\\plans\\sheet 7.tif"},
-      {"unreadable definition", [&] { return addImage(at, u, v, size, 999); }, "Kein rI",
-       "Nicht verf\xFCgbar"},
+       "Element (image) ist kein Bild!"},
+      {"no definition", [&] { return addImage(at, u, v, size, 0); }, "Kein rI"},
+      {"unreadable definition", [&] { return addImage(at, u, v, size, 999); }, "Kein rI"},
       {"no pixel size",
        [&] {
          return fakedrawing::drawing().add({{0, std::string("IMAGE")}, {10, at}, {11, u}, {12, v},
                                             {short{340}, addImageDefinition(nullptr)}});
        },
-       "Punkte nicht gefunden", "Nicht verf\xFCgbar"},
+       "Punkte nicht gefunden"},
       {"insertion point not finite",
        [&] { return addImage({NAN, 6}, u, v, size, addImageDefinition(&skew)); },
-       "Punkte nicht gefunden", "skew.tif"},
+       "Punkte nicht gefunden"},
       {"parallel pixel vectors",
        [&] { return addImage(at, {1, 1}, {2, 2}, size, addImageDefinition(&skew)); },
-       "Bildvektoren U und V sind parallel!", "skew.tif"},
+       "Bildvektoren U und V sind parallel!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,7 +87,8 @@ TEST_F(PickImage, RefusalsKeepTheImageHeldBefore) {
       EXPECT_EQ(drawing().boxes[0].title, "TARVELIN");
       EXPECT_EQ(drawing().boxes[0].style, 0x10u);
     }
-    EXPECT_STREQ(state.imageFileName, c.fileNameAfter);
+    // Nothing of the refused image is taken, not even its name.
+    EXPECT_EQ(state.imageFileName, "C:\\plans\\sheet 7.tif");
     EXPECT_EQ(state.imageData, held);
     EXPECT_EQ(state.pixelWidth, 640);
     EXPECT_EQ(state.pixelHeight, 480);
@@ -110,8 +108,7 @@ TEST_F(PickImage, FileNames) {
   };
   const Case cases[] = {
       {"definition without a file name", false, "", "Nicht verf\xFCgbar"},
-      {"name of 399 bytes kept", true, std::string(399, 'a'), std::string(399, 'a')},
-      {"longer name cut to 399 bytes", true, std::string(1000, 'b'), std::string(399, 'b')},
+      {"long name kept whole", true, std::string(1000, 'b'), std::string(1000, 'b')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,7 +117,7 @@ TEST_F(PickImage, FileNames) {
     drawing().entSelAnswers = {addImage({0, 0}, {1, 0}, {0, 1}, {10, 10},
                                         addImageDefinition(c.hasFileName ? &c.fileName : nullptr))};
     ASSERT_TRUE(state.pickImage());
-    EXPECT_EQ(std::string(state.imageFileName), c.expected);
+    EXPECT_EQ(state.imageFileName, c.expected);
   }
 }
 
@@ -132,7 +129,7 @@ TEST_F(PickImage, SecondImageReplacesTheFirstAndKeepsTheLines) {
   const std::string other = "other.tif";
   drawing().entSelAnswers = {addImage({1000, 2000}, {0, 2}, {-2, 0}, {5, 5}, addImageDefinition(&other))};
   ASSERT_TRUE(state.pickImage());
-  EXPECT_STREQ(state.imageFileName, "other.tif");
+  EXPECT_EQ(state.imageFileName, "other.tif");
   EXPECT_EQ(state.pairCount, 2);
   ASSERT_TRUE(state.computeImagePoints());
   // (1005, 2010) = (1000, 2000) + 5 * (0, 2) + (-2.5) * (-2, 0)
@@ -167,18 +164,42 @@ TEST_F(PickLines, TakesLinesInSelectionOrderAndIgnoresOthers) {
   for (int k = 3; k < 2 + 10; ++k) EXPECT_EQ(state.sourcePoints[k].x + state.imagePoints[k].x + state.residuals[k].y, 0);
 }
 
-TEST_F(PickLines, OneLineDropsThePairsThatWereThere) {
-  TransformState state;
-  pickPairs(state, fourPairs());
-  drawing().selections.push_back({addLine({0, 0}, {1, 1}), drawing().add({{0, std::string("CIRCLE")}})});
-  EXPECT_FALSE(state.pickLines());
-  ASSERT_EQ(drawing().alerts.size(), 1u);
-  EXPECT_EQ(drawing().alerts[0], "\nMindestens 2 Punkt erforderlich!\nAbbruch");
-  EXPECT_EQ(state.pairCount, 0);
-  EXPECT_EQ(state.lines, nullptr);
-  EXPECT_EQ(state.imagePoints, nullptr);
-  EXPECT_EQ(state.residuals, nullptr);
-  EXPECT_FALSE(state.computeFit());
+// The fit of the dropped pairs goes with them: the list no longer shows it, so confirming must not
+// apply it. A placement read from a world file stays.
+TEST_F(PickLines, OneLineDropsThePairsThatWereThereAndTheirFit) {
+  struct Case {
+    const char* name;
+    bool worldFileRead;
+    double originXAfter, uXAfter;
+  };
+  const Case cases[] = {{"after a fit", false, 1000, 0.5}, {"after a world file", true, 42, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshDrawing();
+    TransformState state;
+    const std::string name = "plan.tif";
+    drawing().entSelAnswers = {addImage({1000, 2000}, {0.5, 0}, {0, 0.5}, {640, 480}, addImageDefinition(&name))};
+    ASSERT_TRUE(state.pickImage());
+    pickPairs(state, fourPairs());
+    ASSERT_TRUE(state.computeFit());
+    if (c.worldFileRead) {
+      state.result.origin.x = 42;
+      state.result.uVector.x = 7;
+      state.resultOrigin = ResultOrigin::worldFile;
+    }
+    drawing().selections.push_back({addLine({0, 0}, {1, 1}), drawing().add({{0, std::string("CIRCLE")}})});
+    EXPECT_FALSE(state.pickLines());
+    ASSERT_EQ(drawing().alerts.size(), 1u);
+    EXPECT_EQ(drawing().alerts[0], "\nMindestens 2 Punkt erforderlich!\nAbbruch");
+    EXPECT_EQ(state.pairCount, 0);
+    EXPECT_EQ(state.lines, nullptr);
+    EXPECT_EQ(state.imagePoints, nullptr);
+    EXPECT_EQ(state.residuals, nullptr);
+    EXPECT_FALSE(state.computeFit());
+    EXPECT_EQ(state.result.origin.x, c.originXAfter);
+    EXPECT_EQ(state.result.uVector.x, c.uXAfter);
+    EXPECT_TRUE(state.canApply());
+  }
 }
 
 TEST_F(PickLines, UnusableSelectionKeepsThePairs) {

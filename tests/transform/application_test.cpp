@@ -56,6 +56,45 @@ TEST_F(Confirm, WritesTheFitIntoTheImage) {
   EXPECT_EQ(tag(imageName, 70).real, 7);
 }
 
+// A refused fit changes nothing on confirmation: no labels of residuals that belong to no fit,
+// no followed or erased lines, no image moved, until a fit succeeds or a world file is read.
+TEST_F(Confirm, ARefusedFitAppliesNothing) {
+  TransformState state;
+  const std::string name = "plan.tif";
+  imageName = addImage({-10, -20, 4}, {0.5, 0, 5}, {0, 0.5, 6}, {200, 100}, addImageDefinition(&name));
+  drawing().entSelAnswers = {imageName};
+  ASSERT_TRUE(state.pickImage());
+  const auto lines = pickPairs(state, {{{0, 0}, {100, 200}}, {{10, 0}, {110, 201}}});
+  state.kind = kScaledXY; // two pairs cannot determine five parameters
+  ASSERT_FALSE(state.computeFit());
+  EXPECT_FALSE(state.canApply());
+  const std::size_t entities = drawing().entities.size();
+  state.labelTargetPoints();
+  EXPECT_FALSE(state.applyToImage());
+  state.followLines();
+  state.deleteLines();
+  EXPECT_EQ(drawing().entities.size(), entities);
+  EXPECT_TRUE(texts().empty());
+  for (std::int64_t line : lines) {
+    EXPECT_FALSE(drawing().entity(line).erased);
+    EXPECT_EQ(tag(line, 10).point.x, line == lines[0] ? 0 : 10);
+  }
+  EXPECT_EQ(tag(imageName, 10).point.x, -10);
+
+  // A placement read from a world file may be applied; the refused fit's residuals still label nothing.
+  state.resultOrigin = ResultOrigin::worldFile;
+  EXPECT_TRUE(state.canApply());
+  state.labelTargetPoints();
+  EXPECT_TRUE(texts().empty());
+  // A fit that succeeds makes everything possible again.
+  state.kind = kHelmert;
+  ASSERT_TRUE(state.computeFit());
+  EXPECT_TRUE(state.canApply());
+  EXPECT_FALSE(state.fitRefused);
+  state.labelTargetPoints();
+  EXPECT_EQ(texts().size(), 2u);
+}
+
 TEST_F(Confirm, WithoutImageNothingIsApplied) {
   TransformState state;
   EXPECT_FALSE(state.applyToImage());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -144,6 +145,74 @@ TEST(Solvers, ScaledXYOnNoisyDataStaysPerpendicularAndLeavesTheAffineSeed) {
   const double dot = scaled.uVector.x * scaled.vVector.x + scaled.uVector.y * scaled.vVector.y;
   EXPECT_NEAR(dot, 0, 1e-12);
   EXPECT_GT(std::fabs(scaled.vVector.x - affine.vVector.x), 1e-3);
+}
+
+// Fixtures where a fit far from the textbook case must still reach the least-squares optimum.
+// The expected placements come from independent references: exact rational least squares for
+// the linear models, Gauss-Newton in 40 digits for the XY-scaled model (as the reference check
+// of the solvers computes them). They are compared at the corners of the image.
+TEST(Solvers, ReachTheOptimumOnHardCases) {
+  struct Case {
+    const char* name;
+    Solver solve;
+    std::vector<std::array<double, 4>> pairs; // x y X Y
+    ImagePlacement expected;
+    double width, height, tolerance;
+  };
+  // A sheet of 10000 x 8000 pixels, 0.3 units of noise.
+  const std::vector<std::array<double, 4>> mirrored = {
+      {120, 340, 512381.093, 5623369.998},   {9650, 410, 514758.977, 5623517.68},
+      {9800, 7700, 514928.548, 5621629.483}, {300, 7900, 512563.115, 5621412.637},
+      {5100, 3900, 513687.479, 5622533.224}, {2500, 6100, 513079.258, 5621917.568}};
+  // The same image points; V turned 30 degrees away from perpendicular.
+  const std::vector<std::array<double, 4>> sheared = {
+      {120, 340, 512325.494, 5623531.47},    {9650, 410, 514691.931, 5623712.396},
+      {9800, 7700, 513669.392, 5625286.34},  {300, 7900, 511271.253, 5625164.477},
+      {5100, 3900, 513049.725, 5624385.398}, {2500, 6100, 512081.745, 5624814.558}};
+  // Six pairs in a 20-pixel patch of a 40000 x 32000 sheet, with UTM targets.
+  const std::vector<std::array<double, 4>> clustered = {
+      {34991, 27992, 446996.392, 5414598.03},  {35009, 27993, 447005.365, 5414598.893},
+      {35008, 28009, 447004.547, 5414606.836}, {34992, 28008, 446996.552, 5414606.032},
+      {35000, 28001, 447000.674, 5414602.705}, {35004, 27996, 447002.777, 5414600.292}};
+  const Case cases[] = {
+      {"mirrored, xy-scaled", solveScaledXY, mirrored,
+       {{512345.20066119864, 5623456.03596141, 0}, {0.24937155549182424, 0.01740722926282253, 0},
+        {0.01810358267354295, -0.25934733800043186, 0}},
+       10000, 8000, 1e-6},
+      {"sheared by 30 degrees, xy-scaled", solveScaledXY, sheared,
+       {{512051.37526932743, 5623119.065910745, 0}, {0.238755152722461, 0.06690665685742199, 0},
+        {-0.06745030972488089, 0.24069516780458894, 0}},
+       10000, 8000, 1e-6},
+      {"clustered far from the origin, helmert", solveHelmert, clustered,
+       {{430091.96385466954, 5399925.893014508, 0}, {0.4991253963572291, 0.020022773139249092, 0},
+        {-0.020022773139249092, 0.4991253963572291, 0}},
+       40000, 32000, 1e-4},
+      {"clustered far from the origin, affine", solveAffine, clustered,
+       {{430069.44188239466, 5399958.749269244, 0}, {0.4999585709142416, 0.0198175356999648, 0},
+        {-0.02025990643183791, 0.4982085049160865, 0}},
+       40000, 32000, 1e-4},
+      {"clustered far from the origin, xy-scaled", solveScaledXY, clustered,
+       {{430062.3027088466, 5399949.991276469, 0}, {0.49994734978189126, 0.020060304619937123, 0},
+        {-0.01999090766418657, 0.4982178234976324, 0}},
+       40000, 32000, 1e-4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pairs pairs;
+    for (const auto& [x, y, X, Y] : c.pairs) {
+      pairs.image.push_back({x, y, 0});
+      pairs.target.push_back({X, Y, 0});
+    }
+    ImagePlacement placement;
+    ASSERT_TRUE(c.solve(pairs.image.data(), pairs.target.data(), &placement, pairs.count()));
+    for (const auto& [cx, cy] : {std::pair{0.0, 0.0}, {c.width, 0.0}, {0.0, c.height}, {c.width, c.height}}) {
+      const auto at = [&](const ImagePlacement& p, bool y) {
+        return y ? p.origin.y + cx * p.uVector.y + cy * p.vVector.y : p.origin.x + cx * p.uVector.x + cy * p.vVector.x;
+      };
+      EXPECT_NEAR(at(placement, false), at(c.expected, false), c.tolerance) << "corner " << cx << ", " << cy;
+      EXPECT_NEAR(at(placement, true), at(c.expected, true), c.tolerance) << "corner " << cx << ", " << cy;
+    }
+  }
 }
 
 TEST(InvertInPlace, InvertsAndRefusesVanishingPivots) {

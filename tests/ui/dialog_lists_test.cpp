@@ -81,7 +81,7 @@ protected:
 // An image and two pairs with residuals chosen to show each format.
 void pickedWithTwoPairs(TransformState& state) {
   state.imageData = acutBuildList(RTDXF0, "IMAGE", 0);
-  std::strcpy(state.imageFileName, "C:\\Karten\\blatt12.tif");
+  state.imageFileName = "C:\\Karten\\blatt12.tif";
   state.pairCount = 2;
   state.imagePoints = allocateTable(12);
   state.sourcePoints = allocateTable(12);
@@ -129,7 +129,7 @@ TEST_F(DialogLists, PairsAndResultsInTheirFormats) {
 TEST_F(DialogLists, ImageLineOfALongNameIsCutToTheLineBuffer) {
   ListReader dialog;
   dialog.state.imageData = acutBuildList(RTDXF0, "IMAGE", 0);
-  std::memset(dialog.state.imageFileName, 'x', kImageFileNameSize - 1);
+  dialog.state.imageFileName = std::string(399, 'x');
   dialog.state.kind = static_cast<TransformKind>(7); // any other value reads as a parallelogram
   show(dialog);
   ASSERT_EQ(dialog.results.size(), 2u);

@@ -53,17 +53,19 @@ TEST(FileActions, KindClickAfterAWorldFileWithPairsFitsAgain) {
 
 TEST(FileActions, ProposedNamesComeFromTheImageFileName) {
   Session session("fit.dxf");
-  const auto run = session.run(std::string("tarv\nclick 1015\n^C\n") + kPickImage + kPickLines +
+  const auto run = session.run(std::string("tarv\nclick 1015\n\n") + kPickImage + kPickLines +
                                "click 1014\nfit.tfw\nclick 1016\nfit.rep\nclick 1015\nmissing.tfw\n^C\n"
                                "click 1016\nfit.rep\nn\n^C\n{esc}\n");
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string& t = run.transcript;
-  // Read before any pick, then write, report and read again.
+  // Reading before any pick says that an image comes first, and asks for no file.
   const std::size_t picked = t.find("Bild C:\\Karten\\blatt12.tif");
   ASSERT_NE(picked, std::string::npos);
-  EXPECT_LT(t.find("Proposed name: (none)\n"), picked) << t;
-  EXPECT_EQ(uitest::count(t, "Proposed name: C:\\Karten\\blatt12.tfw\n"), 2) << t;
-  EXPECT_EQ(uitest::count(t, "Proposed name: C:\\Karten\\blatt12.rep\n"), 2) << t;
+  EXPECT_LT(t.find("Bitte zuerst ein Bild wählen!"), picked) << t;
+  EXPECT_EQ(t.find("Proposed name: (none)"), std::string::npos) << t;
+  // The image was attached on Windows: its name alone, beside the drawing.
+  EXPECT_EQ(uitest::count(t, "Proposed name: " + session.path("blatt12.tfw") + "\n"), 2) << t;
+  EXPECT_EQ(uitest::count(t, "Proposed name: " + session.path("blatt12.rep") + "\n"), 2) << t;
   // Reading asks for an existing file; writing asks before it replaces one.
   EXPECT_NE(t.find("missing.tfw: file not found"), std::string::npos) << t;
   EXPECT_NE(t.find("fit.rep already exists"), std::string::npos) << t;
@@ -74,15 +76,34 @@ TEST(FileActions, ProposedNamesComeFromTheImageFileName) {
   EXPECT_TRUE(std::filesystem::exists(session.path("fit.rep")));
 }
 
-TEST(FileActions, NamesWithoutADotAndLongNames) {
+TEST(FileActions, NamesWithoutADotLongNamesAndOtherRasters) {
   Session session("names.dxf");
-  // #35 has no file name, #32 one of 300 characters: its "Bild" line is cut, never overflowing.
-  const auto run = session.run("tarv\nclick 1011\n#35\nclick 1014\n^C\nclick 1011\n#32\n{esc}\n");
+  // #35 has no file name, #32 one of 300 characters, #38 names a PNG beside the drawing, #3B one
+  // of 600 characters: its "Bild" line is cut, never overflowing, its proposal whole.
+  const auto run = session.run("tarv\nclick 1011\n#35\nclick 1014\n^C\nclick 1011\n#32\n"
+                               "click 1011\n#38\nclick 1014\n\nclick 1011\n#3B\nclick 1016\n^C\n{esc}\n");
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string& t = run.transcript;
   EXPECT_NE(t.find("Bild Nicht verfügbar"), std::string::npos) << t;
-  EXPECT_NE(t.find("Proposed name: Nicht verfügbar\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("Proposed name: " + session.path("Nicht verfügbar") + "\n"), std::string::npos) << t;
   EXPECT_NE(t.find("Bild C:\\xxxx"), std::string::npos) << t;
+  // GDAL and QGIS look for a PNG's world file under .pgw.
+  EXPECT_NE(t.find("Proposed name: " + session.path("plan 3.pgw") + "\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("World File (*.pgw)"), std::string::npos) << t;
+  EXPECT_TRUE(std::filesystem::exists(session.path("plan 3.pgw")));
+  const std::string longFolder = "/srv/" + std::string(580, 'o') + "/";
+  EXPECT_NE(t.find("Proposed name: " + longFolder + "blatt.rep\n"), std::string::npos) << t;
+}
+
+// "Łódź.tif" reaches the module as "?ód?.tif": the file beside the drawing gives its real name.
+TEST(FileActions, ANameOutsideLatin1IsProposedAsTheFileSystemHasIt) {
+  Session session("names.dxf");
+  testsupport::writeFile(session.path("Łódź.tif"), "a raster");
+  const auto run = session.run("tarv\nclick 1011\n#3E\nclick 1014\n\n{esc}\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("Proposed name: " + session.path("Łódź.tfw") + "\n"), std::string::npos)
+      << run.transcript;
+  EXPECT_TRUE(std::filesystem::exists(session.path("Łódź.tfw")));
 }
 
 TEST(FileActions, HelpOpensTheCompiledHelpBesideTheModuleAndTheLogoTheMakersPage) {

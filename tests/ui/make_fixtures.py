@@ -4,8 +4,9 @@
 fit.dxf: an IMAGE of 200 x 100 pixels at (10, 20), one pixel 0.2 units, whose definition names
 C:\\Karten\\blatt12.tif, and four LINEs from image features to targets that a Helmert fit
 (scale 2, rotation 10 degrees, shift (1000, 2000)) reaches to within a few hundredths.
-names.dxf: an IMAGE whose definition has a 300-character file name, and one whose definition
-has no file name at all (no group 1).
+names.dxf: an IMAGE whose definition has a 300-character file name, one whose definition has no
+file name at all (no group 1), one of a PNG named relative to the drawing, and one whose file name
+has 600 characters, and one named "Łódź.tif", outside Latin-1.
 """
 import math
 import os
@@ -40,6 +41,12 @@ def names_drawing():
     long_image = msp.add_image(long_def, insert=(0, 0), size_in_units=(10, 10))
     nameless_def = doc.add_image_def(filename="", size_in_pixel=(100, 100))
     nameless_image = msp.add_image(nameless_def, insert=(50, 0), size_in_units=(10, 10))
+    png_def = doc.add_image_def(filename="plan 3.png", size_in_pixel=(100, 100))
+    png_image = msp.add_image(png_def, insert=(100, 0), size_in_units=(10, 10))
+    longer_def = doc.add_image_def(filename="/srv/" + "o" * 580 + "/blatt.tif", size_in_pixel=(100, 100))
+    longer_image = msp.add_image(longer_def, insert=(150, 0), size_in_units=(10, 10))
+    polish_def = doc.add_image_def(filename="Łódź.tif", size_in_pixel=(100, 100))
+    polish_image = msp.add_image(polish_def, insert=(200, 0), size_in_units=(10, 10))
     path = os.path.join(HERE, "names.dxf")
     doc.saveas(path)
     # ezdxf always writes a file name; the nameless definition is to have none at all.
@@ -50,7 +57,7 @@ def names_drawing():
     with open(path, "w") as f:
         f.write(text.replace(marker, "AcDbRasterImageDef\n 90\n0\n"))
     print("names.dxf long", long_image.dxf.handle, "nameless", nameless_image.dxf.handle,
-          "length", len(long_name))
+          "png", png_image.dxf.handle, "longer", longer_image.dxf.handle, "polish", polish_image.dxf.handle, "length", len(long_name))
 
 
 if __name__ == "__main__":

@@ -155,4 +155,56 @@ TEST(TransformDialog, DoubleClickShowsTheTopmostSelectedLine) {
   EXPECT_NE(t.find("#1005 list, 4 rows\n", drawn), std::string::npos) << t;
 }
 
+// Two pairs cannot fix the XY-scaled model: Durchführen stays disabled and, with labels and
+// erasing chosen, nothing happens to the drawing; a world file read afterwards may be applied,
+// but the refused fit's residuals still label nothing.
+TEST(TransformDialog, ARefusedFitIsNotConfirmed) {
+  struct Case {
+    const char* name;
+    const char* after;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"confirm refused", "click 1\n{enter}\n{esc}\n", false},
+      {"world file read after it", "click 1015\nhand.tfw\nclick 1\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session("fit.dxf");
+    testsupport::writeFile(session.path("hand.tfw"),
+                           "0.5\n0\n0\n-0.5\n100.25\n249.75\n"); // origin (100, 200) for 100 pixels
+    const auto run = session.run(std::string("tarv\nclick 1019\nclick 1023\n") + kPickImage +
+                                 "click 1012\n#34\n#35\n\nclick 1009\n\n" + c.after);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string& t = run.transcript;
+    const std::size_t refused = t.find("Dialog> click 1009");
+    ASSERT_NE(refused, std::string::npos) << t;
+    const std::string afterRefusal = t.substr(refused);
+    EXPECT_NE(afterRefusal.find("| Transformation nicht bestimmbar!"), std::string::npos) << afterRefusal;
+    EXPECT_EQ(afterRefusal.find("Standardabweichung s0:"), std::string::npos) << afterRefusal;
+    EXPECT_NE(afterRefusal.find("#1 button \"&Durchführen\" default disabled"), std::string::npos);
+    const Drawing drawing = session.saved();
+    EXPECT_TRUE(drawing.texts.empty());
+    if (!c.applied) {
+      EXPECT_EQ(session.savedBytes(), session.fixtureBytes());
+      continue;
+    }
+    EXPECT_NE(lastShowing(t, "Tarvelin").find("#1 button \"&Durchführen\" default\n"), std::string::npos);
+    expectPlacement(drawing, {100, 200, 0.5, 0, 0, 0.5}, 1e-9);
+    EXPECT_EQ(drawing.lines.size(), 2u); // the two picked lines erased, the others kept
+  }
+}
+
+// Picking one line drops the four pairs: confirming then leaves the image where it was, not on the
+// fit that the list no longer shows.
+TEST(TransformDialog, DroppedPairsTakeTheirFitWithThem) {
+  Session session("fit.dxf");
+  const auto run = session.run(std::string("tarv\n") + kPickImage + kPickLines +
+                               "click 1012\n#34\n\n\nclick 1\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("Mindestens 2 Punkt erforderlich!"), std::string::npos) << run.transcript;
+  EXPECT_NE(lastShowing(run.transcript, "Tarvelin").find("#1005 list, 0 rows"), std::string::npos);
+  expectPlacement(session.saved(), {10, 20, 0.2, 0, 0, 0.2}, 1e-12);
+}
+
 } // namespace
