@@ -90,7 +90,7 @@ TEST(PipedInput, EscapeAtADialogFilePromptWritesNoFile) {
   PipedCadhost piped(folder, {"scan.dxf", "--load", testsupport::tarvelinArx()});
   piped.send("tarv\nb\n#33\nl\nALL\n\nx\ni\n\x1b\n{esc}\n");
   EXPECT_EQ(piped.closeAndWait(), 0);
-  EXPECT_TRUE(contains(piped.transcript(), "Proposed name: scan.tfw\n"))
+  EXPECT_TRUE(contains(piped.transcript(), "Proposed name: " + (folder / "scan.tfw").string() + "\n"))
       << piped.transcript();
   EXPECT_TRUE(contains(piped.transcript(), "\nFile name: ^[\n")) << piped.transcript();
   EXPECT_TRUE(contains(piped.transcript(), "Dialog> {esc}\nCommand: ")) << "the dialog is shown again\n" << piped.transcript();
