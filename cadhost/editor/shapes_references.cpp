@@ -1,0 +1,80 @@
+// Shapes of entities drawn from a block: INSERT (its block's extents placed by the reference,
+// with its attributes), DIMENSION (its block's extents, else its definition points) and
+// MULTILEADER (the points of its leaders and its content).
+#include <cmath>
+#include <numbers>
+
+#include "cadhost/editor/entity_shapes.h"
+
+namespace cadhost {
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+std::vector<Vector3> corners(const Extents& e) {
+  std::vector<Vector3> out;
+  for (int i = 0; i < 8; ++i)
+    out.push_back({(i & 1) ? e.max.x : e.min.x, (i & 2) ? e.max.y : e.min.y, (i & 4) ? e.max.z : e.min.z});
+  return out;
+}
+
+} // namespace
+
+void insertShape(ShapeReader& reader, const EntityName& entity, const EntityFields& f, Shape& shape) {
+  const BlockGeometry block = reader.blockGeometry(f.text(2));
+  if (!block.extents.empty) {
+    const Placement ocs = objectCoordinateSystem(f.extrusion());
+    const double sx = f.real(41, 1), sy = f.real(42, 1), sz = f.real(43, 1);
+    const double angle = f.real(50) * kDegree;
+    const Vector3 along{std::cos(angle), std::sin(angle), 0}, up{-std::sin(angle), std::cos(angle), 0};
+    const Vector3 insertion = f.point(10);
+    // A MINSERT repeats the block in columns and rows; the outer cells bound the whole.
+    const std::int64_t columns = std::max<std::int64_t>(1, f.integer(70, 1));
+    const std::int64_t rows = std::max<std::int64_t>(1, f.integer(71, 1));
+    const double columnSpacing = f.real(44), rowSpacing = f.real(45);
+    const std::vector<Vector3> box = corners(block.extents);
+    std::vector<Vector3> placed;
+    for (const std::int64_t column : {std::int64_t{0}, columns - 1})
+      for (const std::int64_t row : {std::int64_t{0}, rows - 1}) {
+        const double dx = static_cast<double>(column) * columnSpacing - sx * block.base.x;
+        const double dy = static_cast<double>(row) * rowSpacing - sy * block.base.y;
+        const Placement cell{ocs.point(insertion + along * dx + up * dy - Vector3{0, 0, sz * block.base.z}),
+                             ocs.vector(along * sx), ocs.vector(up * sy), ocs.vector({0, 0, sz})};
+        for (const Vector3& p : box) placed.push_back(cell.point(p));
+      }
+    shape.areas.push_back({hullOf(std::move(placed))});
+  }
+  for (const EntityName& attribute : reader.database().subEntities(entity))
+    if (!reader.hidden(attribute)) shape.add(reader.shapeOf(attribute), Placement{});
+}
+
+void dimensionShape(ShapeReader& reader, const EntityName&, const EntityFields& f, Shape& shape) {
+  Extents box = reader.blockGeometry(f.text(2)).extents;
+  if (!box.empty) {
+    // A dimension's block is drawn in world coordinates, moved by its insertion point (OCS).
+    const Vector3 offset = f.has(12) ? objectCoordinateSystem(f.extrusion()).point(f.point(12)) : Vector3{};
+    box.min = box.min + offset;
+    box.max = box.max + offset;
+    return addBox(shape, box);
+  }
+  Shape points;
+  for (const int code : {10, 13, 14, 15})
+    if (f.has(code)) points.points.push_back(f.point(code));
+  if (f.has(11)) points.points.push_back(objectCoordinateSystem(f.extrusion()).point(f.point(11)));
+  addBox(shape, extentsOf(points));
+}
+
+void multileaderShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& shape) {
+  // The points are those of its context data: content base, text and block positions, leader
+  // vertices; outside it a 10 is a scale.
+  Shape points;
+  bool inContext = false;
+  for (const Field& field : f.all()) {
+    if (field.code == 300) inContext = true;
+    if (field.code == 301) inContext = false;
+    if (inContext && (field.code == 10 || field.code == 12 || field.code == 15)) points.points.push_back(pointOf(field));
+  }
+  addBox(shape, extentsOf(points));
+}
+
+} // namespace cadhost
