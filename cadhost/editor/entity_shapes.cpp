@@ -1,6 +1,7 @@
 #include "cadhost/editor/entity_shapes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "cadhost/editor/input_parser.h"
 
@@ -107,6 +108,7 @@ BlockGeometry ShapeReader::blockGeometry(std::string_view name) {
 }
 
 Shape::Loop hullOf(std::vector<Vector3> points) {
+  std::erase_if(points, [](const Vector3& p) { return !std::isfinite(p.x) || !std::isfinite(p.y); });
   std::sort(points.begin(), points.end(), [](const Vector3& a, const Vector3& b) {
     return a.x < b.x || (a.x == b.x && a.y < b.y);
   });

@@ -34,6 +34,17 @@ std::vector<EntityName> windowSelection(const Database& db, const Point3& corner
   return found;
 }
 
+Extents currentSpaceExtents(const Database& db) {
+  ShapeReader reader(db, 0);
+  Shape all;
+  for (const auto& e : db.entities()) {
+    if (!inCurrentSpace(db, e) || reader.hidden(e)) continue;
+    const Extents one = extentsOf(reader.shapeOf(e));
+    if (!one.empty) all.points.insert(all.points.end(), {one.min, one.max});
+  }
+  return extentsOf(all);
+}
+
 std::vector<EntityName> entitiesOnThawedLayers(const Database& db) {
   std::unordered_set<std::string> frozen;
   for (const Layer& layer : db.layers())

@@ -23,6 +23,9 @@ std::vector<EntityName> windowSelection(const Database& db, const Point3& corner
 // Every graphical entity of every space but those on frozen layers, in database order: "ALL".
 std::vector<EntityName> entitiesOnThawedLayers(const Database& db);
 
+// The extents of what picks and windows see in the current space.
+Extents currentSpaceExtents(const Database& db);
+
 // Model space is the current space: paper-space objects are out of reach of picks and windows.
 bool inCurrentSpace(const Database& db, const EntityName& entity);
 
