@@ -23,4 +23,9 @@ void appendEllipse(std::vector<Vector3>& out, const Vector3& center, const Vecto
 std::vector<Vector3> splinePoints(int degree, std::span<const Vector3> control, std::span<const double> knots,
                                   std::span<const double> weights);
 
+// The cubic curve through fit points as CAD programs draw a spline given by them: global
+// interpolation with chord-length parameters and end tangents (given, or estimated from the first
+// and last three points). Very long lists become the polyline through the points.
+std::vector<Vector3> fitPointCurve(std::span<const Vector3> fit, const Vector3* startTangent, const Vector3* endTangent);
+
 } // namespace cadhost

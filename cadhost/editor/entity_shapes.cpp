@@ -44,6 +44,12 @@ constexpr Kind kKinds[] = {
     {"MLEADER", multileaderShape},
 };
 
+bool constantDefinition(const Database& db, const EntityName& definition) {
+  const auto flags = db.field(definition, 70);
+  const auto* value = flags ? std::get_if<std::int64_t>(&*flags) : nullptr;
+  return value && (*value & 2) != 0;
+}
+
 void include(Extents& e, const Extents& more) {
   if (more.empty) return;
   if (e.empty) {
@@ -78,6 +84,7 @@ Shape ShapeReader::shapeOf(const EntityName& entity) {
   const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const Kind& k) { return k.type == type; });
   if (kind == std::end(kKinds)) return shape;
   const EntityFields fields(db_, entity);
+  if (fields.integer(60) == 1) return shape; // invisible
   kind->build(*this, entity, fields, shape);
   return shape;
 }
@@ -98,7 +105,9 @@ BlockGeometry ShapeReader::blockGeometry(std::string_view name) {
   for (const EntityName& e : db_.blockContents(*block)) {
     // What lies on layer 0 takes the layer of the reference, which is shown.
     const std::string layer = db_.layerOf(e);
-    if (db_.type(e) == "ATTDEF" || (layer != "0" && hiddenLayer(layer))) continue;
+    // References show their attributes (ATTRIB), and of the definitions only the constant ones.
+    if (db_.type(e) == "ATTDEF" && !constantDefinition(db_, e)) continue;
+    if (layer != "0" && hiddenLayer(layer)) continue;
     include(geometry.extents, extentsOf(shapeOf(e)));
   }
   chord_ = chord;

@@ -63,8 +63,13 @@ void splineShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& 
     if (field.code == 41) weights.push_back(realOf(field));
   }
   const std::vector<Vector3> control = f.points(10);
-  Shape::Loop points = control.size() >= 2 ? splinePoints(static_cast<int>(f.integer(71, 3)), control, knots, weights)
-                                           : f.points(11);
+  Shape::Loop points;
+  if (control.size() >= 2) {
+    points = splinePoints(static_cast<int>(f.integer(71, 3)), control, knots, weights);
+  } else {
+    const Vector3 start = f.point(12), end = f.point(13);
+    points = fitPointCurve(f.points(11), f.has(12) ? &start : nullptr, f.has(13) ? &end : nullptr);
+  }
   if (points.empty()) points = control;
   if (!points.empty()) shape.paths.push_back(std::move(points));
 }

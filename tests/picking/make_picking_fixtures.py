@@ -6,7 +6,8 @@ rich.dxf        one entity of every kind with geometry, each in a cell of its ow
 rich_picks.txt  per model-space entity: handle, type, a point on it and its extents, both as
                 ezdxf computes them in world coordinates, and whether our extents are exact
                 (texts and rotated references are estimated); then points that hit nothing
-layers.dxf      lines on a frozen layer, a layer that is off, a locked layer and a plain one
+layers.dxf      lines on a frozen layer, a layer that is off, a locked layer and a plain one,
+                an invisible line, references to blocks wholly or half on the frozen layer
 locked_image.dxf an image on a locked layer and one on a plain layer
 """
 import math
@@ -14,7 +15,7 @@ import os
 
 import ezdxf
 from ezdxf import bbox, path
-from ezdxf.math import Vec2, Vec3
+from ezdxf.math import Vec2, Vec3, distance_point_line_2d, fit_points_to_cad_cv
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fixtures')
 FLIPPED = (0, 0, -1)
@@ -39,8 +40,21 @@ def point_on(entity):
         return (Vec3(a) + Vec3(b)) / 2
     if entity.dxftype() == 'LEADER':
         return (Vec3(entity.vertices[0]) + Vec3(entity.vertices[1])) / 2
+    if entity.dxftype() == 'SPLINE' and not entity.control_point_count():
+        # Where the curve bows farthest away from the polyline through its fit points.
+        fit = Vec3.list(entity.fit_points)
+        chords = list(zip(fit, fit[1:]))
+        return max(fit_curve(entity).flattening(0.001),
+                   key=lambda v: min(distance_point_line_2d(Vec2(v), Vec2(a), Vec2(b)) if (v - a).dot(b - a) * (v - b).dot(a - b) >= 0
+                                     else min(v.distance(a), v.distance(b)) for a, b in chords))
     vertices = list(path.make_path(entity).flattening(0.001))
     return vertices[len(vertices) // 3]
+
+
+def fit_curve(spline):
+    """The curve a CAD program draws through a spline's fit points (ezdxf's own path is the
+    polyline through them)."""
+    return fit_points_to_cad_cv(spline.fit_points)
 
 
 def rich():
@@ -124,12 +138,13 @@ def rich():
             p = point_on(e)
             if e.dxftype() in ('RAY', 'XLINE'):
                 box = (0, 0, 0, 0)
+            elif e.dxftype() == 'SPLINE' and not e.control_point_count():
+                b = bbox.BoundingBox(fit_curve(e).flattening(0.001))
             else:
                 b = bbox.extents([e], cache=cache)
+            if e.dxftype() not in ('RAY', 'XLINE'):
                 box = (b.extmin.x, b.extmin.y, b.extmax.x, b.extmax.y)
-            # A spline given by fit points alone is read as the polyline through them.
-            through_fit_points = e.dxftype() == 'SPLINE' and not e.control_point_count()
-            exact = int(e.dxftype() not in estimated and not through_fit_points)
+            exact = int(e.dxftype() not in estimated)
             out.write('%s %s %.9g %.9g %.9g %.9g %.9g %.9g %d\n' % ((e.dxf.handle, e.dxftype(), p.x, p.y) + box + (exact,)))
         # Points near kinds of objects that hit none of them.
         for x, y, why in [(35, 5, 'centre of the circle'), (65, 2, 'below the arc, inside its circle'),
@@ -152,6 +167,7 @@ def layers():
     msp.add_line((0, 2), (10, 2), dxfattribs={'layer': 'Frozen'})
     msp.add_line((0, 4), (10, 4), dxfattribs={'layer': 'Off'})
     msp.add_line((0, 6), (10, 6), dxfattribs={'layer': 'Locked'})
+    invisible = msp.add_line((0, 8), (10, 8))
     # A block whose one line is on the frozen layer: its reference has nothing to show there.
     doc.blocks.new('HIDDEN').add_line((0, 0), (4, 0), dxfattribs={'layer': 'Frozen'})
     block = doc.blocks.new('HALF')
@@ -159,7 +175,15 @@ def layers():
     block.add_line((0, 1), (4, 1))
     msp.add_blockref('HIDDEN', (20, 0))
     msp.add_blockref('HALF', (20, 4))
-    doc.saveas(os.path.join(HERE, 'layers.dxf'))
+    target = os.path.join(HERE, 'layers.dxf')
+    doc.saveas(target)
+    # ezdxf does not write the visibility (60) of an entity: put it in after the layer.
+    with open(target) as f:
+        text = f.read()
+    record = '  5\n%s\n' % invisible.dxf.handle
+    at = text.index('  8\n0\n', text.index(record)) + len('  8\n0\n')
+    with open(target, 'w') as f:
+        f.write(text[:at] + ' 60\n1\n' + text[at:])
 
 
 def locked_image():

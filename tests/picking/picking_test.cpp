@@ -142,21 +142,22 @@ TEST_F(RichDrawing, ACrossingAroundAPointOnEachKindTakesIt) {
   }
 }
 
-// layers.dxf: one line each on a plain, a frozen, an off and a locked layer (y 0, 2, 4, 6), a
-// reference to a block all on the frozen layer (at 20,0) and one half on it (at 20,4).
+// layers.dxf: one line each on a plain, a frozen, an off and a locked layer (y 0, 2, 4, 6), an
+// invisible line (y 8), a reference to a block all on the frozen layer (at 20,0) and one half on
+// it (at 20,4).
 TEST(HiddenLayers, FrozenAndOffLayersCannotBePickedButAllAndXTakeWhatTheyShould) {
   const auto db = load("layers.dxf");
   ASSERT_TRUE(db);
   const std::vector<EntityName> entities = db->entities();
-  ASSERT_EQ(entities.size(), 6u);
+  ASSERT_EQ(entities.size(), 7u);
   std::vector<std::string> h;
   for (const auto& e : entities) h.push_back(db->handle(e));
-  const std::string& plain = h[0], &frozen = h[1], &off = h[2], &locked = h[3], &hidden = h[4], &half = h[5];
+  const std::string &plain = h[0], &off = h[2], &locked = h[3], &invisible = h[4], &hidden = h[5], &half = h[6];
   const struct {
     const char* name;
     double y;
     std::string expected; // empty: nothing
-  } picks[] = {{"plain", 0, plain}, {"frozen", 2, ""}, {"off", 4, ""}, {"locked", 6, locked}};
+  } picks[] = {{"plain", 0, plain}, {"frozen", 2, ""}, {"off", 4, ""}, {"locked", 6, locked}, {"invisible", 8, ""}};
   for (const auto& c : picks) {
     SCOPED_TRACE(c.name);
     const auto hit = pickEntity(*db, {5, c.y, 0}, 0.05);
@@ -168,9 +169,8 @@ TEST(HiddenLayers, FrozenAndOffLayersCannotBePickedButAllAndXTakeWhatTheyShould)
   EXPECT_EQ(handles(*db, windowSelection(*db, {-100, -100, 0}, {100, 100, 0}, false)), shown);
   EXPECT_EQ(handles(*db, windowSelection(*db, {-100, -100, 0}, {100, 100, 0}, true)), shown);
   // ALL leaves out frozen layers only, as in a CAD program; "_X" takes everything.
-  EXPECT_EQ(handles(*db, entitiesOnThawedLayers(*db)), (std::set<std::string>{plain, off, locked, hidden, half}));
-  EXPECT_EQ(handles(*db, entities).size(), 6u);
-  (void)frozen;
+  EXPECT_EQ(handles(*db, entitiesOnThawedLayers(*db)),
+            (std::set<std::string>{plain, off, locked, invisible, hidden, half}));
 }
 
 class SessionDrawing : public ::testing::Test {
@@ -196,7 +196,7 @@ TEST_F(SessionDrawing, AllAndXAtTheSelectionPrompt) {
     const char* mode;
     std::string input;
     std::int32_t count;
-  } cases[] = {{nullptr, "all\n\n", 5}, {"_X", "", 6}};
+  } cases[] = {{nullptr, "all\n\n", 6}, {"_X", "", 7}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     useScriptText(c.input);
