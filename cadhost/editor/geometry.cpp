@@ -3,6 +3,7 @@
 namespace cadhost {
 
 Placement objectCoordinateSystem(const Vector3& extrusion) {
+  if (extrusion.x == 0 && extrusion.y == 0 && extrusion.z > 0) return {}; // the usual case
   Vector3 az = unit(extrusion);
   if (norm(az) == 0) az = {0, 0, 1};
   // Near the world's z axis the x axis comes from the world's y axis, else from its z axis.

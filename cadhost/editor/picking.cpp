@@ -1,6 +1,7 @@
 #include "cadhost/editor/picking.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <unordered_set>
 
@@ -35,7 +36,8 @@ std::vector<EntityName> windowSelection(const Database& db, const Point3& corner
 }
 
 Extents currentSpaceExtents(const Database& db) {
-  ShapeReader reader(db, 0);
+  // Coarse chords: arcs still pass through their quadrant points, which bound them.
+  ShapeReader reader(db, std::numeric_limits<double>::infinity());
   Shape all;
   for (const auto& e : db.entities()) {
     if (!inCurrentSpace(db, e) || reader.hidden(e)) continue;

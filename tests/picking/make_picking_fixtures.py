@@ -5,7 +5,9 @@ rich.dxf        one entity of every kind with geometry, each in a cell of its ow
                 object coordinate system of their own; one LINE in paper space
 rich_picks.txt  per model-space entity: handle, type, a point on it and its extents, both as
                 ezdxf computes them in world coordinates, and whether our extents are exact
-                (texts and rotated references are estimated); then points that hit nothing
+                (texts and references are estimated); then points inside filled entities with
+                the handle they hit, and points that hit nothing
+r12.dxf, r12_picks.txt  the same for the kinds of an R12 drawing
 layers.dxf      lines on a frozen layer, a layer that is off, a locked layer and a plain one,
                 an invisible line, references to blocks wholly or half on the frozen layer
 locked_image.dxf an image on a locked layer and one on a plain layer
@@ -130,9 +132,28 @@ def rich():
     doc.layouts.get('Layout1').add_line((0, 0), (10, 10))
     doc.saveas(os.path.join(HERE, 'rich.dxf'))
 
+    # Points inside what an entity fills, or on a part of it away from its outline.
+    inside = [(ref.attribs[0].dxf.insert + Vec3(0.5, 0.3), ref.dxf.handle, 'on the attribute of the reference'),
+              (Vec3(102, 61), hatch.dxf.handle, 'inside the hatch, beside its island'),
+              (Vec3(2, 33), msp.query('IMAGE')[0].dxf.handle, 'inside the image'),
+              (Vec3(124, 94), msp.query('SOLID')[0].dxf.handle, 'inside the solid'),
+              (Vec3(163, 72), msp.query('MTEXT')[0].dxf.handle, 'inside the multiline text'),
+              (Vec3(152, 3.5), msp.query('TEXT')[0].dxf.handle, 'inside the box of the text'),
+              (Vec3(95, 98.2), dim.dimension.dxf.handle, 'on the dimension text'),
+              (Vec3(42, 66.5), msp.query('INSERT')[1].dxf.handle, 'between the circles of the flipped PAIR')]
+    misses = [(35, 5, 'centre of the circle'), (65, 2, 'below the arc, inside its circle'),
+              (97.83, 7.83, 'on the circle of the flipped arc, outside its angles'),
+              (104.5, 62.8, 'inside the island of the hatch'),
+              (35, 34, 'inside the polyline, which is not filled'),
+              (122, 34, 'where a closing edge of the open 3D polyline would run'), (5, 92, 'beside the spline'),
+              (220, 120, 'behind the start of the ray'), (5, 5, 'on the line in paper space')]
+    write_picks(msp, 'rich_picks.txt', inside, misses)
+
+
+def write_picks(msp, name, inside, misses):
     estimated = {'TEXT', 'MTEXT', 'ATTDEF', 'INSERT', 'DIMENSION', 'MULTILEADER', 'RAY', 'XLINE'}
     cache = bbox.Cache()
-    with open(os.path.join(HERE, 'rich_picks.txt'), 'w') as out:
+    with open(os.path.join(HERE, name), 'w') as out:
         out.write('# handle type x y minx miny maxx maxy exact\n')
         for e in msp:
             p = point_on(e)
@@ -146,15 +167,33 @@ def rich():
                 box = (b.extmin.x, b.extmin.y, b.extmax.x, b.extmax.y)
             exact = int(e.dxftype() not in estimated)
             out.write('%s %s %.9g %.9g %.9g %.9g %.9g %.9g %d\n' % ((e.dxf.handle, e.dxftype(), p.x, p.y) + box + (exact,)))
+        for p, handle, why in inside:
+            out.write('inside %s %.9g %.9g %s\n' % (handle, p.x, p.y, why.replace(' ', '_')))
         # Points near kinds of objects that hit none of them.
-        for x, y, why in [(35, 5, 'centre of the circle'), (65, 2, 'below the arc, inside its circle'),
-                          (97.83, 7.83, 'on the circle of the flipped arc, outside its angles'),
-                          (104.5, 62.8, 'inside the island of the hatch'),
-                          (35, 34, 'inside the polyline, which is not filled'),
-                          (122, 34, 'where a closing edge of the open 3D polyline would run'), (5, 92, 'beside the spline'),
-                          (220, 120, 'behind the start of the ray'),
-                          (5, 5, 'on the line in paper space')]:
+        for x, y, why in misses:
             out.write('miss %s %s %s\n' % (x, y, why.replace(' ', '_')))
+
+
+def r12():
+    """The kinds an R12 drawing knows, with POLYLINE vertices and attributes as records of their own."""
+    doc = ezdxf.new('R12')
+    msp = doc.modelspace()
+    msp.add_polyline2d([(0, 0), (8, 0), (8, 6)], dxfattribs={'closed': True}).vertices[0].dxf.bulge = -0.5
+    msp.add_polyline3d([(20, 0, 0), (28, 2, 4), (24, 8, 1)])
+    block = doc.blocks.new('TAGGED')
+    block.add_line((0, 0), (4, 0))
+    block.add_attdef('NO', (0, 1), dxfattribs={'height': 1})
+    ref = msp.add_blockref('TAGGED', (40, 0), dxfattribs={'rotation': 90})
+    ref.add_auto_attribs({'NO': '17'})
+    msp.add_arc((-65, 5), 3, 10, 100, dxfattribs={'extrusion': FLIPPED})
+    msp.add_solid([(80, 0), (86, 0), (80, 6)])
+    msp.add_3dface([(100, 0, 0), (106, 0, 0), (106, 6, 3), (100, 6, 3)])
+    msp.add_point((120, 3))
+    msp.add_text('R12', dxfattribs={'insert': (130, 0), 'height': 2})
+    doc.saveas(os.path.join(HERE, 'r12.dxf'))
+    write_picks(msp, 'r12_picks.txt', [(ref.attribs[0].dxf.insert + Vec3(-0.5, 0.3), ref.dxf.handle,
+                                        'on the attribute of the reference')],
+                [(6, 3, 'inside the polyline, above its bulge'), (66.5, 2.4, 'on the circle of the flipped arc, outside its angles')])
 
 
 def layers():
@@ -199,5 +238,6 @@ def locked_image():
 if __name__ == '__main__':
     os.makedirs(HERE, exist_ok=True)
     rich()
+    r12()
     layers()
     locked_image()

@@ -1,6 +1,6 @@
-// Picks, windows and crossings over a drawing with every kind of entity (rich.dxf), checked
-// against where ezdxf puts each entity (rich_picks.txt); layers that hide objects; acdbEntMod on
-// a locked layer.
+// Picks, windows and crossings over drawings with every kind of entity, checked against where
+// ezdxf puts each entity (the *_picks.txt beside them); layers that hide objects; acdbEntMod on a
+// locked layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,29 +28,31 @@ struct Placed {
   bool exact = false;                   // our extents match (texts and references are estimated)
 };
 
-struct Miss {
+struct Point {
   double x = 0, y = 0;
   std::string why;
+  std::string handle; // what it hits; empty: nothing
 };
 
 struct Picks {
   std::vector<Placed> placed;
-  std::vector<Miss> misses;
+  std::vector<Point> points; // inside filled entities, and misses
 };
 
-Picks readPicks() {
+Picks readPicks(const std::string& drawing) {
   Picks picks;
-  std::ifstream in(std::string(PICKING_FIXTURES) + "/rich_picks.txt");
+  std::ifstream in(std::string(PICKING_FIXTURES) + "/" + drawing + "_picks.txt");
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     std::string first;
     fields >> first;
-    if (first == "miss") {
-      Miss m;
+    if (first == "miss" || first == "inside") {
+      Point m;
+      if (first == "inside") fields >> m.handle;
       fields >> m.x >> m.y >> m.why;
-      picks.misses.push_back(m);
+      picks.points.push_back(m);
       continue;
     }
     Placed p;
@@ -79,67 +81,81 @@ bool selects(const Database& db, double x0, double y0, double x1, double y1, boo
   return handles(db, windowSelection(db, {x0, y0, 0}, {x1, y1, 0}, crossing)).contains(handle);
 }
 
-class RichDrawing : public ::testing::Test {
+// rich.dxf (every kind, some in a coordinate system of their own) and r12.dxf (what R12 knows).
+class EveryKind : public ::testing::Test {
 protected:
+  struct Drawing {
+    std::string name;
+    std::unique_ptr<Database> db;
+    Picks picks;
+  };
   void SetUp() override {
-    db = load("rich.dxf");
-    ASSERT_TRUE(db);
-    picks = readPicks();
-    ASSERT_GE(picks.placed.size(), 30u);
+    for (const char* name : {"rich", "r12"}) {
+      Drawing d{name, load(std::string(name) + ".dxf"), readPicks(name)};
+      ASSERT_TRUE(d.db);
+      ASSERT_FALSE(d.picks.placed.empty());
+      drawings.push_back(std::move(d));
+    }
   }
-  std::unique_ptr<Database> db;
-  Picks picks;
+  std::vector<Drawing> drawings;
 };
 
-TEST_F(RichDrawing, APointOnEachKindPicksIt) {
-  for (const Placed& p : picks.placed) {
-    SCOPED_TRACE(p.type + " " + p.handle);
-    const auto hit = pickEntity(*db, {p.x, p.y, 0}, 0.05);
-    ASSERT_TRUE(hit.has_value());
-    EXPECT_EQ(db->handle(*hit), p.handle) << "picked a " << db->type(*hit);
+TEST_F(EveryKind, APointOnEachKindPicksIt) {
+  for (const auto& [name, db, picks] : drawings)
+    for (const Placed& p : picks.placed) {
+      SCOPED_TRACE(name + " " + p.type + " " + p.handle);
+      const auto hit = pickEntity(*db, {p.x, p.y, 0}, 0.05);
+      ASSERT_TRUE(hit.has_value());
+      EXPECT_EQ(db->handle(*hit), p.handle) << "picked a " << db->type(*hit);
+    }
+}
+
+TEST_F(EveryKind, PointsInsideFilledKindsPickThemAndPointsOffTheGeometryPickNothing) {
+  for (const auto& [name, db, picks] : drawings)
+    for (const Point& m : picks.points) {
+      SCOPED_TRACE(name + " " + m.why);
+      const auto hit = pickEntity(*db, {m.x, m.y, 0}, 0.05);
+      EXPECT_EQ(hit ? db->handle(*hit) : std::string(), m.handle) << (hit ? db->type(*hit) : "");
+    }
+}
+
+TEST_F(EveryKind, WindowAndCrossingOverEverythingFindEveryModelSpaceObject) {
+  for (const auto& [name, db, picks] : drawings) {
+    SCOPED_TRACE(name);
+    std::set<std::string> all, finite;
+    for (const Placed& p : picks.placed) {
+      all.insert(p.handle);
+      if (p.type != "RAY" && p.type != "XLINE") finite.insert(p.handle);
+    }
+    EXPECT_EQ(handles(*db, windowSelection(*db, {-1000, -1000, 0}, {1000, 1000, 0}, false)), finite);
+    EXPECT_EQ(handles(*db, windowSelection(*db, {1000, 1000, 0}, {-1000, -1000, 0}, true)), all);
   }
 }
 
-TEST_F(RichDrawing, PointsOffTheGeometryPickNothing) {
-  for (const Miss& m : picks.misses) {
-    SCOPED_TRACE(m.why);
-    const auto hit = pickEntity(*db, {m.x, m.y, 0}, 0.05);
-    EXPECT_FALSE(hit.has_value()) << "picked " << db->type(*hit) << " " << db->handle(*hit);
-  }
+TEST_F(EveryKind, WindowsFitEachObjectsExtents) {
+  for (const auto& [name, db, picks] : drawings)
+    for (const Placed& p : picks.placed) {
+      if (p.type == "RAY" || p.type == "XLINE") continue;
+      SCOPED_TRACE(name + " " + p.type + " " + p.handle);
+      const double w = p.maxX - p.minX, h = p.maxY - p.minY;
+      // Estimated extents must still lie within half the size around the true ones.
+      const double grow = p.exact ? 0.01 * std::max(w, h) + 1e-6 : 0.5 * std::max(w, h);
+      EXPECT_TRUE(selects(*db, p.minX - grow, p.minY - grow, p.maxX + grow, p.maxY + grow, false, p.handle));
+      if (!p.exact || w < 1e-6 || h < 1e-6) continue;
+      const double shrink = 0.01 * std::min(w, h);
+      EXPECT_FALSE(selects(*db, p.minX + shrink, p.minY + shrink, p.maxX - shrink, p.maxY - shrink, false, p.handle));
+      // A crossing takes it from any side it reaches into.
+      EXPECT_TRUE(selects(*db, p.minX - 1, p.minY - 1, p.minX + shrink, p.maxY + 1, true, p.handle));
+      EXPECT_TRUE(selects(*db, p.maxX - shrink, p.minY - 1, p.maxX + 1, p.maxY + 1, true, p.handle));
+    }
 }
 
-TEST_F(RichDrawing, WindowAndCrossingOverEverythingFindEveryModelSpaceObject) {
-  std::set<std::string> all, finite;
-  for (const Placed& p : picks.placed) {
-    all.insert(p.handle);
-    if (p.type != "RAY" && p.type != "XLINE") finite.insert(p.handle);
-  }
-  EXPECT_EQ(handles(*db, windowSelection(*db, {-1000, -1000, 0}, {1000, 1000, 0}, false)), finite);
-  EXPECT_EQ(handles(*db, windowSelection(*db, {1000, 1000, 0}, {-1000, -1000, 0}, true)), all);
-}
-
-TEST_F(RichDrawing, WindowsFitEachObjectsExtents) {
-  for (const Placed& p : picks.placed) {
-    if (p.type == "RAY" || p.type == "XLINE") continue;
-    SCOPED_TRACE(p.type + " " + p.handle);
-    const double w = p.maxX - p.minX, h = p.maxY - p.minY;
-    // Estimated extents must still lie within half the size around the true ones.
-    const double grow = p.exact ? 0.01 * std::max(w, h) + 1e-6 : 0.5 * std::max(w, h);
-    EXPECT_TRUE(selects(*db, p.minX - grow, p.minY - grow, p.maxX + grow, p.maxY + grow, false, p.handle));
-    if (!p.exact || w < 1e-6 || h < 1e-6) continue;
-    const double shrink = 0.01 * std::min(w, h);
-    EXPECT_FALSE(selects(*db, p.minX + shrink, p.minY + shrink, p.maxX - shrink, p.maxY - shrink, false, p.handle));
-    // A crossing takes it from any side it reaches into.
-    EXPECT_TRUE(selects(*db, p.minX - 1, p.minY - 1, p.minX + shrink, p.maxY + 1, true, p.handle));
-    EXPECT_TRUE(selects(*db, p.maxX - shrink, p.minY - 1, p.maxX + 1, p.maxY + 1, true, p.handle));
-  }
-}
-
-TEST_F(RichDrawing, ACrossingAroundAPointOnEachKindTakesIt) {
-  for (const Placed& p : picks.placed) {
-    SCOPED_TRACE(p.type + " " + p.handle);
-    EXPECT_TRUE(selects(*db, p.x - 0.01, p.y - 0.01, p.x + 0.01, p.y + 0.01, true, p.handle));
-  }
+TEST_F(EveryKind, ACrossingAroundAPointOnEachKindTakesIt) {
+  for (const auto& [name, db, picks] : drawings)
+    for (const Placed& p : picks.placed) {
+      SCOPED_TRACE(name + " " + p.type + " " + p.handle);
+      EXPECT_TRUE(selects(*db, p.x - 0.01, p.y - 0.01, p.x + 0.01, p.y + 0.01, true, p.handle));
+    }
 }
 
 // layers.dxf: one line each on a plain, a frozen, an off and a locked layer (y 0, 2, 4, 6), an
