@@ -42,6 +42,16 @@ constexpr Kind kKinds[] = {
     {"LARGE_RADIAL_DIMENSION", dimensionShape},
     {"MULTILEADER", multileaderShape},
     {"MLEADER", multileaderShape},
+    {"ACAD_TABLE", tableShape},
+    {"MESH", vertexBoxShape},
+    {"OLE2FRAME", frameShape},
+    // Kinds whose size needs what is not read here (a shape font, a tolerance's style, an
+    // underlay's file): their insertion point.
+    {"SHAPE", markerShape},
+    {"TOLERANCE", markerShape},
+    {"PDFUNDERLAY", markerShape},
+    {"DWFUNDERLAY", markerShape},
+    {"DGNUNDERLAY", markerShape},
 };
 
 bool constantDefinition(const Database& db, const EntityName& definition) {

@@ -66,6 +66,10 @@ void hatchShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void insertShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void dimensionShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void multileaderShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void tableShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void vertexBoxShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void frameShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void markerShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 
 // A filled outline from world points: the convex hull of their plan view, at their heights.
 Shape::Loop hullOf(std::vector<Vector3> points);

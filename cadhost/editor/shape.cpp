@@ -59,13 +59,35 @@ bool anyEdge(const Shape::Loop& loop, bool closed, Visit visit) {
   return closed && loop.size() > 2 && visit(loop.back(), loop.front());
 }
 
+// The corners of a wide path's segments, each offset by the half width to both sides.
+template <typename Visit>
+bool anyWideCorner(const Shape::Loop& path, double halfWidth, Visit visit) {
+  for (std::size_t i = 0; i + 1 < path.size() || (i == 0 && path.size() == 1); ++i) {
+    const Vector3& a = path[i];
+    const Vector3& b = path[std::min(i + 1, path.size() - 1)];
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    // A segment without length (or a single vertex) is a square of the width.
+    const Vector3 side = length > 0 ? Vector3{-dy / length * halfWidth, dx / length * halfWidth, 0}
+                                    : Vector3{halfWidth, halfWidth, 0};
+    const Vector3 along = length > 0 ? Vector3{} : Vector3{halfWidth, -halfWidth, 0};
+    for (const Vector3& p : {a + side, a - side, b + side + along, b - side - along})
+      if (visit(p)) return true;
+  }
+  return false;
+}
+
 template <typename Visit>
 bool anyVertex(const Shape& shape, Visit visit) {
   for (const Vector3& p : shape.points)
     if (visit(p)) return true;
-  for (const auto& path : shape.paths)
+  for (const auto& path : shape.paths) {
+    if (shape.halfWidth > 0) {
+      if (anyWideCorner(path, shape.halfWidth, visit)) return true;
+      continue;
+    }
     for (const Vector3& p : path)
       if (visit(p)) return true;
+  }
   for (const auto& area : shape.areas)
     for (const auto& loop : area)
       for (const Vector3& p : loop)
@@ -91,6 +113,7 @@ void Shape::add(const Shape& other, const Placement& placement) {
   }
   for (const Line& line : other.lines)
     lines.push_back({placement.point(line.origin), placement.vector(line.direction), line.bothWays});
+  halfWidth = std::max(halfWidth, other.halfWidth);
 }
 
 Extents extentsOf(const Shape& shape) {
@@ -110,10 +133,13 @@ Extents extentsOf(const Shape& shape) {
 
 bool hits(const Shape& shape, double x, double y, double tolerance) {
   const auto near = [&](const Vector3& a, const Vector3& b) { return segmentDistance(x, y, a, b) <= tolerance; };
+  const auto nearWide = [&](const Vector3& a, const Vector3& b) {
+    return segmentDistance(x, y, a, b) <= tolerance + shape.halfWidth;
+  };
   for (const Vector3& p : shape.points)
     if (near(p, p)) return true;
   for (const auto& path : shape.paths)
-    if (anyEdge(path, false, near)) return true;
+    if (anyEdge(path, false, nearWide)) return true;
   for (const auto& area : shape.areas) {
     for (const auto& loop : area)
       if (anyEdge(loop, true, near)) return true;
@@ -136,10 +162,14 @@ bool insideRectangle(const Shape& shape, const Rectangle& r) {
 
 bool meetsRectangle(const Shape& shape, const Rectangle& r) {
   const auto meets = [&](const Vector3& a, const Vector3& b) { return segmentMeets(a, b, r); };
+  // A wide path reaches the rectangle when its middle line reaches one grown by the half width.
+  const double w = shape.halfWidth;
+  const Rectangle grown{r.minX - w, r.minY - w, r.maxX + w, r.maxY + w};
+  const auto meetsGrown = [&](const Vector3& a, const Vector3& b) { return segmentMeets(a, b, grown); };
   for (const Vector3& p : shape.points)
     if (inside(r, p.x, p.y)) return true;
   for (const auto& path : shape.paths)
-    if (anyEdge(path, false, meets)) return true;
+    if (anyEdge(path, false, meetsGrown)) return true;
   for (const auto& area : shape.areas) {
     for (const auto& loop : area)
       if (anyEdge(loop, true, meets)) return true;

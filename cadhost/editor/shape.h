@@ -22,6 +22,7 @@ struct Shape {
   std::vector<Loop> paths; // open polylines; a closed one repeats its first vertex
   std::vector<Area> areas;
   std::vector<Line> lines; // have no extents: a window never holds them whole
+  double halfWidth = 0;    // wide polylines: a pick this near beside a path hits it too
 
   bool empty() const { return points.empty() && paths.empty() && areas.empty() && lines.empty(); }
   void add(const Shape& other, const Placement& placement);

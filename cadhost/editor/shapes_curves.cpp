@@ -1,5 +1,6 @@
-// Shapes of lines and curves: LINE, POINT, RAY, XLINE, CIRCLE, ARC, ELLIPSE, SPLINE, SOLID,
-// TRACE, 3DFACE and LEADER.
+// Shapes of lines, curves and points: LINE, POINT, RAY, XLINE, CIRCLE, ARC, ELLIPSE, SPLINE,
+// SOLID, TRACE, 3DFACE, LEADER, the box of a MESH's vertices or an OLE2FRAME, the insertion point
+// of the rest.
 #include <cmath>
 #include <numbers>
 
@@ -89,6 +90,22 @@ void faceShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& sh
 void leaderShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& shape) {
   Shape::Loop vertices = f.points(10);
   if (!vertices.empty()) shape.paths.push_back(std::move(vertices));
+}
+
+void vertexBoxShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& shape) {
+  Shape vertices;
+  vertices.points = f.points(10);
+  addBox(shape, extentsOf(vertices));
+}
+
+void frameShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& shape) {
+  Shape corners;
+  corners.points = {f.point(10), f.point(11)}; // upper left, lower right
+  addBox(shape, extentsOf(corners));
+}
+
+void markerShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& shape) {
+  shape.points.push_back(f.point(10));
 }
 
 } // namespace cadhost

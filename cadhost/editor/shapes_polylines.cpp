@@ -1,5 +1,6 @@
 // Shapes of LWPOLYLINE and POLYLINE (2D and 3D polylines, polygon and polyface meshes).
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "cadhost/editor/curves.h"
@@ -25,6 +26,17 @@ Shape::Loop bulgedChain(const std::vector<Vertex>& vertices, bool closed, double
     appendBulge(out, vertices[i].at, vertices[(i + 1) % vertices.size()].at, vertices[i].bulge, chord);
   for (Vector3& p : out) p = ocs.point(p);
   return out;
+}
+
+// The widest of a polyline's widths: constant (43), at its start and end (40, 41).
+double widestOf(const EntityFields& f) {
+  double widest = 0;
+  for (const Field& field : f.all())
+    if (field.code == 40 || field.code == 41 || field.code == 43) {
+      const double w = std::abs(realOf(field));
+      if (std::isfinite(w)) widest = std::max(widest, w);
+    }
+  return widest;
 }
 
 constexpr int kClosed = 1, k3dPolyline = 8, kPolygonMesh = 16, kClosedN = 32, kPolyfaceMesh = 64;
@@ -86,14 +98,17 @@ void lwpolylineShape(ShapeReader& reader, const EntityName&, const EntityFields&
   const bool closed = (f.integer(70) & kClosed) != 0;
   Shape::Loop chain = bulgedChain(vertices, closed, reader.chord(), objectCoordinateSystem(f.extrusion()));
   if (!chain.empty()) shape.paths.push_back(std::move(chain));
+  shape.halfWidth = widestOf(f) / 2;
 }
 
 void polylineShape(ShapeReader& reader, const EntityName& entity, const EntityFields& f, Shape& shape) {
   const int flags = static_cast<int>(f.integer(70));
   std::vector<Vertex> vertices;
+  double widest = 0;
   for (const EntityName& v : reader.database().subEntities(entity)) {
     if (reader.database().type(v) != "VERTEX") continue;
     const EntityFields vf(reader.database(), v);
+    widest = std::max(widest, widestOf(vf));
     Vertex vertex{vf.point(10), vf.real(42), static_cast<int>(vf.integer(70)), {}};
     for (int i = 0; i < 4; ++i) vertex.face[i] = static_cast<int>(vf.integer(71 + i));
     vertices.push_back(vertex);
@@ -115,6 +130,7 @@ void polylineShape(ShapeReader& reader, const EntityName& entity, const EntityFi
   for (Vertex& v : vertices) v.at.z = elevation;
   Shape::Loop chain = bulgedChain(vertices, closed, reader.chord(), objectCoordinateSystem(f.extrusion()));
   if (!chain.empty()) shape.paths.push_back(std::move(chain));
+  shape.halfWidth = std::max(widestOf(f), widest) / 2;
 }
 
 } // namespace cadhost

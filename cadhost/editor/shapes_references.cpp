@@ -1,6 +1,7 @@
 // Shapes of entities drawn from a block: INSERT (its block's extents placed by the reference,
-// with its attributes), DIMENSION (its block's extents, else its definition points) and
-// MULTILEADER (the points of its leaders and its content).
+// with its attributes), DIMENSION (its block's extents, else its definition points), ACAD_TABLE
+// (its block's extents at its insertion point) and MULTILEADER (the points of its leaders and
+// its content).
 #include <cmath>
 #include <numbers>
 
@@ -75,6 +76,13 @@ void multileaderShape(ShapeReader&, const EntityName&, const EntityFields& f, Sh
     if (inContext && (field.code == 10 || field.code == 12 || field.code == 15)) points.points.push_back(pointOf(field));
   }
   addBox(shape, extentsOf(points));
+}
+
+void tableShape(ShapeReader& reader, const EntityName&, const EntityFields& f, Shape& shape) {
+  const BlockGeometry block = reader.blockGeometry(f.text(2));
+  if (block.extents.empty) return shape.points.push_back(f.point(10));
+  const Vector3 offset = f.point(10) - block.base;
+  addBox(shape, {block.extents.min + offset, block.extents.max + offset, false});
 }
 
 } // namespace cadhost

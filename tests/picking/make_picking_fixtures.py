@@ -25,8 +25,12 @@ FLIPPED = (0, 0, -1)
 
 def point_on(entity):
     """A point on the entity's curve or outline, in world coordinates."""
-    if entity.dxftype() in ('TEXT', 'ATTDEF', 'POINT'):
-        return Vec3(entity.dxf.insert if entity.dxftype() != 'POINT' else entity.dxf.location)
+    if entity.dxftype() in ('TEXT', 'ATTDEF', 'SHAPE'):
+        return Vec3(entity.dxf.insert)
+    if entity.dxftype() == 'POINT':
+        return Vec3(entity.dxf.location)
+    if entity.dxftype() == 'MESH':
+        return Vec3(entity.vertices[0]).lerp(entity.vertices[1], 0.5)
     if entity.dxftype() in ('MTEXT',):
         return Vec3(entity.dxf.insert)
     if entity.dxftype() in ('RAY', 'XLINE'):
@@ -129,6 +133,13 @@ def rich():
     leader.set_content('Notiz', char_height=1.5)
     leader.add_leader_line(ezdxf.render.mleader.ConnectionSide.left, [Vec2(142, 118)])
     leader.build(insert=Vec2(150, 125))
+    # Row 5: a wide polyline, a mesh, a shape.
+    wide = msp.add_lwpolyline([(0, 150), (10, 150)], dxfattribs={'const_width': 2})
+    mesh = msp.add_mesh()
+    with mesh.edit_data() as data:
+        data.vertices = [(30, 150, 0), (38, 150, 0), (38, 156, 2), (30, 156, 1)]
+        data.faces = [(0, 1, 2, 3)]
+    msp.add_shape('MARKER', (60, 152), size=2)
     doc.layouts.get('Layout1').add_line((0, 0), (10, 10))
     doc.saveas(os.path.join(HERE, 'rich.dxf'))
 
@@ -140,18 +151,21 @@ def rich():
               (Vec3(163, 72), msp.query('MTEXT')[0].dxf.handle, 'inside the multiline text'),
               (Vec3(152, 3.5), msp.query('TEXT')[0].dxf.handle, 'inside the box of the text'),
               (Vec3(95, 98.2), dim.dimension.dxf.handle, 'on the dimension text'),
-              (Vec3(42, 66.5), msp.query('INSERT')[1].dxf.handle, 'between the circles of the flipped PAIR')]
+              (Vec3(42, 66.5), msp.query('INSERT')[1].dxf.handle, 'between the circles of the flipped PAIR'),
+              (Vec3(5, 150.9), wide.dxf.handle, 'within the width of the wide polyline'),
+              (Vec3(34, 153), mesh.dxf.handle, 'inside the mesh')]
     misses = [(35, 5, 'centre of the circle'), (65, 2, 'below the arc, inside its circle'),
               (97.83, 7.83, 'on the circle of the flipped arc, outside its angles'),
               (104.5, 62.8, 'inside the island of the hatch'),
               (35, 34, 'inside the polyline, which is not filled'),
               (122, 34, 'where a closing edge of the open 3D polyline would run'), (5, 92, 'beside the spline'),
-              (220, 120, 'behind the start of the ray'), (5, 5, 'on the line in paper space')]
+              (220, 120, 'behind the start of the ray'), (5, 5, 'on the line in paper space'),
+              (5, 151.2, 'beyond the width of the wide polyline')]
     write_picks(msp, 'rich_picks.txt', inside, misses)
 
 
 def write_picks(msp, name, inside, misses):
-    estimated = {'TEXT', 'MTEXT', 'ATTDEF', 'INSERT', 'DIMENSION', 'MULTILEADER', 'RAY', 'XLINE'}
+    estimated = {'TEXT', 'MTEXT', 'ATTDEF', 'INSERT', 'DIMENSION', 'MULTILEADER', 'RAY', 'XLINE', 'SHAPE'}
     cache = bbox.Cache()
     with open(os.path.join(HERE, name), 'w') as out:
         out.write('# handle type x y minx miny maxx maxy exact\n')
@@ -164,7 +178,8 @@ def write_picks(msp, name, inside, misses):
             else:
                 b = bbox.extents([e], cache=cache)
             if e.dxftype() not in ('RAY', 'XLINE'):
-                box = (b.extmin.x, b.extmin.y, b.extmax.x, b.extmax.y)
+                # A shape without its font has no extents for ezdxf: its insertion point.
+                box = (b.extmin.x, b.extmin.y, b.extmax.x, b.extmax.y) if b.has_data else (p.x, p.y, p.x, p.y)
             exact = int(e.dxftype() not in estimated)
             out.write('%s %s %.9g %.9g %.9g %.9g %.9g %.9g %d\n' % ((e.dxf.handle, e.dxftype(), p.x, p.y) + box + (exact,)))
         for p, handle, why in inside:
