@@ -2,7 +2,9 @@
 // with its attributes), DIMENSION (its block's extents, else its definition points), ACAD_TABLE
 // (its block's extents at its insertion point) and MULTILEADER (the points of its leaders and
 // its content).
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <numbers>
 
 #include "cadhost/editor/entity_shapes.h"
@@ -67,13 +69,45 @@ void dimensionShape(ShapeReader& reader, const EntityName&, const EntityFields& 
 
 void multileaderShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& shape) {
   // The points are those of its context data: content base, text and block positions, leader
-  // vertices; outside it a 10 is a scale.
+  // vertices; outside it a 10 is a scale. Its text hangs from its position, a line of about six
+  // tenths of the height per character for each of its lines.
   Shape points;
   bool inContext = false;
+  double height = 0, width = 0;
+  Vector3 textAt, along{1, 0, 0};
+  std::string text;
+  bool hasText = false;
   for (const Field& field : f.all()) {
     if (field.code == 300) inContext = true;
     if (field.code == 301) inContext = false;
-    if (inContext && (field.code == 10 || field.code == 12 || field.code == 15)) points.points.push_back(pointOf(field));
+    if (!inContext) continue;
+    if (field.code == 10 || field.code == 15) points.points.push_back(pointOf(field));
+    if (field.code == 12 && !hasText) {
+      textAt = pointOf(field);
+      points.points.push_back(textAt);
+      hasText = true;
+    }
+    if (field.code == 13 && norm(pointOf(field)) > 0) along = unit(pointOf(field));
+    if (field.code == 41 && height == 0) height = realOf(field);
+    if (field.code == 43 && width == 0) width = realOf(field);
+    if (const auto* value = std::get_if<std::string>(&field.value); field.code == 304 && text.empty() && value &&
+                                                                    (value->empty() || value->back() != '{'))
+      text = *value;
+  }
+  if (hasText && height > 0 && std::isfinite(height)) {
+    std::size_t lines = 1, longest = 0, length = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 2, "\\P") == 0) {
+        ++lines;
+        length = 0;
+        ++i;
+        continue;
+      }
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) longest = std::max(longest, ++length);
+    }
+    if (!(width > 0) || !std::isfinite(width)) width = 0.6 * height * static_cast<double>(longest);
+    const Vector3 down = cross(along, {0, 0, 1}) * (height * (1 + 5.0 / 3 * static_cast<double>(lines - 1)));
+    points.points.insert(points.points.end(), {textAt + along * width, textAt + down, textAt + along * width + down});
   }
   addBox(shape, extentsOf(points));
 }

@@ -153,7 +153,8 @@ def rich():
               (Vec3(95, 98.2), dim.dimension.dxf.handle, 'on the dimension text'),
               (Vec3(42, 66.5), msp.query('INSERT')[1].dxf.handle, 'between the circles of the flipped PAIR'),
               (Vec3(5, 150.9), wide.dxf.handle, 'within the width of the wide polyline'),
-              (Vec3(34, 153), mesh.dxf.handle, 'inside the mesh')]
+              (Vec3(34, 153), mesh.dxf.handle, 'inside the mesh'),
+              (Vec3(153.5, 124.3), leader.multileader.dxf.handle, 'on the text of the multileader')]
     misses = [(35, 5, 'centre of the circle'), (65, 2, 'below the arc, inside its circle'),
               (97.83, 7.83, 'on the circle of the flipped arc, outside its angles'),
               (104.5, 62.8, 'inside the island of the hatch'),
