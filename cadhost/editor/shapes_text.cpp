@@ -48,6 +48,9 @@ std::vector<std::size_t> mtextLines(std::string_view text) {
       if (code == 'S') ++lines.back(); // a stacked fraction is about one character wide
       if (end == std::string_view::npos) break;
       i = end;
+    } else if (code == 'U' && i + 5 < text.size() && text[i + 1] == '+') {
+      ++lines.back(); // \U+XXXX
+      i += 5;
     } else if (std::string_view("LlOoKkN").find(code) == std::string_view::npos) {
       ++lines.back(); // \\, \{, \} and \~ stand for one character
     }

@@ -23,9 +23,9 @@ using namespace cadhost;
 
 struct Placed {
   std::string handle, type;
-  double x = 0, y = 0;                  // a point on it
+  double x = 0, y = 0;                           // a point on it
   double minX = 0, minY = 0, maxX = 0, maxY = 0; // its extents
-  bool exact = false;                   // our extents match (texts and references are estimated)
+  bool exact = false;                            // our extents match (texts and references are estimated)
 };
 
 struct Point {
