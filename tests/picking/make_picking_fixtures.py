@@ -26,7 +26,7 @@ FLIPPED = (0, 0, -1)
 def point_on(entity):
     """A point on the entity's curve or outline, in world coordinates."""
     if entity.dxftype() in ('TEXT', 'ATTDEF', 'SHAPE'):
-        return Vec3(entity.dxf.insert)
+        return entity.ocs().to_wcs(entity.dxf.insert)
     if entity.dxftype() == 'POINT':
         return Vec3(entity.dxf.location)
     if entity.dxftype() == 'MESH':
@@ -140,6 +140,8 @@ def rich():
         data.vertices = [(30, 150, 0), (38, 150, 0), (38, 156, 2), (30, 156, 1)]
         data.faces = [(0, 1, 2, 3)]
     msp.add_shape('MARKER', (60, 152), size=2)
+    flipped_text = msp.add_text('Flip', dxfattribs={'height': 2, 'insert': (-95, 150), 'extrusion': FLIPPED})
+    msp.add_polyline2d([(-120, 150), (-128, 150), (-128, 156)], dxfattribs={'extrusion': FLIPPED})
     doc.layouts.get('Layout1').add_line((0, 0), (10, 10))
     doc.saveas(os.path.join(HERE, 'rich.dxf'))
 
@@ -154,7 +156,8 @@ def rich():
               (Vec3(42, 66.5), msp.query('INSERT')[1].dxf.handle, 'between the circles of the flipped PAIR'),
               (Vec3(5, 150.9), wide.dxf.handle, 'within the width of the wide polyline'),
               (Vec3(34, 153), mesh.dxf.handle, 'inside the mesh'),
-              (Vec3(153.5, 124.3), leader.multileader.dxf.handle, 'on the text of the multileader')]
+              (Vec3(153.5, 124.3), leader.multileader.dxf.handle, 'on the text of the multileader'),
+              (Vec3(92.5, 151), flipped_text.dxf.handle, 'inside the box of the flipped text')]
     misses = [(35, 5, 'centre of the circle'), (65, 2, 'below the arc, inside its circle'),
               (97.83, 7.83, 'on the circle of the flipped arc, outside its angles'),
               (104.5, 62.8, 'inside the island of the hatch'),
