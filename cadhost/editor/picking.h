@@ -11,7 +11,8 @@ namespace cadhost {
 
 // The topmost (newest) entity of the current space within tolerance of the point: near a line
 // or curve, inside a filled area (image, solid, hatch, the box of a text, a block reference's
-// extents), near a point. Objects on frozen layers and on layers that are off are not seen.
+// extents), near a point. Invisible objects and those on frozen layers or layers that are off
+// are not seen.
 std::optional<EntityName> pickEntity(const Database& db, const Point3& point, double tolerance);
 
 // Entities of the current space wholly inside the rectangle of the two corners (window) or inside
