@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cadhost/api/entity_lists.h"
+#include "cadhost/app/console.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/field_alignment.h"
@@ -14,6 +15,8 @@
 
 namespace cadhost {
 namespace {
+
+constexpr const char* kLockedNotChanged = "The object is on a locked layer and was not changed.\n";
 
 EntityName nameFrom(const ads_name name) { return {name[0], name[1]}; }
 
@@ -131,6 +134,11 @@ int acdbEntMod(const EntityList* list) {
   if (!db || !head) return RTERROR;
   const EntityName name{head->resval.rlname[0], head->resval.rlname[1]};
   if (!db->isValid(name)) return RTERROR;
+  // As COPY and ERASE, a change leaves objects on locked layers alone.
+  if (const auto layer = db->layer(db->layerOf(name)); layer && layer->locked()) {
+    print(kLockedNotChanged);
+    return RTREJ;
+  }
   std::vector<Field> fields;
   if (!fieldsFromList(list, db->fields(name), fields)) return RTREJ;
   return db->modify(name, fields) ? RTNORM : RTREJ;

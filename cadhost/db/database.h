@@ -80,6 +80,7 @@ struct Layer {
   int colour = 7;   // 62: colour index, negative while the layer is off
   bool frozen() const { return (flags & 1) != 0; }
   bool locked() const { return (flags & 4) != 0; }
+  bool off() const { return colour < 0; }
 };
 
 class Database;
@@ -177,6 +178,14 @@ public:
   std::vector<Layer> layers() const;
   std::optional<Layer> layer(std::string_view name) const; // by name, case-insensitive
   bool setLayerFlags(std::string_view name, int flags);
+
+  // Blocks and sub-entities, for reading their geometry. The BLOCK record of a block definition
+  // by name (case-insensitive); the entities of a block definition in order, without the
+  // sub-entities; the VERTEX or ATTRIB records that belong to a POLYLINE or an INSERT, without
+  // their SEQEND.
+  std::optional<EntityName> blockDefinition(std::string_view name) const;
+  std::vector<EntityName> blockContents(const EntityName& block) const;
+  std::vector<EntityName> subEntities(const EntityName& entity) const;
 
   // System variables of the HEADER by their DXF name ("$TEXTSIZE"), case-insensitive.
   std::optional<std::vector<Field>> variable(std::string_view name) const;

@@ -9,15 +9,23 @@
 
 namespace cadhost {
 
-// The topmost (newest) entity of the current space within tolerance of the point: a LINE, ARC or
-// CIRCLE near its curve, an IMAGE inside its parallelogram or near its frame, a TEXT near its
-// insertion point or inside its box, other entities inside their extents.
+// The topmost (newest) entity of the current space within tolerance of the point: near a line
+// or curve, inside a filled area (image, solid, hatch, the box of a text, a block reference's
+// extents), near a point. Invisible objects and those on frozen layers or layers that are off
+// are not seen.
 std::optional<EntityName> pickEntity(const Database& db, const Point3& point, double tolerance);
 
 // Entities of the current space wholly inside the rectangle of the two corners (window) or inside
-// or crossing it (crossing), in database order.
+// or crossing it (crossing), in database order, as pickEntity sees them. A window never holds a
+// RAY or XLINE whole; a crossing takes them where they pass.
 std::vector<EntityName> windowSelection(const Database& db, const Point3& corner1, const Point3& corner2,
                                         bool crossing);
+
+// Every graphical entity of every space but those on frozen layers, in database order: "ALL".
+std::vector<EntityName> entitiesOnThawedLayers(const Database& db);
+
+// The extents of what picks and windows see in the current space.
+Extents currentSpaceExtents(const Database& db);
 
 // Model space is the current space: paper-space objects are out of reach of picks and windows.
 bool inCurrentSpace(const Database& db, const EntityName& entity);

@@ -202,7 +202,7 @@ ObjectSelection selectObjects() {
     case SelectionInput::byHandle:
       if (const auto e = entityByHandle(input.handle)) chosen.add({*e});
       break;
-    case SelectionInput::all: chosen.add(allEntities()); break;
+    case SelectionInput::all: chosen.add(entitiesOnThawedLayers(db)); break;
     case SelectionInput::last:
       if (const auto e = lastEntityInCurrentSpace()) chosen.add({*e});
       else print(kNothingFound);

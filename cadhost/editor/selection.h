@@ -26,7 +26,8 @@ struct ObjectSelection {
 // "Select objects:" until Enter; ^C cancels the whole selection.
 ObjectSelection selectObjects();
 
-// Graphical entities in database order: what "ALL" and "_X" give.
+// Every graphical entity in database order, frozen layers too: what "_X" gives ("ALL" leaves
+// out frozen layers).
 std::vector<EntityName> allEntities();
 // The newest entity of the current space, for "L".
 std::optional<EntityName> lastEntityInCurrentSpace();

@@ -6,6 +6,7 @@
 
 #include "cadhost/app/session.h"
 #include "cadhost/db/database.h"
+#include "cadhost/editor/picking.h"
 #include "cadhost/editor/prompts.h"
 #include "host/arx.h"
 
@@ -126,7 +127,7 @@ std::string formatVariableValue(const VariableValue& value) {
 
 double pickTolerance() {
   if (systemVariables().pickbox > 0) return systemVariables().pickbox;
-  const Extents box = drawing().extents();
+  const Extents box = currentSpaceExtents(drawing());
   const double size = box.empty ? 0 : std::hypot(box.max.x - box.min.x, box.max.y - box.min.y);
   return size > 0 ? size / 1000.0 : 1e-3;
 }

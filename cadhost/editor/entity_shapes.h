@@ -1,0 +1,79 @@
+// The shape of each kind of entity, read from its fields. One reader serves one pick or one
+// selection: it reads the layers once and each block definition's extents once.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "cadhost/db/database.h"
+#include "cadhost/editor/entity_fields.h"
+#include "cadhost/editor/shape.h"
+
+namespace cadhost {
+
+struct BlockGeometry {
+  Extents extents;
+  Vector3 base;
+};
+
+class ShapeReader {
+public:
+  // chord: how far a chord may leave a curve (0: a thousandth of the curve's radius).
+  ShapeReader(const Database& db, double chord);
+
+  const Database& database() const { return db_; }
+  double chord() const { return chord_; }
+
+  // The entity's shape in the coordinates of the space or block that holds it; empty for kinds
+  // without geometry that can be read (a 3D solid, a region).
+  Shape shapeOf(const EntityName& entity);
+  // On a frozen layer or one that is off.
+  bool hidden(const EntityName& entity);
+  bool hiddenLayer(std::string_view layer) const;
+  // A block definition's extents in its own coordinates, nested blocks included (empty for an
+  // unknown block and for one that holds itself), and its base point.
+  BlockGeometry blockGeometry(std::string_view name);
+
+private:
+  const Database& db_;
+  double chord_;
+  std::unordered_map<std::string, bool> hiddenLayers_; // by upper-case name
+  bool anyHidden_ = false;
+  std::unordered_map<std::string, BlockGeometry> blocks_; // by upper-case name
+  int depth_ = 0;
+};
+
+// The builders, one per kind (or family of kinds), each filling the shape from the fields.
+using ShapeBuilder = void (*)(ShapeReader& reader, const EntityName& entity, const EntityFields& fields,
+                              Shape& shape);
+void lineShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void pointShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void rayShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void circleShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void arcShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void ellipseShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void splineShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void solidShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void faceShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void leaderShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void lwpolylineShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void polylineShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void textShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void mtextShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void imageShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void hatchShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void insertShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void dimensionShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void multileaderShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void tableShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void vertexBoxShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void frameShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void markerShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+
+// A filled outline from world points: the convex hull of their plan view, at their heights.
+Shape::Loop hullOf(std::vector<Vector3> points);
+// The box of extents as a filled area (its plan view).
+void addBox(Shape& shape, const Extents& box);
+
+} // namespace cadhost
