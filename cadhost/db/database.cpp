@@ -143,13 +143,16 @@ void Database::Impl::indexHandle(std::uint32_t id) {
   byHandle.emplace(r.handle, id);
 }
 
-std::string Database::Impl::fileText(std::string_view text) const { return utf8ToFileText(text, unicode); }
+std::string Database::Impl::fileText(std::string_view text) const {
+  return codePage && !unicode ? codePage->fromUtf8(text) : utf8ToFileText(text, unicode);
+}
 std::string Database::Impl::utf8(std::string_view text) const {
   // Plain ASCII without \U+ escapes reads the same in every encoding; most values are such.
   const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
     return static_cast<unsigned char>(c) < 0x80 && c != '\\';
   });
-  return plain ? std::string(text) : fileTextToUtf8(text, unicode);
+  if (plain) return std::string(text);
+  return codePage && !unicode ? codePage->toUtf8(text) : fileTextToUtf8(text, unicode);
 }
 
 Database::Database() : impl_(std::make_unique<Impl>()) {}

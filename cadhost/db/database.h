@@ -87,6 +87,7 @@ class Database;
 struct LoadResult {
   std::unique_ptr<Database> drawing; // null on failure
   std::string error;                 // "FILE, line N: what was wrong", empty on success
+  std::string notice;                // on success, one line on what was unusual but accepted, or empty
 };
 
 class Database {

@@ -14,7 +14,7 @@ namespace {
 
 void appendRecord(std::string& out, const Database::Impl& db, std::uint32_t id) {
   if (db.records[id].erased()) return;
-  for (const Tag& tag : db.recordTags(id)) appendTag(out, tag);
+  appendTags(out, db.recordTags(id), db.format);
 }
 
 // The whole text in file order, handed to flush in pieces of about chunk bytes (all at once when

@@ -12,12 +12,21 @@ namespace {
 constexpr std::size_t kMaxLine = 16u << 20; // longer lines are not DXF
 constexpr int kMaxGroupCode = 1071;
 
-std::string quoted(std::string_view text) {
-  constexpr std::size_t kShown = 40;
-  std::string out = "\"";
-  out.append(text.substr(0, kShown));
-  if (text.size() > kShown) out += "...";
-  return out + "\"";
+// A real written the plain way ("-12.5", "3", "0.125"): finite without parsing it. Anything else
+// goes to the full parser.
+bool plainReal(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
+  const std::size_t digitsFrom = i;
+  while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+  bool digits = i > digitsFrom;
+  if (i < n && text[i] == '.') {
+    const std::size_t fraction = ++i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+    digits = digits || i > fraction;
+  }
+  return digits && i == n && n < 300;
 }
 
 const char* typeWord(ValueType type) {
@@ -37,7 +46,7 @@ const char* typeWord(ValueType type) {
 bool valueFits(ValueType type, std::string_view value) {
   switch (type) {
   case ValueType::text: return true;
-  case ValueType::real: return parseReal(value).has_value();
+  case ValueType::real: return plainReal(value) || parseReal(value).has_value();
   case ValueType::int16: {
     const auto v = parseInteger(value);
     return v && *v >= -32768 && *v <= 65535; // some writers put flags in unsigned 16 bits
@@ -76,20 +85,42 @@ std::optional<std::int64_t> parseCode(std::string_view line) {
 
 } // namespace
 
+std::string quotedForMessage(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (const char c : text.substr(0, kShown)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  if (text.size() > kShown) out += "...";
+  return out + "\"";
+}
+
 TagReader::TagReader(std::string_view text) : text_(text) {
   const char* newline = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
   crLf_ = newline != nullptr && newline > text.data() && newline[-1] == '\r';
+  // A file whose first line ends with a CR alone has CR line ends throughout.
+  const std::size_t before = newline ? static_cast<std::size_t>(newline - text.data()) : text.size();
+  const char* cr = static_cast<const char*>(std::memchr(text.data(), '\r', before));
+  if (cr != nullptr && cr + 1 != newline) separator_ = '\r';
 }
 
 bool TagReader::readLine(std::string_view& line, bool& crLf, bool& lineEnd) {
   if (position_ >= text_.size()) return false;
   const char* start = text_.data() + position_;
   const std::size_t rest = text_.size() - position_;
-  const char* newline = static_cast<const char*>(std::memchr(start, '\n', rest));
+  const char* newline = static_cast<const char*>(std::memchr(start, separator_, rest));
   std::size_t length = newline ? static_cast<std::size_t>(newline - start) : rest;
   position_ += newline ? length + 1 : length;
   lineEnd = newline != nullptr;
-  crLf = lineEnd && length > 0 && start[length - 1] == '\r';
+  crLf = lineEnd && separator_ == '\n' && length > 0 && start[length - 1] == '\r';
   if (crLf) --length;
   line = std::string_view(start, length);
   ++nextLine_;
@@ -109,7 +140,7 @@ bool TagReader::next(Tag& tag) {
   }
   const auto code = parseCode(codeLine);
   if (!code) {
-    error_ = "group code is not a number: " + quoted(codeLine);
+    error_ = "group code is not a number: " + quotedForMessage(codeLine);
     return false;
   }
   if (*code < 0 || *code > kMaxGroupCode) {
@@ -130,10 +161,14 @@ bool TagReader::next(Tag& tag) {
   // Codes that no table names are kept as text.
   const ValueType type = valueTypeOf(static_cast<int>(*code)).value_or(ValueType::text);
   if (!valueFits(type, value)) {
-    line_ += 1;
-    error_ = "value of group code " + std::to_string(*code) + " is not " + typeWord(type) + ": " +
-             quoted(value);
-    return false;
+    if (*code >= 340 && *code <= 349 && !trimBlanks(value).empty()) {
+      if (nameAsHandleLine_ == 0) nameAsHandleLine_ = line_;
+    } else {
+      line_ += 1;
+      error_ = "value of group code " + std::to_string(*code) + " is not " + typeWord(type) + ": " +
+               quotedForMessage(value);
+      return false;
+    }
   }
   tag.codeData = codeLine.data();
   tag.codeSize = static_cast<std::uint8_t>(codeLine.size());

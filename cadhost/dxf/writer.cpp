@@ -1,7 +1,12 @@
 #include "cadhost/dxf/writer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
+
+#include "cadhost/dxf/group_codes.h"
+#include "cadhost/dxf/numbers.h"
 
 namespace cadhost {
 
@@ -10,6 +15,82 @@ void appendTag(std::string& out, const Tag& tag) {
   out.append((tag.lineEnds & Tag::kCodeCrLf) ? "\r\n" : "\n");
   out.append(tag.valueData, tag.valueSize);
   if ((tag.lineEnds & Tag::kValueNoLineEnd) == 0) out.append((tag.lineEnds & Tag::kValueCrLf) ? "\r\n" : "\n");
+}
+
+namespace {
+
+void appendLittle(std::string& out, std::uint64_t value, std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes; ++i, value >>= 8) out += static_cast<char>(value & 0xFF);
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
+}
+
+// The value text of a tag as binary DXF holds it: the reader's text of it reads back as these bytes.
+void appendBinaryTag(std::string& out, const Tag& tag, bool oneByteCodes) {
+  const auto code = static_cast<std::uint16_t>(tag.code);
+  if (!oneByteCodes) {
+    appendLittle(out, code, 2);
+  } else if (code < 255) {
+    out += static_cast<char>(code);
+  } else {
+    out += '\xFF';
+    appendLittle(out, code, 2);
+  }
+  const std::string_view value = tag.value();
+  switch (valueTypeOf(tag.code).value_or(ValueType::text)) {
+  case ValueType::text:
+  case ValueType::handleRef:
+    out.append(value);
+    out += '\0';
+    break;
+  case ValueType::real: {
+    const double real = parseReal(value).value_or(0);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &real, sizeof bits);
+    appendLittle(out, bits, 8);
+    break;
+  }
+  case ValueType::int16: appendLittle(out, static_cast<std::uint64_t>(parseInteger(value).value_or(0)), 2); break;
+  case ValueType::int32: appendLittle(out, static_cast<std::uint64_t>(parseInteger(value).value_or(0)), 4); break;
+  case ValueType::int64: appendLittle(out, static_cast<std::uint64_t>(parseInteger(value).value_or(0)), 8); break;
+  case ValueType::boolean: appendLittle(out, static_cast<std::uint64_t>(parseInteger(value).value_or(0)), 1); break;
+  case ValueType::binary: {
+    // A chunk holds at most 255 bytes; a longer value (never read from a binary file) is cut.
+    const std::string_view hex = trimBlanks(value);
+    const std::size_t bytes = std::min<std::size_t>(hex.size() / 2, 255);
+    out += static_cast<char>(bytes);
+    for (std::size_t i = 0; i < bytes; ++i)
+      out += static_cast<char>(hexValue(hex[2 * i]) << 4 | hexValue(hex[2 * i + 1]));
+    break;
+  }
+  }
+}
+
+} // namespace
+
+void appendTags(std::string& out, std::span<const Tag> tags, FileFormat format) {
+  switch (format) {
+  case FileFormat::text:
+    for (const Tag& tag : tags) appendTag(out, tag);
+    break;
+  case FileFormat::textCrOnly:
+    for (const Tag& tag : tags) {
+      out.append(tag.codeData, tag.codeSize);
+      out += '\r';
+      out.append(tag.valueData, tag.valueSize);
+      if ((tag.lineEnds & Tag::kValueNoLineEnd) == 0) out += '\r';
+    }
+    break;
+  case FileFormat::binaryOneByteCodes:
+  case FileFormat::binary:
+    for (const Tag& tag : tags) appendBinaryTag(out, tag, format == FileFormat::binaryOneByteCodes);
+    break;
+  }
 }
 
 std::string formatGroupCode(int code) {
