@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cadhost/db/database.h"
+#include "cadhost/dxf/file_bytes.h"
 #include "cadhost/dxf/file_code_page.h"
 #include "cadhost/dxf/writer.h"
 
@@ -46,9 +47,8 @@ enum class SectionKind { header, classes, tables, blocks, entities, objects, oth
 SectionKind sectionKind(std::string_view upperName);
 
 struct Database::Impl {
-  std::string buffer;              // the file as read; tags point into it
+  FileBytes buffer;                // the file as read; tags point into it
   std::deque<std::string> strings; // texts of values written since, and of a binary file's numbers
-  std::unordered_map<int, std::string_view> codeTexts;
   std::vector<Tag> tags;
   std::vector<Record> records;
   std::vector<Section> sections;

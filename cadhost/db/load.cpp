@@ -1,7 +1,6 @@
 // Reading a drawing: tags into records, records into sections, with the checks of structure.
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <system_error>
 #include <unordered_set>
@@ -103,6 +102,7 @@ public:
 private:
   template <typename Reader> std::string read(Reader& reader, std::string_view text, std::size_t expectedTags) {
     db_.tags.reserve(expectedTags);
+    expectedTags_ = expectedTags;
     Tag tag;
     std::optional<std::uint32_t> current; // the record being read
     bool sawEof = false;
@@ -149,11 +149,13 @@ private:
     if (reader.nameAsHandleLine() != 0)
       notes_.push_back("line " + std::to_string(reader.nameAsHandleLine()) + " holds a name where a handle belongs");
     db_.trailer = text.substr(reader.offset());
-    readVersion();
-    db_.nextMemoryHandle = db_.handles ? (std::uint64_t{1} << 48) : maxHandle_ + 1;
-    db_.byHandle.reserve(db_.records.size());
-    for (std::uint32_t id = 0; id < db_.records.size(); ++id)
-      if ((db_.records[id].flags & Record::kStructure) == 0) db_.indexHandle(id);
+    if (!versionRead_) readVersion();
+    if (!indexing_) {
+      db_.nextMemoryHandle = db_.handles ? (std::uint64_t{1} << 48) : maxHandle_ + 1;
+      db_.byHandle.reserve(db_.records.size());
+      for (std::uint32_t id = 0; id < db_.records.size(); ++id)
+        if ((db_.records[id].flags & Record::kStructure) == 0) db_.indexHandle(id);
+    }
     return {};
   }
 
@@ -199,6 +201,7 @@ private:
     s.name = name;
     s.head = id;
     section_ = static_cast<std::uint32_t>(db_.sections.size());
+    sectionKind_ = kind;
     r.section = *section_;
     db_.sections.push_back(std::move(s));
     return true;
@@ -222,6 +225,7 @@ private:
       r.section = *section_;
       db_.sections[*section_].end = id;
       section_.reset();
+      if (sectionKind_ == SectionKind::header && !versionRead_) startIndexing();
       return true;
     }
     bool unusual = false;
@@ -242,7 +246,7 @@ private:
     r.section = *section_;
     r.position = static_cast<std::uint32_t>(s.body.size());
     s.body.push_back(id);
-    const SectionKind kind = sectionKind(s.name);
+    const SectionKind kind = sectionKind_;
     if (kind == SectionKind::header) {
       message(recordLine_, "0 " + shown(type) + " inside the HEADER");
       return false;
@@ -268,6 +272,10 @@ private:
         if (!isSubEntity(type)) r.flags |= Record::kGraphical;
       }
     }
+    if (indexing_) {
+      db_.indexHandle(id);
+      return true;
+    }
     // Handles in use, so that memory handles of a file without handles stay clear of them.
     const int handleCode = type == "DIMSTYLE" ? 105 : 5;
     if (const auto h = firstValue(id, handleCode))
@@ -275,7 +283,21 @@ private:
     return true;
   }
 
+  // Once the HEADER says that the file has handles, each record joins the handle index as it is
+  // read, while its tags are still in the cache; a file without handles is indexed at its end,
+  // when the largest handle in it is known.
+  void startIndexing() {
+    readVersion();
+    if (!db_.handles) return;
+    indexing_ = true;
+    db_.nextMemoryHandle = std::uint64_t{1} << 48;
+    db_.byHandle.reserve(expectedTags_ / 8);
+    for (std::uint32_t id = 0; id < db_.records.size(); ++id)
+      if ((db_.records[id].flags & Record::kStructure) == 0) db_.indexHandle(id);
+  }
+
   void readVersion() {
+    versionRead_ = true;
     const auto header = db_.headerRecord();
     std::string version = "AC1009";
     std::optional<std::int64_t> handling;
@@ -304,12 +326,16 @@ private:
   ProgressLine* progress_;
   bool binary_ = false;
   std::optional<std::uint32_t> section_;
+  SectionKind sectionKind_ = SectionKind::other; // of section_
   std::optional<std::uint32_t> latestKnown_; // the last of the known sections so far
   std::unordered_set<std::string> sectionNames_;
   std::optional<std::uint32_t> block_;
   bool paperBlock_ = false;
   std::uint64_t recordLine_ = 0;
   std::uint64_t maxHandle_ = 0;
+  std::size_t expectedTags_ = 0;
+  bool versionRead_ = false;
+  bool indexing_ = false;
   std::vector<std::string> notes_;
   std::string error_;
 };
@@ -321,7 +347,7 @@ std::uint32_t newSerial() {
   return serial;
 }
 
-LoadResult parseWith(std::string contents, std::string_view fileName, ProgressLine* progress) {
+LoadResult parseWith(FileBytes contents, std::string_view fileName, ProgressLine* progress) {
   LoadResult result;
   if (contents.size() > kMaxFileSize) {
     result.error = std::string(fileName) + ": the file is too large";
@@ -343,7 +369,7 @@ LoadResult parseWith(std::string contents, std::string_view fileName, ProgressLi
 } // namespace
 
 LoadResult Database::parse(std::string contents, std::string_view fileName) {
-  return parseWith(std::move(contents), fileName, nullptr);
+  return parseWith(FileBytes(std::move(contents)), fileName, nullptr);
 }
 
 LoadResult Database::load(const std::filesystem::path& file) {
@@ -359,19 +385,14 @@ LoadResult Database::load(const std::filesystem::path& file) {
     result.error = name + ": the file is too large";
     return result;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    result.error = name + ": cannot be opened";
-    return result;
-  }
-  std::string contents(size, '\0');
-  in.read(contents.data(), static_cast<std::streamsize>(size));
-  if (static_cast<std::uintmax_t>(in.gcount()) != size) {
-    result.error = name + ": cannot be read";
+  std::string error;
+  FileBytes bytes = FileBytes::map(file, error);
+  if (!error.empty()) {
+    result.error = name + ": cannot be read: " + error;
     return result;
   }
   ProgressLine progress("Loading " + name, size);
-  return parseWith(std::move(contents), name, &progress);
+  return parseWith(std::move(bytes), name, &progress);
 }
 
 } // namespace cadhost

@@ -28,33 +28,7 @@ template <typename T> T little(const char* at) {
   }
 }
 
-struct CodeTexts {
-  char text[kMaxGroupCode + 1][5] = {};
-  std::uint8_t size[kMaxGroupCode + 1] = {};
-  CodeTexts() {
-    for (int code = 0; code <= kMaxGroupCode; ++code) {
-      char digits[8];
-      const auto end = std::to_chars(digits, digits + sizeof digits, code).ptr;
-      const auto n = static_cast<std::size_t>(end - digits);
-      const std::size_t pad = n < 3 ? 3 - n : 0;
-      std::memset(text[code], ' ', pad);
-      std::memcpy(text[code] + pad, digits, n);
-      size[code] = static_cast<std::uint8_t>(pad + n);
-    }
-  }
-};
-
-const CodeTexts& codeTexts() {
-  static const CodeTexts texts;
-  return texts;
-}
-
 } // namespace
-
-std::string_view groupCodeText(int code) {
-  const CodeTexts& t = codeTexts();
-  return code >= 0 && code <= kMaxGroupCode ? std::string_view(t.text[code], t.size[code]) : std::string_view();
-}
 
 BinaryTagReader::BinaryTagReader(std::string_view file, std::deque<std::string>& storage)
     : file_(file), storage_(storage) {
@@ -174,13 +148,11 @@ bool BinaryTagReader::next(Tag& tag) {
     std::memcpy(out, text, length);
     value = std::string_view(out, length);
   }
-  const std::string_view codeText = groupCodeText(code);
-  tag.codeData = codeText.data();
-  tag.codeSize = static_cast<std::uint8_t>(codeText.size());
+  tag.codeSize = static_cast<std::uint8_t>(groupCodeText(code).size());
   tag.valueData = value.data();
   tag.valueSize = static_cast<std::uint32_t>(value.size());
   tag.code = static_cast<std::int16_t>(code);
-  tag.lineEnds = 0;
+  tag.lineEnds = Tag::kCodeByNumber;
   return true;
 }
 

@@ -44,7 +44,4 @@ private:
   std::string error_;
 };
 
-// The text of a group code as an ASCII file writes it ("  0", " 10", "330").
-std::string_view groupCodeText(int code);
-
 } // namespace cadhost

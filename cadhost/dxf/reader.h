@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cadhost/db/database.h"
+#include "cadhost/dxf/group_codes.h"
 
 namespace cadhost {
 
@@ -34,6 +35,7 @@ private:
   bool readLine(std::string_view& line, bool& crLf, bool& lineEnd);
 
   std::string_view text_;
+  const ValueType* types_; // by group code
   std::size_t position_ = 0;
   std::uint64_t nextLine_ = 1;
   std::uint64_t line_ = 0;

@@ -11,7 +11,7 @@
 namespace cadhost {
 
 void appendTag(std::string& out, const Tag& tag) {
-  out.append(tag.codeData, tag.codeSize);
+  out.append(tag.codeText());
   out.append((tag.lineEnds & Tag::kCodeCrLf) ? "\r\n" : "\n");
   out.append(tag.valueData, tag.valueSize);
   if ((tag.lineEnds & Tag::kValueNoLineEnd) == 0) out.append((tag.lineEnds & Tag::kValueCrLf) ? "\r\n" : "\n");
@@ -80,7 +80,7 @@ void appendTags(std::string& out, std::span<const Tag> tags, FileFormat format) 
     break;
   case FileFormat::textCrOnly:
     for (const Tag& tag : tags) {
-      out.append(tag.codeData, tag.codeSize);
+      out.append(tag.codeText());
       out += '\r';
       out.append(tag.valueData, tag.valueSize);
       if ((tag.lineEnds & Tag::kValueNoLineEnd) == 0) out += '\r';
