@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "cadhost/db/database_impl.h"
+#include "cadhost/dxf/progress.h"
 #include "cadhost/dxf/writer.h"
 
 namespace cadhost {
@@ -14,7 +15,7 @@ namespace {
 
 void appendRecord(std::string& out, const Database::Impl& db, std::uint32_t id) {
   if (db.records[id].erased()) return;
-  appendTags(out, db.recordTags(id), db.format);
+  appendTags(out, db.recordTags(id), db.format, db.buffer);
 }
 
 // The whole text in file order, handed to flush in pieces of about chunk bytes (all at once when
@@ -71,8 +72,13 @@ std::string Database::save(const std::filesystem::path& file) const {
   }
   std::string piece;
   piece.reserve(kChunk + (64u << 10));
-  const bool written = writeDrawing(*impl_, piece, kChunk, [&](const std::string& data) { return writeAll(fd, data); }) &&
-                       ::fsync(fd) == 0;
+  ProgressLine progress("Saving " + name, impl_->buffer.size());
+  std::uint64_t done = 0;
+  const auto flush = [&](const std::string& data) {
+    progress.update(done += data.size());
+    return writeAll(fd, data);
+  };
+  const bool written = writeDrawing(*impl_, piece, kChunk, flush) && ::fsync(fd) == 0;
   const int writeError = errno;
   if (::close(fd) != 0 || !written) {
     ::unlink(temporary.c_str());

@@ -10,8 +10,6 @@ namespace cadhost {
 
 namespace {
 
-constexpr std::chrono::milliseconds kQuietTime{1000};
-
 // The name as the terminal may show it: control characters become '?'.
 std::string printable(std::string text) {
   for (char& c : text)
@@ -21,12 +19,12 @@ std::string printable(std::string text) {
 
 } // namespace
 
-ProgressLine::ProgressLine(std::string what, std::uint64_t total)
-    : what_(printable(std::move(what))), total_(total), terminal_(::isatty(STDOUT_FILENO) == 1),
+ProgressLine::ProgressLine(std::string what, std::uint64_t total, int fd, std::chrono::milliseconds quiet)
+    : what_(printable(std::move(what))), total_(total), fd_(fd), quiet_(quiet), terminal_(::isatty(fd) == 1),
       start_(std::chrono::steady_clock::now()) {}
 
 ProgressLine::~ProgressLine() {
-  if (shown_) writeAll(STDOUT_FILENO, "\r\x1b[K");
+  if (shown_) writeAll(fd_, "\r\x1b[K");
 }
 
 void ProgressLine::update(std::uint64_t done) {
@@ -34,13 +32,13 @@ void ProgressLine::update(std::uint64_t done) {
   const int percent = static_cast<int>(done >= total_ ? 100 : done * 100 / total_);
   if (percent == lastPercent_) return;
   if (!shown_) {
-    if (std::chrono::steady_clock::now() - start_ < kQuietTime) return;
+    if (std::chrono::steady_clock::now() - start_ < quiet_) return;
     std::cout.flush();
     std::fflush(stdout);
     shown_ = true;
   }
   lastPercent_ = percent;
-  writeAll(STDOUT_FILENO, "\r" + what_ + ": " + std::to_string(percent) + " %\x1b[K");
+  writeAll(fd_, "\r" + what_ + ": " + std::to_string(percent) + " %\x1b[K");
 }
 
 } // namespace cadhost

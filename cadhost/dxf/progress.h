@@ -11,7 +11,9 @@ namespace cadhost {
 
 class ProgressLine {
 public:
-  ProgressLine(std::string what, std::uint64_t total);
+  // Shown on fd (standard output unless a test gives another) after quiet time.
+  ProgressLine(std::string what, std::uint64_t total, int fd = 1,
+               std::chrono::milliseconds quiet = std::chrono::milliseconds(1000));
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -22,6 +24,8 @@ public:
 private:
   std::string what_;
   std::uint64_t total_;
+  int fd_;
+  std::chrono::milliseconds quiet_;
   bool terminal_;
   bool shown_ = false;
   int lastPercent_ = -1;

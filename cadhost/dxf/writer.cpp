@@ -71,12 +71,39 @@ void appendBinaryTag(std::string& out, const Tag& tag, bool oneByteCodes) {
   }
 }
 
+// Tags read from a text file lie one after the other in it, line ends between: as long as they
+// do, the whole run is copied at once.
+void appendTextRuns(std::string& out, std::span<const Tag> tags, std::string_view file) {
+  const char* runStart = nullptr;
+  const char* runEnd = nullptr;
+  const char* const fileEnd = file.data() + file.size();
+  for (const Tag& tag : tags) {
+    const char* start = tag.codeText().data();
+    const std::size_t lineEnd = (tag.lineEnds & Tag::kValueNoLineEnd) ? 0 : (tag.lineEnds & Tag::kValueCrLf) ? 2 : 1;
+    const char* end = tag.valueData + tag.valueSize + lineEnd;
+    const bool inFile = start >= file.data() && end <= fileEnd;
+    if (inFile && start == runEnd) {
+      runEnd = end;
+      continue;
+    }
+    if (runStart) out.append(runStart, static_cast<std::size_t>(runEnd - runStart));
+    runStart = runEnd = nullptr;
+    if (inFile) {
+      runStart = start;
+      runEnd = end;
+    } else {
+      appendTag(out, tag);
+    }
+  }
+  if (runStart) out.append(runStart, static_cast<std::size_t>(runEnd - runStart));
+}
+
 } // namespace
 
-void appendTags(std::string& out, std::span<const Tag> tags, FileFormat format) {
+void appendTags(std::string& out, std::span<const Tag> tags, FileFormat format, std::string_view file) {
   switch (format) {
   case FileFormat::text:
-    for (const Tag& tag : tags) appendTag(out, tag);
+    appendTextRuns(out, tags, file);
     break;
   case FileFormat::textCrOnly:
     for (const Tag& tag : tags) {

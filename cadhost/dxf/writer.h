@@ -20,7 +20,9 @@ enum class FileFormat : std::uint8_t {
 };
 
 void appendTag(std::string& out, const Tag& tag);
-void appendTags(std::string& out, std::span<const Tag> tags, FileFormat format);
+// file is the text the tags were read from, if any: runs of tags that lie in it as they are
+// written are copied from it in one piece.
+void appendTags(std::string& out, std::span<const Tag> tags, FileFormat format, std::string_view file = {});
 
 // The group code line of a tag written anew: right-aligned in three columns ("  8", " 10", "330").
 std::string formatGroupCode(int code);
