@@ -102,6 +102,9 @@ public:
 private:
   template <typename Reader> std::string read(Reader& reader, std::string_view text, std::size_t expectedTags) {
     db_.tags.reserve(expectedTags);
+    // Records are rarely shorter than four tags; reserved pages that stay unused cost nothing, a
+    // vector that grows holds its old and new copies at once.
+    db_.records.reserve(expectedTags / 4 + 16);
     expectedTags_ = expectedTags;
     Tag tag;
     std::optional<std::uint32_t> current; // the record being read
