@@ -255,7 +255,7 @@ void printTable() {
 
 void sizes(benchmark::internal::Benchmark* b) {
   for (const long n : kSizes) b->Arg(n);
-  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->MinTime(0.5)->UseRealTime();
+  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->MinTime(0.5)->UseRealTime()->Repetitions(3);
 }
 
 } // namespace

@@ -146,7 +146,7 @@ private:
     if (!reader.error().empty()) return message(reader.line(), reader.error());
     if (!sawEof) {
       if (current && !closeRecord(*current)) return error_;
-      if (section_) return message(reader.line(), "the file ends inside section " + db_.sections[*section_].name);
+      if (section_) return message(reader.line(), "the file ends inside section " + shown(db_.sections[*section_].name));
       return message(reader.line(), "the file ends without 0 EOF");
     }
     if (reader.nameAsHandleLine() != 0)
@@ -175,7 +175,7 @@ private:
 
   bool openSection(std::uint32_t id) {
     if (section_) {
-      message(recordLine_, "SECTION inside section " + db_.sections[*section_].name + " (ENDSEC missing)");
+      message(recordLine_, "SECTION inside section " + shown(db_.sections[*section_].name) + " (ENDSEC missing)");
       return false;
     }
     const auto t = db_.recordTags(id);
@@ -191,8 +191,7 @@ private:
     }
     // The known sections come in their order; one of them after a later one is refused.
     if (kind != SectionKind::other) {
-      if (latestKnown_ && db_.sections[*latestKnown_].name != name &&
-          sectionKind(db_.sections[*latestKnown_].name) > kind) {
+      if (latestKnown_ && sectionKind(db_.sections[*latestKnown_].name) > kind) {
         message(recordLine_, "section " + name + " comes after " + db_.sections[*latestKnown_].name);
         return false;
       }
@@ -234,7 +233,7 @@ private:
     bool unusual = false;
     if (isEof(type, unusual)) {
       if (section_) {
-        message(recordLine_, "0 EOF inside section " + db_.sections[*section_].name + " (ENDSEC missing)");
+        message(recordLine_, "0 EOF inside section " + shown(db_.sections[*section_].name) + " (ENDSEC missing)");
         return false;
       }
       r.flags = Record::kStructure;

@@ -233,17 +233,18 @@ TEST(FileKinds, OtherFilesSayWhatTheyAre) {
 
 // Nothing of a crafted file reaches the terminal as a control character.
 TEST(FileKinds, ControlCharactersOfTheFileAreEscapedInMessages) {
-  const std::string title = "\x1b]0;owned\x07\x1b[31m";
+  const std::string title = "\x1b]0;OWNED\x07\x1b[2J"; // a new window title, then a cleared screen
   const std::string cases[] = {
       "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n" + title + "\n0\nENDSEC\n0\nEOF\n",
       "0\nSECTION\n2\nENTITIES\n" + title + "\nLINE\n0\nENDSEC\n0\nEOF\n",
       "0\n" + title + "\n0\nEOF\n",
       "0\nSECTION\n2\nHEADER\n0\n" + title + "\n0\nENDSEC\n0\nEOF\n",
+      "0\nSECTION\n2\n" + title + "\n0\nLINE\n",
   };
   for (const std::string& text : cases) {
     const auto result = Database::parse(text, "bad.dxf");
     ASSERT_FALSE(result.drawing);
-    EXPECT_NE(result.error.find("\\x1B]0;owned\\x07\\x1B[31m"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("\\x1B]0;OWNED\\x07\\x1B[2J"), std::string::npos) << result.error;
     EXPECT_TRUE(std::none_of(result.error.begin(), result.error.end(),
                              [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }))
         << result.error;
