@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <sys/mman.h>
 #include <system_error>
 #include <unordered_set>
 
@@ -55,6 +56,14 @@ bool isEof(std::string_view value, bool& unusual) {
   return equalsNoCase(word, "EOF");
 }
 
+// A large array written once from front to back takes far fewer page faults in huge pages.
+void preferHugePages(const void* start, std::size_t bytes) {
+  constexpr std::uintptr_t kHuge = 2u << 20;
+  const auto from = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 class Loader {
 public:
   Loader(Database::Impl& db, std::string_view fileName, ProgressLine* progress)
@@ -106,6 +115,8 @@ private:
     // vector that grows holds its old and new copies at once.
     db_.records.reserve(expectedTags / 4 + 16);
     expectedTags_ = expectedTags;
+    preferHugePages(db_.tags.data(), db_.tags.capacity() * sizeof(Tag));
+    preferHugePages(db_.records.data(), db_.records.capacity() * sizeof(Record));
     Tag tag;
     std::optional<std::uint32_t> current; // the record being read
     bool sawEof = false;
