@@ -56,7 +56,8 @@ bool isEof(std::string_view value, bool& unusual) {
   return equalsNoCase(word, "EOF");
 }
 
-// A large array written once from front to back takes far fewer page faults in huge pages.
+// A large array written once from front to back takes far fewer page faults in huge pages
+// (harmless where the system has none).
 void preferHugePages(const void* start, std::size_t bytes) {
   constexpr std::uintptr_t kHuge = 2u << 20;
   const auto from = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
@@ -399,7 +400,7 @@ LoadResult Database::load(const std::filesystem::path& file) {
     return result;
   }
   std::string error;
-  FileBytes bytes = FileBytes::map(file, error);
+  FileBytes bytes = FileBytes::read(file, error);
   if (!error.empty()) {
     result.error = name + ": cannot be read: " + error;
     return result;
