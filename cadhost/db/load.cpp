@@ -94,7 +94,7 @@ public:
     db_.crLf = reader.crLf();
     if (reader.crOnly()) {
       db_.format = FileFormat::textCrOnly;
-      notes_.push_back("its lines end with CR alone");
+      notes_.push_back("lines end with CR alone");
     }
     // Two lines a tag: one allocation for the tags instead of a doubling series.
     const char separator = reader.crOnly() ? '\r' : '\n';
@@ -104,9 +104,9 @@ public:
   // What was unusual but accepted, on one line; empty if nothing was.
   std::string notice() const {
     if (notes_.empty()) return {};
-    std::string line = std::string(fileName_) + ": read although ";
+    std::string line = std::string(fileName_) + ": unusual, kept as it is: ";
     for (std::size_t i = 0; i < notes_.size(); ++i) line += (i ? "; " : "") + notes_[i];
-    return line + " (kept as it is)";
+    return line;
   }
 
 private:
@@ -149,7 +149,7 @@ private:
       db_.records.back().count++;
       bool unusual = false;
       if (tag.code == 0 && !section_ && isEof(tag.value(), unusual)) {
-        if (unusual) notes_.push_back("its 0 EOF reads " + quotedForMessage(tag.value()));
+        if (unusual) notes_.push_back("0 EOF reads " + quotedForMessage(tag.value()));
         if (!closeRecord(*current)) return error_;
         sawEof = true;
         break;
@@ -330,8 +330,9 @@ private:
     db_.handles = version > "AC1009" || handling.value_or(0) != 0;
     if (!db_.unicode && !codePage.empty()) {
       db_.codePage = FileCodePage::open(codePage);
-      if (!db_.codePage && !iconvNameOf(codePage))
-        notes_.push_back("its code page " + quotedForMessage(codePage) + " is unknown (read as ANSI_1252)");
+      if (!db_.codePage && !equalsNoCase(codePage, "ANSI_1252"))
+        notes_.push_back("code page " + quotedForMessage(codePage) +
+                         (iconvNameOf(codePage) ? " cannot be converted here" : " unknown") + ": texts read as ANSI_1252");
     }
   }
 

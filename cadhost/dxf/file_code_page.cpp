@@ -27,7 +27,7 @@ constexpr CodePageName kCodePages[] = {
     {"DOS855", "CP855", false},       {"DOS857", "CP857", false},      {"DOS860", "CP860", false},
     {"DOS861", "CP861", false},       {"DOS863", "CP863", false},      {"DOS864", "CP864", false},
     {"DOS865", "CP865", false},       {"DOS866", "CP866", false},      {"DOS869", "CP869", false},
-    {"DOS720", "CP720", false},       {"DOS737", "CP737", false},      {"DOS775", "CP775", false},
+    {"DOS737", "CP737", false},      {"DOS775", "CP775", false},
     {"DOS862", "CP862", false},       {"DOS932", "CP932", true},       {"MACINTOSH", "MACINTOSH", false},
     {"BIG5", "BIG5", true},           {"KSC5601", "CP949", true},      {"JOHAB", "JOHAB", true},
     {"GB2312", "GB2312", true},       {"ISO8859-1", "ISO-8859-1", false}, {"ISO8859-2", "ISO-8859-2", false},

@@ -177,9 +177,9 @@ TEST(FileQuirks, AcceptedKeptAndSaidOnOneLine) {
   };
   const Case cases[] = {
       {"dxf/quirk_eof_ctrl_z.dxf", ""}, // the ^Z after the last line end is kept like any trailer
-      {"dxf/quirk_eof_ctrl_z_same_line.dxf", "its 0 EOF reads \"EOF\\x1A\""},
-      {"dxf/quirk_eof_lower_case.dxf", "its 0 EOF reads \"eof\""},
-      {"dxf/quirk_cr_only.dxf", "its lines end with CR alone"},
+      {"dxf/quirk_eof_ctrl_z_same_line.dxf", "0 EOF reads \"EOF\\x1A\""},
+      {"dxf/quirk_eof_lower_case.dxf", "0 EOF reads \"eof\""},
+      {"dxf/quirk_cr_only.dxf", "lines end with CR alone"},
       {"dxf/quirk_name_in_340.dxf", "holds a name where a handle belongs"},
       {"r2018.dxf", ""},
       {"dxf/binary_r2018.dxf", ""},
@@ -192,11 +192,16 @@ TEST(FileQuirks, AcceptedKeptAndSaidOnOneLine) {
     if (*c.notice == 0) {
       EXPECT_EQ(loaded.notice, "");
     } else {
-      EXPECT_EQ(loaded.notice.rfind(fixture(c.fixture).string() + ": read although ", 0), 0u) << loaded.notice;
+      EXPECT_EQ(loaded.notice.rfind(fixture(c.fixture).string() + ": unusual, kept as it is: ", 0), 0u) << loaded.notice;
       EXPECT_NE(loaded.notice.find(c.notice), std::string::npos) << loaded.notice;
       EXPECT_EQ(loaded.notice.find('\n'), std::string::npos);
     }
   }
+  // A code page that DXF does not name: its texts are read as Windows-1252, and that is said.
+  const auto unknown = Database::parse(
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_9999\n0\nENDSEC\n0\nEOF\n", "odd.dxf");
+  ASSERT_TRUE(unknown.drawing) << unknown.error;
+  EXPECT_EQ(unknown.notice, "odd.dxf: unusual, kept as it is: code page \"ANSI_9999\" unknown: texts read as ANSI_1252");
   // A changed drawing with CR line ends keeps them.
   auto db = loadFixture("dxf/quirk_cr_only.dxf");
   ASSERT_TRUE(db->setField(*firstOfType(*db, "LINE"), {10, cadhost::Vector3{2, 3, 0}}));
