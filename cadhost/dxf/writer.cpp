@@ -30,17 +30,21 @@ int hexValue(char c) {
   return 0;
 }
 
-// The value text of a tag as binary DXF holds it: the reader's text of it reads back as these bytes.
-void appendBinaryTag(std::string& out, const Tag& tag, bool oneByteCodes) {
-  const auto code = static_cast<std::uint16_t>(tag.code);
+void appendBinaryCode(std::string& out, int code, bool oneByteCodes) {
+  const auto number = static_cast<std::uint16_t>(code);
   if (!oneByteCodes) {
-    appendLittle(out, code, 2);
-  } else if (code < 255) {
-    out += static_cast<char>(code);
+    appendLittle(out, number, 2);
+  } else if (number < 255) {
+    out += static_cast<char>(number);
   } else {
     out += '\xFF';
-    appendLittle(out, code, 2);
+    appendLittle(out, number, 2);
   }
+}
+
+// The value text of a tag as binary DXF holds it: the reader's text of it reads back as these bytes.
+void appendBinaryTag(std::string& out, const Tag& tag, bool oneByteCodes) {
+  appendBinaryCode(out, tag.code, oneByteCodes);
   const std::string_view value = tag.value();
   switch (valueTypeOf(tag.code).value_or(ValueType::text)) {
   case ValueType::text:
@@ -60,12 +64,20 @@ void appendBinaryTag(std::string& out, const Tag& tag, bool oneByteCodes) {
   case ValueType::int64: appendLittle(out, static_cast<std::uint64_t>(parseInteger(value).value_or(0)), 8); break;
   case ValueType::boolean: appendLittle(out, static_cast<std::uint64_t>(parseInteger(value).value_or(0)), 1); break;
   case ValueType::binary: {
-    // A chunk holds at most 255 bytes; a longer value (never read from a binary file) is cut.
+    // A chunk holds at most 255 bytes: a longer value (given in memory, never read from a binary
+    // file) goes out as several tags of the same code, as readers join them, 127 bytes each.
     const std::string_view hex = trimBlanks(value);
-    const std::size_t bytes = std::min<std::size_t>(hex.size() / 2, 255);
-    out += static_cast<char>(bytes);
-    for (std::size_t i = 0; i < bytes; ++i)
-      out += static_cast<char>(hexValue(hex[2 * i]) << 4 | hexValue(hex[2 * i + 1]));
+    const std::size_t bytes = hex.size() / 2;
+    const std::size_t piece = bytes <= 255 ? 255 : 127;
+    std::size_t at = 0;
+    do {
+      if (at > 0) appendBinaryCode(out, tag.code, oneByteCodes);
+      const std::size_t n = std::min(piece, bytes - at);
+      out += static_cast<char>(n);
+      for (std::size_t i = at; i < at + n; ++i)
+        out += static_cast<char>(hexValue(hex[2 * i]) << 4 | hexValue(hex[2 * i + 1]));
+      at += n;
+    } while (at < bytes);
     break;
   }
   }

@@ -75,6 +75,23 @@ TEST(BinaryDxf, ChangedDrawingIsWrittenAsBinary) {
               cadhost::FieldValue(cadhost::Vector3{0.1, 1.0 / 3.0, -2}));
     EXPECT_EQ(textOf(*again.drawing, *firstOfType(*again.drawing, "TEXT")), "Maß 1:250");
   }
+  // Binary data longer than one chunk holds goes out as several chunks of the same code.
+  auto db = loadFixture("dxf/binary_r2018.dxf");
+  const auto line = firstOfType(*db, "LINE");
+  std::string hex;
+  for (int i = 0; i < 300; ++i) hex += "A5";
+  ASSERT_TRUE(db->setField(*line, {310, hex}));
+  const auto again = Database::parse(db->serialize(), "again.dxf");
+  ASSERT_TRUE(again.drawing) << again.error;
+  std::string joined;
+  std::vector<std::size_t> sizes;
+  for (const cadhost::Tag& t : again.drawing->tags(*firstOfType(*again.drawing, "LINE")))
+    if (t.code == 310) {
+      joined += t.value();
+      sizes.push_back(t.value().size() / 2);
+    }
+  EXPECT_EQ(joined, hex);
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{127, 127, 46}));
 }
 
 TEST(BinaryDxf, DamagedFilesAreRefusedAtTheirByte) {
