@@ -1,118 +1,278 @@
-// Loading and saving DXF drawings of 10^5 and 10^6 LINE entities: throughput (bytes and
-// entities per second), the heap a loaded drawing keeps per entity (file buffer included), and
-// the process's peak memory so far per entity (sizes run in ascending order, so it is the peak of
-// the largest drawing loaded yet). The complexity fit over the sizes shows whether the cost
-// grows linearly.
+// Loading and saving mixed R2018 drawings (LINE, LWPOLYLINE, TEXT, CIRCLE, INSERT with ATTRIBs,
+// HATCH) of 10^4 to 10^6 entities, as a user waits for them: the file on disk (from the page
+// cache) through to the database, and the database into a file. dxflib's parse of the same file
+// runs beside the load as the peer. After the runs a table gives, for each size, the best
+// throughput of both, their ratio, and the growth of the peak resident memory of one load in a fresh
+// process, as a multiple of the file's size.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
 #include "cadhost/db/database.h"
 
+#if __has_include(<dl_dxf.h>)
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
+#define BENCH_WITH_DXFLIB 1
+#endif
+
 namespace {
 
-// An R2018 drawing with this many lines: the empty drawing with the lines in its ENTITIES.
-const std::string& drawingOf(long entities) {
-  static std::map<long, std::string> made;
-  auto found = made.find(entities);
-  if (found != made.end()) return found->second;
+const long kSizes[] = {10000, 100000, 1000000};
+
+std::filesystem::path folder() {
+  static const auto path = [] {
+    auto p = std::filesystem::temp_directory_path() / ("tarvelin_dxf_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(p);
+    return p;
+  }();
+  return path;
+}
+
+// Appends one entity of the mix; handles advance by what it uses.
+void appendEntity(std::string& out, long i, unsigned long& handle) {
+  char buffer[2048];
+  const double x = static_cast<double>(i % 1000) * 12.5 + 0.123456, y = static_cast<double>(i / 1000) * 7.25 + 0.654321;
+  int n = 0;
+  switch (i % 6) {
+  case 0:
+    n = std::snprintf(buffer, sizeof buffer,
+                      "  0\nLINE\n  5\n%lX\n330\n1F\n100\nAcDbEntity\n  8\nLinien\n100\nAcDbLine\n 10\n%.6f\n 20\n%.6f\n 30\n0.0\n"
+                      " 11\n%.6f\n 21\n%.6f\n 31\n0.0\n",
+                      handle++, x, y, x + 10.5, y + 3.125);
+    break;
+  case 1:
+    n = std::snprintf(buffer, sizeof buffer,
+                      "  0\nLWPOLYLINE\n  5\n%lX\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n4\n 70\n1\n 43\n0.0\n"
+                      " 10\n%.6f\n 20\n%.6f\n 10\n%.6f\n 20\n%.6f\n 10\n%.6f\n 20\n%.6f\n 10\n%.6f\n 20\n%.6f\n",
+                      handle++, x, y, x + 4, y, x + 4, y + 3, x, y + 3);
+    break;
+  case 2:
+    n = std::snprintf(buffer, sizeof buffer,
+                      "  0\nTEXT\n  5\n%lX\n330\n1F\n100\nAcDbEntity\n  8\nTexte\n100\nAcDbText\n 10\n%.6f\n 20\n%.6f\n 30\n0.0\n"
+                      " 40\n2.5\n  1\nPunkt %ld H\xC3\xB6he %.3f\n 50\n30.0\n100\nAcDbText\n",
+                      handle++, x, y, i, y / 3);
+    break;
+  case 3:
+    n = std::snprintf(buffer, sizeof buffer,
+                      "  0\nCIRCLE\n  5\n%lX\n330\n1F\n100\nAcDbEntity\n  8\n0\n 62\n3\n100\nAcDbCircle\n 10\n%.6f\n 20\n%.6f\n"
+                      " 30\n0.0\n 40\n%.6f\n",
+                      handle++, x, y, 0.5 + static_cast<double>(i % 17) / 8);
+    break;
+  case 4: {
+    const unsigned long insert = handle++;
+    n = std::snprintf(buffer, sizeof buffer,
+                      "  0\nINSERT\n  5\n%lX\n330\n1F\n100\nAcDbEntity\n  8\nPunkte\n100\nAcDbBlockReference\n 66\n1\n  2\nMARK\n"
+                      " 10\n%.6f\n 20\n%.6f\n 30\n0.0\n"
+                      "  0\nATTRIB\n  5\n%lX\n330\n%lX\n100\nAcDbEntity\n  8\nPunkte\n100\nAcDbText\n 10\n%.6f\n 20\n%.6f\n"
+                      " 30\n0.0\n 40\n1.0\n  1\nP%ld\n100\nAcDbAttribute\n  2\nNR\n 70\n0\n"
+                      "  0\nATTRIB\n  5\n%lX\n330\n%lX\n100\nAcDbEntity\n  8\nPunkte\n100\nAcDbText\n 10\n%.6f\n 20\n%.6f\n"
+                      " 30\n0.0\n 40\n1.0\n  1\n%.3f\n100\nAcDbAttribute\n  2\nZ\n 70\n0\n"
+                      "  0\nSEQEND\n  5\n%lX\n330\n%lX\n100\nAcDbEntity\n  8\nPunkte\n",
+                      insert, x, y, handle, insert, x + 1, y, i, handle + 1, insert, x + 1, y - 1.5, y / 7, handle + 2, insert);
+    handle += 3;
+    break;
+  }
+  default:
+    n = std::snprintf(buffer, sizeof buffer,
+                      "  0\nHATCH\n  5\n%lX\n330\n1F\n100\nAcDbEntity\n  8\nFlaechen\n100\nAcDbHatch\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                      "210\n0.0\n220\n0.0\n230\n1.0\n  2\nSOLID\n 70\n1\n 71\n0\n 91\n1\n 92\n7\n 72\n0\n 73\n1\n 93\n4\n"
+                      " 10\n%.6f\n 20\n%.6f\n 10\n%.6f\n 20\n%.6f\n 10\n%.6f\n 20\n%.6f\n 10\n%.6f\n 20\n%.6f\n 97\n0\n"
+                      " 75\n1\n 76\n1\n 98\n1\n 10\n%.6f\n 20\n%.6f\n",
+                      handle++, x, y, x + 2, y, x + 2, y + 2, x, y + 2, x + 1, y + 1);
+    break;
+  }
+  out.append(buffer, static_cast<std::size_t>(n));
+}
+
+// The file of a mixed drawing of this many entities: the empty drawing with them in its ENTITIES.
+const std::filesystem::path& drawingFile(long entities) {
+  static std::map<long, std::filesystem::path> made;
+  if (const auto found = made.find(entities); found != made.end()) return found->second;
   std::string text = cadhost::Database::createEmpty()->serialize();
   const std::string marker = "ENTITIES\n  0\nENDSEC\n";
   const std::size_t at = text.find(marker) + std::string("ENTITIES\n").size();
-  std::string lines;
-  lines.reserve(static_cast<std::size_t>(entities) * 150);
-  char record[256];
-  for (long i = 0; i < entities; ++i) {
-    const int n = std::snprintf(record, sizeof record,
-                                "  0\nLINE\n  5\n%lX\n330\n17\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n"
-                                " 10\n%.6f\n 20\n%.6f\n 30\n0.0\n 11\n%.6f\n 21\n%.6f\n 31\n0.0\n",
-                                0x1000 + i, i * 0.5, i * 0.25, i * 0.5 + 10, i * 0.25 + 3.125);
-    lines.append(record, static_cast<std::size_t>(n));
-  }
-  text.insert(at, lines);
-  // A seed beyond the lines' handles, as a real file would have.
+  std::string body;
+  body.reserve(static_cast<std::size_t>(entities) * 330);
+  unsigned long handle = 0x1000;
+  for (long i = 0; i < entities; ++i) appendEntity(body, i, handle);
+  text.insert(at, body);
   const std::string seedKey = "$HANDSEED\n  5\n";
   const std::size_t seed = text.find(seedKey) + seedKey.size();
-  text.replace(seed, text.find('\n', seed) - seed, "FFFFFFF");
-  return made.emplace(entities, std::move(text)).first->second;
+  char seedText[32];
+  std::snprintf(seedText, sizeof seedText, "%lX", handle);
+  text.replace(seed, text.find('\n', seed) - seed, seedText);
+  const auto path = folder() / ("mixed_" + std::to_string(entities) + ".dxf");
+  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  return made.emplace(entities, path).first->second;
 }
 
-std::size_t heapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+struct Figures {
+  double bestSeconds = 0;
+  double fileBytes = 0;
+};
+std::map<std::string, std::map<long, Figures>> figures; // what the table after the runs shows
+
+void keepBest(const char* what, long entities, double seconds, double bytes) {
+  Figures& f = figures[what][entities];
+  if (f.bestSeconds == 0 || seconds < f.bestSeconds) f.bestSeconds = seconds;
+  f.fileBytes = bytes;
 }
 
-double peakResidentBytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+double seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 void BM_Load(benchmark::State& state) {
   const long entities = state.range(0);
-  const std::string& text = drawingOf(entities);
-  std::size_t kept = 0;
+  const auto& file = drawingFile(entities);
+  const double bytes = static_cast<double>(std::filesystem::file_size(file));
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto loaded = cadhost::Database::load(file);
+    const double took = seconds(start);
+    if (!loaded.drawing) {
+      state.SkipWithError(loaded.error.c_str());
+      break;
+    }
     state.PauseTiming();
-    std::string copy = text;
-    const std::size_t before = heapInUse();
-    state.ResumeTiming();
-    auto loaded = cadhost::Database::parse(std::move(copy), "bench.dxf");
-    state.PauseTiming();
-    if (!loaded.drawing) state.SkipWithError(loaded.error.c_str());
-    // Counts the file buffer too: it is what the tags point into.
-    kept = heapInUse() - before + text.size();
-    loaded.drawing.reset();
+    loaded.drawing.reset(); // freeing is not what the user waits for
+    keepBest("load", entities, took, bytes);
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.SetItemsProcessed(state.iterations() * entities);
   state.SetComplexityN(entities);
-  state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
-  state.counters["kept_bytes_per_entity"] = static_cast<double>(kept) / static_cast<double>(entities);
-  state.counters["peak_rss_bytes_per_entity"] = peakResidentBytes() / static_cast<double>(entities);
 }
+
+#ifdef BENCH_WITH_DXFLIB
+// dxflib hands each entity to an adapter that keeps nothing.
+void BM_DxflibParse(benchmark::State& state) {
+  const long entities = state.range(0);
+  const auto& file = drawingFile(entities);
+  const double bytes = static_cast<double>(std::filesystem::file_size(file));
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    DL_CreationAdapter adapter;
+    DL_Dxf dxf;
+    if (!dxf.in(file.string(), &adapter)) {
+      state.SkipWithError("dxflib cannot read the file");
+      break;
+    }
+    keepBest("dxflib", entities, seconds(start), bytes);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetItemsProcessed(state.iterations() * entities);
+  state.SetComplexityN(entities);
+}
+#endif
 
 void BM_Save(benchmark::State& state) {
   const long entities = state.range(0);
-  const std::string& text = drawingOf(entities);
-  auto loaded = cadhost::Database::parse(text, "bench.dxf");
+  const auto& file = drawingFile(entities);
+  const double bytes = static_cast<double>(std::filesystem::file_size(file));
+  auto loaded = cadhost::Database::load(file);
   if (!loaded.drawing) {
     state.SkipWithError(loaded.error.c_str());
     return;
   }
-  const auto target = std::filesystem::temp_directory_path() / ("dxf_bench_" + std::to_string(getpid()) + ".dxf");
+  const auto target = folder() / "saved.dxf";
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     const std::string error = loaded.drawing->save(target);
-    if (!error.empty()) state.SkipWithError(error.c_str());
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    keepBest("save", entities, seconds(start), bytes);
   }
   std::filesystem::remove(target);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.SetItemsProcessed(state.iterations() * entities);
   state.SetComplexityN(entities);
 }
 
-// Writing the text alone, without the file and its fsync.
-void BM_Serialize(benchmark::State& state) {
-  const long entities = state.range(0);
-  const std::string& text = drawingOf(entities);
-  auto loaded = cadhost::Database::parse(text, "bench.dxf");
-  for (auto _ : state) benchmark::DoNotOptimize(loaded.drawing->serialize());
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-  state.SetItemsProcessed(state.iterations() * entities);
-  state.SetComplexityN(entities);
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double statusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) * 1024.0;
+  return 0;
+}
+
+// Run as "dxf_bench --peak-of FILE": loads the file in a fresh process and prints how much the
+// peak resident memory grew.
+int peakOfOneLoad(const char* file) {
+  const double before = statusBytes("VmRSS");
+  auto loaded = cadhost::Database::load(file);
+  if (!loaded.drawing) return 1;
+  std::printf("%.0f\n", statusBytes("VmHWM") - before);
+  return 0;
+}
+
+double loadPeakBytes(const std::filesystem::path& file) {
+  const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --peak-of '" + file.string() + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return 0;
+  double added = 0;
+  if (std::fscanf(pipe, "%lf", &added) != 1) added = 0;
+  ::pclose(pipe);
+  return added;
+}
+
+void printTable() {
+  std::printf("\nDXF load and save, mixed R2018 drawings, best of the repetitions (MB/s = 10^6 bytes a second):\n");
+  std::printf("%10s %9s %11s %11s %8s %11s %11s\n", "entities", "file MB", "load MB/s", "dxflib MB/s", "ratio",
+              "peak/file", "save MB/s");
+  for (const long n : kSizes) {
+    const auto rate = [&](const char* what) {
+      const auto found = figures[what].find(n);
+      return found == figures[what].end() || found->second.bestSeconds == 0
+                 ? 0.0
+                 : found->second.fileBytes / found->second.bestSeconds / 1e6;
+    };
+    const auto& file = drawingFile(n);
+    const double bytes = static_cast<double>(std::filesystem::file_size(file));
+    const double load = rate("load"), peer = rate("dxflib");
+    std::printf("%10ld %9.1f %11.1f %11.1f %8s %11.2f %11.1f\n", n, bytes / 1e6, load, peer,
+                peer > 0 ? (std::to_string(load / peer).substr(0, 4) + "x").c_str() : "-", loadPeakBytes(file) / bytes,
+                rate("save"));
+  }
+#ifndef BENCH_WITH_DXFLIB
+  std::printf("(dxflib's development files are missing: no peer figures)\n");
+#endif
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  for (const long n : kSizes) b->Arg(n);
+  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->MinTime(0.5)->UseRealTime()->Repetitions(3);
 }
 
 } // namespace
 
-BENCHMARK(BM_Load)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_Save)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_Serialize)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_Load)->Apply(sizes);
+#ifdef BENCH_WITH_DXFLIB
+BENCHMARK(BM_DxflibParse)->Apply(sizes);
+#endif
+BENCHMARK(BM_Save)->Apply(sizes);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--peak-of") return peakOfOneLoad(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printTable();
+  std::filesystem::remove_all(folder());
+  return 0;
+}

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libdxflib-dev
   clang libclang-rt-14-dev
   libtiff-dev libstb-dev
   python3 python3-ezdxf python3-numpy python3-scipy python3-mpmath python3-pil gdal-bin libgdal-dev

@@ -16,8 +16,8 @@ run_suite() {
 }
 
 echo "== build and test =="
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_WERROR=ON
 echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer =="
-ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTARVELIN_SANITIZE=ON
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTARVELIN_SANITIZE=ON -DTARVELIN_WERROR=ON
 
 exit $status

@@ -78,6 +78,7 @@ int runProgram(const std::vector<std::string>& arguments) {
     // A drawing that cannot be read stops the program before anything could write over it.
     LoadResult loaded = Database::load(*options.drawing);
     if (!loaded.drawing) return fail(loaded.error, 1);
+    if (!loaded.notice.empty()) print(loaded.notice + "\n");
     s.drawing = std::move(loaded.drawing);
     s.drawingPath = *options.drawing;
   } else {

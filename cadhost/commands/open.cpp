@@ -67,6 +67,7 @@ void openCommand() {
     print("Cannot open the drawing: " + loaded.error + "\n" + kKept);
     return;
   }
+  if (!loaded.notice.empty()) print(loaded.notice + "\n");
   replaceDrawing(std::move(loaded.drawing), name);
   print("Opened " + name + "\n");
 }

@@ -77,18 +77,20 @@ std::string_view Database::Impl::store(std::string text) {
 }
 
 Tag Database::Impl::makeTag(int code, std::string_view valueInFile) {
-  auto found = codeTexts.find(code);
-  if (found == codeTexts.end()) {
-    found = codeTexts.emplace(code, store(formatGroupCode(code))).first;
-  }
-  const std::string_view value = store(std::string(valueInFile));
+  // The code's text goes just before the value, as in a file: the tag finds it there.
+  const bool pair = crLf && format == FileFormat::text;
+  std::string text = formatGroupCode(code);
+  const std::size_t codeSize = text.size();
+  text += pair ? "\r\n" : "\n";
+  const std::size_t valueAt = text.size();
+  text += valueInFile;
+  const std::string_view stored = store(std::move(text));
   Tag tag;
-  tag.codeData = found->second.data();
-  tag.codeSize = static_cast<std::uint8_t>(found->second.size());
-  tag.valueData = value.data();
-  tag.valueSize = static_cast<std::uint32_t>(value.size());
+  tag.codeSize = static_cast<std::uint8_t>(codeSize);
+  tag.valueData = stored.data() + valueAt;
+  tag.valueSize = static_cast<std::uint32_t>(valueInFile.size());
   tag.code = static_cast<std::int16_t>(code);
-  tag.lineEnds = crLf ? Tag::kCodeCrLf | Tag::kValueCrLf : 0;
+  tag.lineEnds = pair ? Tag::kCodeCrLf | Tag::kValueCrLf : 0;
   return tag;
 }
 
@@ -143,13 +145,16 @@ void Database::Impl::indexHandle(std::uint32_t id) {
   byHandle.emplace(r.handle, id);
 }
 
-std::string Database::Impl::fileText(std::string_view text) const { return utf8ToFileText(text, unicode); }
+std::string Database::Impl::fileText(std::string_view text) const {
+  return codePage && !unicode ? codePage->fromUtf8(text) : utf8ToFileText(text, unicode);
+}
 std::string Database::Impl::utf8(std::string_view text) const {
   // Plain ASCII without \U+ escapes reads the same in every encoding; most values are such.
   const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
     return static_cast<unsigned char>(c) < 0x80 && c != '\\';
   });
-  return plain ? std::string(text) : fileTextToUtf8(text, unicode);
+  if (plain) return std::string(text);
+  return codePage && !unicode ? codePage->toUtf8(text) : fileTextToUtf8(text, unicode);
 }
 
 Database::Database() : impl_(std::make_unique<Impl>()) {}

@@ -31,20 +31,24 @@ struct Vector3 {
 
 // One tag as stored: group code and value text in the file's encoding, both as they were read
 // (the code with its blanks), without the line end. The texts point into the file buffer or into
-// the database's own storage; they live as long as the database.
+// the database's own storage; they live as long as the database. The code's text is the line
+// just before the value (as in the file), or for a binary file's tag the usual text of the code.
 struct Tag {
-  const char* codeData = nullptr;
   const char* valueData = nullptr;
   std::uint32_t valueSize = 0;
   std::int16_t code = 0;
   std::uint8_t codeSize = 0;
-  std::uint8_t lineEnds = 0; // kCodeCrLf | kValueCrLf | kValueNoLineEnd, as read
+  std::uint8_t lineEnds = 0; // kCodeCrLf | kValueCrLf | kValueNoLineEnd | kCodeByNumber, as read
 
   static constexpr std::uint8_t kCodeCrLf = 1;
   static constexpr std::uint8_t kValueCrLf = 2;
   static constexpr std::uint8_t kValueNoLineEnd = 4; // the last line of a file without a final line end
+  static constexpr std::uint8_t kCodeByNumber = 8;   // a binary file's tag: no code text in front of it
 
-  std::string_view codeText() const { return {codeData, codeSize}; }
+  std::string_view codeText() const {
+    if (lineEnds & kCodeByNumber) return groupCodeText(code);
+    return {valueData - codeSize - ((lineEnds & kCodeCrLf) ? 2 : 1), codeSize};
+  }
   std::string_view value() const { return {valueData, valueSize}; }
 };
 
@@ -88,6 +92,7 @@ class Database;
 struct LoadResult {
   std::unique_ptr<Database> drawing; // null on failure
   std::string error;                 // "FILE, line N: what was wrong", empty on success
+  std::string notice;                // on success, one line on what was unusual but accepted, or empty
 };
 
 class Database {

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "cadhost/db/database.h"
+#include "cadhost/dxf/file_bytes.h"
+#include "cadhost/dxf/file_code_page.h"
+#include "cadhost/dxf/writer.h"
 
 namespace cadhost {
 
@@ -44,9 +47,8 @@ enum class SectionKind { header, classes, tables, blocks, entities, objects, oth
 SectionKind sectionKind(std::string_view upperName);
 
 struct Database::Impl {
-  std::string buffer;              // the file as read; tags point into it
-  std::deque<std::string> strings; // texts of values written since
-  std::unordered_map<int, std::string_view> codeTexts;
+  FileBytes buffer;                // the file as read; tags point into it
+  std::deque<std::string> strings; // texts of values written since, and of a binary file's numbers
   std::vector<Tag> tags;
   std::vector<Record> records;
   std::vector<Section> sections;
@@ -56,7 +58,10 @@ struct Database::Impl {
   std::string_view trailer; // whatever follows the EOF tag, kept as it is
   std::unordered_map<std::uint64_t, std::uint32_t> byHandle;
   bool crLf = false;
+  FileFormat format = FileFormat::text; // how save writes the tags: as they were read
   bool unicode = false;
+  // The code page of a file before R2007 other than Windows-1252 ($DWGCODEPAGE); null for that one.
+  std::unique_ptr<const FileCodePage> codePage;
   bool handles = true;
   std::uint32_t serial = 0;
   bool modified = false;

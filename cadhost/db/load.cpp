@@ -1,11 +1,16 @@
 // Reading a drawing: tags into records, records into sections, with the checks of structure.
 #include <algorithm>
-#include <fstream>
+#include <cstring>
 #include <random>
+#include <sys/mman.h>
 #include <system_error>
+#include <unordered_set>
 
 #include "cadhost/db/database_impl.h"
+#include "cadhost/dxf/binary_reader.h"
+#include "cadhost/dxf/file_kind.h"
 #include "cadhost/dxf/numbers.h"
+#include "cadhost/dxf/progress.h"
 #include "cadhost/dxf/reader.h"
 
 namespace cadhost {
@@ -18,11 +23,19 @@ struct DatabaseAccess {
 namespace {
 
 constexpr std::uintmax_t kMaxFileSize = 2000u << 20; // tag offsets are 32-bit
+constexpr std::uint32_t kProgressEvery = 1u << 16;     // tags between looks at the clock
 
 std::string upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
+}
+
+// A name or type from the file inside a message: shortened, and with its control characters
+// escaped (the quotes of quotedForMessage taken off).
+std::string shown(std::string_view text) {
+  const std::string quoted = quotedForMessage(text);
+  return quoted.substr(1, quoted.size() - 2);
 }
 
 bool isSubEntity(std::string_view type) { return type == "VERTEX" || type == "SEQEND" || type == "ATTRIB"; }
@@ -31,25 +44,89 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+// 0 EOF as writers put it: also in lower case, or with the ^Z of old DOS programs on its line.
+bool isEof(std::string_view value, bool& unusual) {
+  std::string_view word = trimBlanks(value);
+  while (!word.empty() && word.back() == '\x1A') word.remove_suffix(1);
+  if (word == "EOF") {
+    unusual = word.size() != trimBlanks(value).size();
+    return true;
+  }
+  unusual = true;
+  return equalsNoCase(word, "EOF");
+}
+
+// A large array written once from front to back takes far fewer page faults in huge pages
+// (harmless where the system has none).
+void preferHugePages(const void* start, std::size_t bytes) {
+  constexpr std::uintptr_t kHuge = 2u << 20;
+  const auto from = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 class Loader {
 public:
-  Loader(Database::Impl& db, std::string_view fileName) : db_(db), fileName_(fileName) {}
+  Loader(Database::Impl& db, std::string_view fileName, ProgressLine* progress)
+      : db_(db), fileName_(fileName), progress_(progress) {}
 
   // Empty on success, else the message.
   std::string run() {
     std::string_view text = db_.buffer;
+    const FileGuess guess = guessFileKind(text);
+    if (guess.kind == FileKind::other) {
+      error_ = std::string(fileName_) + ": cannot be read as DXF: it is " + guess.what;
+      return error_;
+    }
+    if (guess.kind == FileKind::binaryDxf) {
+      binary_ = true;
+      db_.prefix = text.substr(0, kBinaryDxfSentinel.size());
+      BinaryTagReader reader(text, db_.strings);
+      db_.format = reader.oneByteCodes() ? FileFormat::binaryOneByteCodes : FileFormat::binary;
+      // A tag takes three bytes at least.
+      return read(reader, text, text.size() / 3 + 1);
+    }
     if (text.starts_with("\xEF\xBB\xBF")) {
       db_.prefix = text.substr(0, 3);
       text.remove_prefix(3);
     }
     TagReader reader(text);
     db_.crLf = reader.crLf();
+    if (reader.crOnly()) {
+      db_.format = FileFormat::textCrOnly;
+      notes_.push_back("lines end with CR alone");
+    }
     // Two lines a tag: one allocation for the tags instead of a doubling series.
-    db_.tags.reserve(static_cast<std::size_t>(std::count(db_.buffer.begin(), db_.buffer.end(), '\n')) / 2 + 1);
+    const char separator = reader.crOnly() ? '\r' : '\n';
+    return read(reader, text, static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) / 2 + 1);
+  }
+
+  // What was unusual but accepted, on one line; empty if nothing was.
+  std::string notice() const {
+    if (notes_.empty()) return {};
+    std::string line = std::string(fileName_) + ": unusual, kept as it is: ";
+    for (std::size_t i = 0; i < notes_.size(); ++i) line += (i ? "; " : "") + notes_[i];
+    return line;
+  }
+
+private:
+  template <typename Reader> std::string read(Reader& reader, std::string_view text, std::size_t expectedTags) {
+    db_.tags.reserve(expectedTags);
+    // Records are rarely shorter than four tags; reserved pages that stay unused cost nothing, a
+    // vector that grows holds its old and new copies at once.
+    db_.records.reserve(expectedTags / 4 + 16);
+    expectedTags_ = expectedTags;
+    preferHugePages(db_.tags.data(), db_.tags.capacity() * sizeof(Tag));
+    preferHugePages(db_.records.data(), db_.records.capacity() * sizeof(Record));
     Tag tag;
     std::optional<std::uint32_t> current; // the record being read
     bool sawEof = false;
+    std::uint32_t untilProgress = kProgressEvery;
     while (reader.next(tag)) {
+      if (--untilProgress == 0) {
+        untilProgress = kProgressEvery;
+        if (progress_) progress_->update(reader.offset());
+      }
       if (tag.code == 0) {
         if (current && !closeRecord(*current)) return error_;
         current = static_cast<std::uint32_t>(db_.records.size());
@@ -70,7 +147,9 @@ public:
       if (db_.tags.size() >= UINT32_MAX - 1) return message(reader.line(), "too many tags");
       db_.tags.push_back(tag);
       db_.records.back().count++;
-      if (tag.code == 0 && trimBlanks(tag.value()) == "EOF" && !section_) {
+      bool unusual = false;
+      if (tag.code == 0 && !section_ && isEof(tag.value(), unusual)) {
+        if (unusual) notes_.push_back("0 EOF reads " + quotedForMessage(tag.value()));
         if (!closeRecord(*current)) return error_;
         sawEof = true;
         break;
@@ -79,21 +158,24 @@ public:
     if (!reader.error().empty()) return message(reader.line(), reader.error());
     if (!sawEof) {
       if (current && !closeRecord(*current)) return error_;
-      if (section_) return message(reader.line(), "the file ends inside section " + db_.sections[*section_].name);
+      if (section_) return message(reader.line(), "the file ends inside section " + shown(db_.sections[*section_].name));
       return message(reader.line(), "the file ends without 0 EOF");
     }
+    if (reader.nameAsHandleLine() != 0)
+      notes_.push_back("line " + std::to_string(reader.nameAsHandleLine()) + " holds a name where a handle belongs");
     db_.trailer = text.substr(reader.offset());
-    readVersion();
-    db_.nextMemoryHandle = db_.handles ? (std::uint64_t{1} << 48) : maxHandle_ + 1;
-    db_.byHandle.reserve(db_.records.size());
-    for (std::uint32_t id = 0; id < db_.records.size(); ++id)
-      if ((db_.records[id].flags & Record::kStructure) == 0) db_.indexHandle(id);
+    if (!versionRead_) readVersion();
+    if (!indexing_) {
+      db_.nextMemoryHandle = db_.handles ? (std::uint64_t{1} << 48) : maxHandle_ + 1;
+      db_.byHandle.reserve(db_.records.size());
+      for (std::uint32_t id = 0; id < db_.records.size(); ++id)
+        if ((db_.records[id].flags & Record::kStructure) == 0) db_.indexHandle(id);
+    }
     return {};
   }
 
-private:
-  std::string message(std::uint64_t line, const std::string& what) {
-    error_ = std::string(fileName_) + ", line " + std::to_string(line) + ": " + what;
+  std::string message(std::uint64_t place, const std::string& what) {
+    error_ = std::string(fileName_) + (binary_ ? ", byte " : ", line ") + std::to_string(place) + ": " + what;
     return error_;
   }
 
@@ -103,42 +185,47 @@ private:
     return std::nullopt;
   }
 
+  bool openSection(std::uint32_t id) {
+    if (section_) {
+      message(recordLine_, "SECTION inside section " + shown(db_.sections[*section_].name) + " (ENDSEC missing)");
+      return false;
+    }
+    const auto t = db_.recordTags(id);
+    if (t.size() < 2 || t[1].code != 2) {
+      message(recordLine_, "SECTION without its name (2)");
+      return false;
+    }
+    const std::string name = upper(trimBlanks(t[1].value()));
+    const SectionKind kind = sectionKind(name);
+    if (!sectionNames_.insert(name).second) {
+      message(recordLine_, "section " + shown(name) + " appears twice");
+      return false;
+    }
+    // The known sections come in their order; one of them after a later one is refused.
+    if (kind != SectionKind::other) {
+      if (latestKnown_ && sectionKind(db_.sections[*latestKnown_].name) > kind) {
+        message(recordLine_, "section " + name + " comes after " + db_.sections[*latestKnown_].name);
+        return false;
+      }
+      latestKnown_ = static_cast<std::uint32_t>(db_.sections.size());
+    }
+    Record& r = db_.records[id];
+    r.flags = Record::kStructure;
+    Section s;
+    s.name = name;
+    s.head = id;
+    section_ = static_cast<std::uint32_t>(db_.sections.size());
+    sectionKind_ = kind;
+    r.section = *section_;
+    db_.sections.push_back(std::move(s));
+    return true;
+  }
+
   // Files the finished record into the structure.
   bool closeRecord(std::uint32_t id) {
     Record& r = db_.records[id];
     const std::string_view type = db_.type(id);
-    if (type == "SECTION") {
-      if (section_) {
-        message(recordLine_, "SECTION inside section " + db_.sections[*section_].name + " (ENDSEC missing)");
-        return false;
-      }
-      const auto t = db_.recordTags(id);
-      if (t.size() < 2 || t[1].code != 2) {
-        message(recordLine_, "SECTION without its name (2)");
-        return false;
-      }
-      const std::string name = upper(trimBlanks(t[1].value()));
-      const SectionKind kind = sectionKind(name);
-      for (const Section& s : db_.sections) {
-        if (s.name == name) {
-          message(recordLine_, "section " + name + " appears twice");
-          return false;
-        }
-        const SectionKind earlier = sectionKind(s.name);
-        if (kind != SectionKind::other && earlier != SectionKind::other && earlier > kind) {
-          message(recordLine_, "section " + name + " comes after " + s.name);
-          return false;
-        }
-      }
-      r.flags = Record::kStructure;
-      Section s;
-      s.name = name;
-      s.head = id;
-      section_ = static_cast<std::uint32_t>(db_.sections.size());
-      r.section = *section_;
-      db_.sections.push_back(std::move(s));
-      return true;
-    }
+    if (type == "SECTION") return openSection(id);
     if (type == "ENDSEC") {
       if (!section_) {
         message(recordLine_, "ENDSEC without SECTION");
@@ -152,11 +239,13 @@ private:
       r.section = *section_;
       db_.sections[*section_].end = id;
       section_.reset();
+      if (sectionKind_ == SectionKind::header && !versionRead_) startIndexing();
       return true;
     }
-    if (type == "EOF") {
+    bool unusual = false;
+    if (isEof(type, unusual)) {
       if (section_) {
-        message(recordLine_, "0 EOF inside section " + db_.sections[*section_].name + " (ENDSEC missing)");
+        message(recordLine_, "0 EOF inside section " + shown(db_.sections[*section_].name) + " (ENDSEC missing)");
         return false;
       }
       r.flags = Record::kStructure;
@@ -164,16 +253,16 @@ private:
       return true;
     }
     if (!section_) {
-      message(recordLine_, "expected 0 SECTION or 0 EOF, found 0 " + std::string(type.substr(0, 40)));
+      message(recordLine_, "expected 0 SECTION or 0 EOF, found 0 " + shown(type));
       return false;
     }
     Section& s = db_.sections[*section_];
     r.section = *section_;
     r.position = static_cast<std::uint32_t>(s.body.size());
     s.body.push_back(id);
-    const SectionKind kind = sectionKind(s.name);
+    const SectionKind kind = sectionKind_;
     if (kind == SectionKind::header) {
-      message(recordLine_, "0 " + std::string(type.substr(0, 40)) + " inside the HEADER");
+      message(recordLine_, "0 " + shown(type) + " inside the HEADER");
       return false;
     }
     if (kind == SectionKind::entities) {
@@ -197,6 +286,10 @@ private:
         if (!isSubEntity(type)) r.flags |= Record::kGraphical;
       }
     }
+    if (indexing_) {
+      db_.indexHandle(id);
+      return true;
+    }
     // Handles in use, so that memory handles of a file without handles stay clear of them.
     const int handleCode = type == "DIMSTYLE" ? 105 : 5;
     if (const auto h = firstValue(id, handleCode))
@@ -204,10 +297,25 @@ private:
     return true;
   }
 
+  // Once the HEADER says that the file has handles, each record joins the handle index as it is
+  // read, while its tags are still in the cache; a file without handles is indexed at its end,
+  // when the largest handle in it is known.
+  void startIndexing() {
+    readVersion();
+    if (!db_.handles) return;
+    indexing_ = true;
+    db_.nextMemoryHandle = std::uint64_t{1} << 48;
+    db_.byHandle.reserve(expectedTags_ / 8);
+    for (std::uint32_t id = 0; id < db_.records.size(); ++id)
+      if ((db_.records[id].flags & Record::kStructure) == 0) db_.indexHandle(id);
+  }
+
   void readVersion() {
+    versionRead_ = true;
     const auto header = db_.headerRecord();
     std::string version = "AC1009";
     std::optional<std::int64_t> handling;
+    std::string_view codePage;
     if (header) {
       const auto t = db_.recordTags(*header);
       for (std::size_t i = 1; i + 1 < t.size(); ++i) {
@@ -215,19 +323,35 @@ private:
         const std::string_view name = trimBlanks(t[i].value());
         if (name == "$ACADVER") version = std::string(trimBlanks(t[i + 1].value()));
         if (name == "$HANDLING") handling = parseInteger(t[i + 1].value());
+        if (name == "$DWGCODEPAGE") codePage = trimBlanks(t[i + 1].value());
       }
     }
     db_.unicode = version >= "AC1021";
     db_.handles = version > "AC1009" || handling.value_or(0) != 0;
+    if (!db_.unicode && !codePage.empty()) {
+      db_.codePage = FileCodePage::open(codePage);
+      if (!db_.codePage && !equalsNoCase(codePage, "ANSI_1252"))
+        notes_.push_back("code page " + quotedForMessage(codePage) +
+                         (iconvNameOf(codePage) ? " cannot be converted here" : " unknown") + ": texts read as ANSI_1252");
+    }
   }
 
   Database::Impl& db_;
   std::string_view fileName_;
+  ProgressLine* progress_;
+  bool binary_ = false;
   std::optional<std::uint32_t> section_;
+  SectionKind sectionKind_ = SectionKind::other; // of section_
+  std::optional<std::uint32_t> latestKnown_; // the last of the known sections so far
+  std::unordered_set<std::string> sectionNames_;
   std::optional<std::uint32_t> block_;
   bool paperBlock_ = false;
   std::uint64_t recordLine_ = 0;
   std::uint64_t maxHandle_ = 0;
+  std::size_t expectedTags_ = 0;
+  bool versionRead_ = false;
+  bool indexing_ = false;
+  std::vector<std::string> notes_;
   std::string error_;
 };
 
@@ -238,22 +362,29 @@ std::uint32_t newSerial() {
   return serial;
 }
 
-} // namespace
-
-LoadResult Database::parse(std::string contents, std::string_view fileName) {
+LoadResult parseWith(FileBytes contents, std::string_view fileName, ProgressLine* progress) {
   LoadResult result;
   if (contents.size() > kMaxFileSize) {
     result.error = std::string(fileName) + ": the file is too large";
     return result;
   }
   auto db = DatabaseAccess::make();
-  Impl& impl = DatabaseAccess::impl(*db);
+  Database::Impl& impl = DatabaseAccess::impl(*db);
   impl.buffer = std::move(contents);
   impl.serial = newSerial();
-  Loader loader(impl, fileName);
+  Loader loader(impl, fileName, progress);
   result.error = loader.run();
-  if (result.error.empty()) result.drawing = std::move(db);
+  if (result.error.empty()) {
+    result.notice = loader.notice();
+    result.drawing = std::move(db);
+  }
   return result;
+}
+
+} // namespace
+
+LoadResult Database::parse(std::string contents, std::string_view fileName) {
+  return parseWith(FileBytes(std::move(contents)), fileName, nullptr);
 }
 
 LoadResult Database::load(const std::filesystem::path& file) {
@@ -269,18 +400,14 @@ LoadResult Database::load(const std::filesystem::path& file) {
     result.error = name + ": the file is too large";
     return result;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    result.error = name + ": cannot be opened";
+  std::string error;
+  FileBytes bytes = FileBytes::read(file, error);
+  if (!error.empty()) {
+    result.error = name + ": cannot be read: " + error;
     return result;
   }
-  std::string contents(size, '\0');
-  in.read(contents.data(), static_cast<std::streamsize>(size));
-  if (static_cast<std::uintmax_t>(in.gcount()) != size) {
-    result.error = name + ": cannot be read";
-    return result;
-  }
-  return parse(std::move(contents), name);
+  ProgressLine progress("Loading " + name, size);
+  return parseWith(std::move(bytes), name, &progress);
 }
 
 } // namespace cadhost

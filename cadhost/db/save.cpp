@@ -9,6 +9,7 @@
 
 #include "cadhost/db/database_impl.h"
 #include "cadhost/db/save_target.h"
+#include "cadhost/dxf/progress.h"
 #include "cadhost/dxf/writer.h"
 
 namespace cadhost {
@@ -17,7 +18,7 @@ namespace {
 
 void appendRecord(std::string& out, const Database::Impl& db, std::uint32_t id) {
   if (db.records[id].erased()) return;
-  for (const Tag& tag : db.recordTags(id)) appendTag(out, tag);
+  appendTags(out, db.recordTags(id), db.format, db.buffer);
 }
 
 // The whole text in file order, handed to flush in pieces of about chunk bytes (all at once when
@@ -97,8 +98,13 @@ std::string Database::save(const std::filesystem::path& file, bool replaceWriteP
   temporary.takeOwnership(target.old);
   std::string piece;
   piece.reserve(kChunk + (64u << 10));
-  if (!writeDrawing(*impl_, piece, kChunk, [&](const std::string& data) { return writeAll(temporary.fd(), data); }) ||
-      ::fsync(temporary.fd()) != 0)
+  ProgressLine progress("Saving " + name, impl_->buffer.size());
+  std::uint64_t done = 0;
+  const auto flush = [&](const std::string& data) {
+    progress.update(done += data.size());
+    return writeAll(temporary.fd(), data);
+  };
+  if (!writeDrawing(*impl_, piece, kChunk, flush) || ::fsync(temporary.fd()) != 0)
     return failed(std::strerror(errno));
 
   if (target.old && target.old->st_nlink > 1) {

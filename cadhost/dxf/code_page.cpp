@@ -25,6 +25,15 @@ int toCp1252(char32_t c) {
   return -1;
 }
 
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+} // namespace
+
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -43,8 +52,6 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Decodes one UTF-8 character at text[i] and advances i; a byte that starts no valid sequence
-// is taken as a Windows-1252 character, so nothing is lost on invalid input.
 char32_t nextUtf8(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i]);
   int length = 0;
@@ -83,35 +90,37 @@ char32_t nextUtf8(std::string_view text, std::size_t& i) {
   return c;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+bool unicodeEscapeAt(std::string_view raw, std::size_t i, char32_t& c) {
+  if (raw[i] != '\\' || i + 7 > raw.size() || (raw[i + 1] != 'U' && raw[i + 1] != 'u') || raw[i + 2] != '+')
+    return false;
+  c = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int d = hexDigit(raw[i + 3 + k]);
+    if (d < 0) return false;
+    c = (c << 4) | static_cast<char32_t>(d);
+  }
+  return !(c >= 0xD800 && c <= 0xDFFF);
 }
 
-} // namespace
+void appendUnicodeEscape(std::string& out, char32_t c) {
+  if (c >= 0x10000) {
+    out += '?'; // \U+XXXX reaches the Basic Multilingual Plane only
+    return;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\U+";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+}
 
 std::string fileTextToUtf8(std::string_view raw, bool unicodeFile) {
   std::string out;
   out.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size();) {
-    if (raw[i] == '\\' && i + 7 <= raw.size() && (raw[i + 1] == 'U' || raw[i + 1] == 'u') &&
-        raw[i + 2] == '+') {
-      char32_t c = 0;
-      bool ok = true;
-      for (int k = 0; k < 4; ++k) {
-        const int d = hexDigit(raw[i + 3 + k]);
-        if (d < 0) ok = false;
-        c = (c << 4) | static_cast<char32_t>(d < 0 ? 0 : d);
-      }
-      if (ok && !(c >= 0xD800 && c <= 0xDFFF)) {
-        appendUtf8(out, c);
-        i += 7;
-        continue;
-      }
-    }
-    if (unicodeFile) {
+    char32_t c = 0;
+    if (unicodeEscapeAt(raw, i, c)) {
+      appendUtf8(out, c);
+      i += 7;
+    } else if (unicodeFile) {
       appendUtf8(out, nextUtf8(raw, i));
     } else {
       appendUtf8(out, fromCp1252(static_cast<unsigned char>(raw[i])));
@@ -128,15 +137,8 @@ std::string utf8ToFileText(std::string_view utf8, bool unicodeFile) {
   for (std::size_t i = 0; i < utf8.size();) {
     const char32_t c = nextUtf8(utf8, i);
     const int byte = toCp1252(c);
-    if (byte >= 0) {
-      out += static_cast<char>(byte);
-    } else if (c < 0x10000) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      out += "\\U+";
-      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
-    } else {
-      out += '?'; // \U+XXXX reaches the Basic Multilingual Plane only
-    }
+    if (byte >= 0) out += static_cast<char>(byte);
+    else appendUnicodeEscape(out, c);
   }
   return out;
 }

@@ -8,6 +8,16 @@
 
 namespace cadhost {
 
+// One character of UTF-8 text at text[i], i moved past it; a byte that starts no valid sequence is
+// read as a Windows-1252 character, so nothing is lost on invalid input.
+char32_t nextUtf8(std::string_view text, std::size_t& i);
+void appendUtf8(std::string& out, char32_t c);
+
+// True when raw[i] starts a \U+XXXX escape; c is then its character.
+bool unicodeEscapeAt(std::string_view raw, std::size_t i, char32_t& c);
+// A character as \U+XXXX ('?' beyond the Basic Multilingual Plane, which the escape cannot reach).
+void appendUnicodeEscape(std::string& out, char32_t c);
+
 // A string of the file into UTF-8.
 std::string fileTextToUtf8(std::string_view raw, bool unicodeFile);
 // UTF-8 into a string of the file.

@@ -45,11 +45,34 @@ struct TypeTable {
 
 constexpr TypeTable kTypes;
 
+struct CodeTexts {
+  char text[kLastCode + 1][4] = {};
+  std::uint8_t size[kLastCode + 1] = {};
+  constexpr CodeTexts() {
+    for (int code = 0; code <= kLastCode; ++code) {
+      char digits[4] = {};
+      int n = 0;
+      for (int rest = code; n == 0 || rest > 0; rest /= 10) digits[n++] = static_cast<char>('0' + rest % 10);
+      const int pad = n < 3 ? 3 - n : 0;
+      for (int i = 0; i < pad; ++i) text[code][i] = ' ';
+      for (int i = 0; i < n; ++i) text[code][pad + i] = digits[n - 1 - i];
+      size[code] = static_cast<std::uint8_t>(pad + n);
+    }
+  }
+};
+
+constexpr CodeTexts kCodeTexts;
+
 } // namespace
 
 std::optional<ValueType> valueTypeOf(int code) {
   if (code < 0 || code > kLastCode || kTypes.types[code] == kNoType) return std::nullopt;
   return static_cast<ValueType>(kTypes.types[code]);
+}
+
+std::string_view groupCodeText(int code) {
+  if (code < 0 || code > kLastCode) return {};
+  return {kCodeTexts.text[code], kCodeTexts.size[code]};
 }
 
 bool isPointCode(int code) {

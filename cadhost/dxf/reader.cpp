@@ -12,12 +12,21 @@ namespace {
 constexpr std::size_t kMaxLine = 16u << 20; // longer lines are not DXF
 constexpr int kMaxGroupCode = 1071;
 
-std::string quoted(std::string_view text) {
-  constexpr std::size_t kShown = 40;
-  std::string out = "\"";
-  out.append(text.substr(0, kShown));
-  if (text.size() > kShown) out += "...";
-  return out + "\"";
+// A real written the plain way ("-12.5", "3", "0.125"): finite without parsing it. Anything else
+// goes to the full parser.
+bool plainReal(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
+  const std::size_t digitsFrom = i;
+  while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+  bool digits = i > digitsFrom;
+  if (i < n && text[i] == '.') {
+    const std::size_t fraction = ++i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+    digits = digits || i > fraction;
+  }
+  return digits && i == n && n < 300;
 }
 
 const char* typeWord(ValueType type) {
@@ -34,30 +43,73 @@ const char* typeWord(ValueType type) {
   return "text";
 }
 
+// An integer as most writers put it: blanks, maybe a minus, up to 18 digits. False where the
+// text has another shape, which the full parser then judges.
+bool plainInteger(std::string_view text, std::int64_t& value) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  const bool negative = i < n && text[i] == '-';
+  if (negative) ++i;
+  const std::size_t from = i;
+  std::int64_t v = 0;
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
+  if (i != n || i == from || i - from > 18) return false;
+  value = negative ? -v : v;
+  return true;
+}
+
+bool integerFits(ValueType type, std::string_view value) {
+  std::int64_t v = 0;
+  if (!plainInteger(value, v)) {
+    const auto parsed = parseInteger(value);
+    if (!parsed) return false;
+    v = *parsed;
+  }
+  switch (type) {
+  case ValueType::int16: return v >= -32768 && v <= 65535; // some writers put flags in unsigned 16 bits
+  case ValueType::boolean: return v >= -32768 && v <= 32767;
+  case ValueType::int32: return v >= -2147483648LL && v <= 4294967295LL;
+  default: return true;
+  }
+}
+
+bool plainHandle(std::string_view text) {
+  if (text.empty() || text.size() > 16) return false;
+  for (const char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
 bool valueFits(ValueType type, std::string_view value) {
   switch (type) {
   case ValueType::text: return true;
-  case ValueType::real: return parseReal(value).has_value();
-  case ValueType::int16: {
-    const auto v = parseInteger(value);
-    return v && *v >= -32768 && *v <= 65535; // some writers put flags in unsigned 16 bits
-  }
-  case ValueType::boolean: {
-    const auto v = parseInteger(value);
-    return v && *v >= -32768 && *v <= 32767;
-  }
-  case ValueType::int32: {
-    const auto v = parseInteger(value);
-    return v && *v >= -2147483648LL && *v <= 4294967295LL;
-  }
-  case ValueType::int64: return parseInteger(value).has_value();
-  case ValueType::handleRef: return trimBlanks(value).empty() || parseHandle(value).has_value();
+  case ValueType::real: return plainReal(value) || parseReal(value).has_value();
+  case ValueType::int16:
+  case ValueType::boolean:
+  case ValueType::int32:
+  case ValueType::int64: return integerFits(type, value);
+  case ValueType::handleRef:
+    return plainHandle(value) || trimBlanks(value).empty() || parseHandle(value).has_value();
   case ValueType::binary:
     for (const char c : trimBlanks(value))
       if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
     return true;
   }
   return false;
+}
+
+// Every code's type by index, with text for codes that no table names (they are kept as text).
+struct TypeTable {
+  ValueType types[kMaxGroupCode + 1];
+  TypeTable() {
+    for (int code = 0; code <= kMaxGroupCode; ++code) types[code] = valueTypeOf(code).value_or(ValueType::text);
+  }
+};
+
+const TypeTable& typeTable() {
+  static const TypeTable table;
+  return table;
 }
 
 // A group code: digits with blanks around them, read without the general number parser, which
@@ -76,20 +128,42 @@ std::optional<std::int64_t> parseCode(std::string_view line) {
 
 } // namespace
 
-TagReader::TagReader(std::string_view text) : text_(text) {
+std::string quotedForMessage(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (const char c : text.substr(0, kShown)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  if (text.size() > kShown) out += "...";
+  return out + "\"";
+}
+
+TagReader::TagReader(std::string_view text) : text_(text), types_(typeTable().types) {
   const char* newline = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
   crLf_ = newline != nullptr && newline > text.data() && newline[-1] == '\r';
+  // A file whose first line ends with a CR alone has CR line ends throughout.
+  const std::size_t before = newline ? static_cast<std::size_t>(newline - text.data()) : text.size();
+  const char* cr = static_cast<const char*>(std::memchr(text.data(), '\r', before));
+  if (cr != nullptr && cr + 1 != newline) separator_ = '\r';
 }
 
 bool TagReader::readLine(std::string_view& line, bool& crLf, bool& lineEnd) {
   if (position_ >= text_.size()) return false;
   const char* start = text_.data() + position_;
   const std::size_t rest = text_.size() - position_;
-  const char* newline = static_cast<const char*>(std::memchr(start, '\n', rest));
+  const char* newline = static_cast<const char*>(std::memchr(start, separator_, rest));
   std::size_t length = newline ? static_cast<std::size_t>(newline - start) : rest;
   position_ += newline ? length + 1 : length;
   lineEnd = newline != nullptr;
-  crLf = lineEnd && length > 0 && start[length - 1] == '\r';
+  crLf = lineEnd && separator_ == '\n' && length > 0 && start[length - 1] == '\r';
   if (crLf) --length;
   line = std::string_view(start, length);
   ++nextLine_;
@@ -97,7 +171,45 @@ bool TagReader::readLine(std::string_view& line, bool& crLf, bool& lineEnd) {
 }
 
 bool TagReader::next(Tag& tag) {
-  error_.clear();
+  if (!error_.empty()) error_.clear();
+  // The common shape first: a code of up to four digits after blanks, ended by the line end, and
+  // a value line whose type check passes. Anything else takes the general path below.
+  const char* const end = text_.data() + text_.size();
+  const char* p = text_.data() + position_;
+  const char* const codeStart = p;
+  while (p < end && *p == ' ') ++p;
+  int number = 0;
+  const char* const digits = p;
+  while (p < end && p - digits < 4 && static_cast<unsigned>(*p - '0') < 10) number = number * 10 + (*p++ - '0');
+  if (p != digits && p < end && number <= kMaxGroupCode && p - codeStart <= 255) {
+    bool codeCrLf = false;
+    const char* codeEnd = p;
+    if (*p == '\r' && separator_ == '\n' && p + 1 < end && p[1] == '\n') {
+      codeCrLf = true;
+      ++p;
+    }
+    if (*p == separator_) {
+      const char* value = p + 1;
+      const auto* newline = static_cast<const char*>(std::memchr(value, separator_, static_cast<std::size_t>(end - value)));
+      if (newline != nullptr) {
+        const char* valueEnd = newline;
+        const bool valueCrLf = separator_ == '\n' && valueEnd > value && valueEnd[-1] == '\r';
+        if (valueCrLf) --valueEnd;
+        const std::string_view valueText(value, static_cast<std::size_t>(valueEnd - value));
+        if (valueText.size() <= kMaxLine && valueFits(types_[number], valueText)) {
+          line_ = nextLine_;
+          nextLine_ += 2;
+          position_ = static_cast<std::size_t>(newline + 1 - text_.data());
+          tag.codeSize = static_cast<std::uint8_t>(codeEnd - codeStart);
+          tag.valueData = value;
+          tag.valueSize = static_cast<std::uint32_t>(valueText.size());
+          tag.code = static_cast<std::int16_t>(number);
+          tag.lineEnds = static_cast<std::uint8_t>((codeCrLf ? Tag::kCodeCrLf : 0) | (valueCrLf ? Tag::kValueCrLf : 0));
+          return true;
+        }
+      }
+    }
+  }
   std::string_view codeLine;
   bool codeCrLf = false;
   bool codeEnd = false;
@@ -109,7 +221,7 @@ bool TagReader::next(Tag& tag) {
   }
   const auto code = parseCode(codeLine);
   if (!code) {
-    error_ = "group code is not a number: " + quoted(codeLine);
+    error_ = "group code is not a number: " + quotedForMessage(codeLine);
     return false;
   }
   if (*code < 0 || *code > kMaxGroupCode) {
@@ -127,15 +239,17 @@ bool TagReader::next(Tag& tag) {
     error_ = "value of group code " + std::to_string(*code) + " is too long";
     return false;
   }
-  // Codes that no table names are kept as text.
-  const ValueType type = valueTypeOf(static_cast<int>(*code)).value_or(ValueType::text);
+  const ValueType type = types_[*code];
   if (!valueFits(type, value)) {
-    line_ += 1;
-    error_ = "value of group code " + std::to_string(*code) + " is not " + typeWord(type) + ": " +
-             quoted(value);
-    return false;
+    if (*code >= 340 && *code <= 349 && !trimBlanks(value).empty()) {
+      if (nameAsHandleLine_ == 0) nameAsHandleLine_ = line_;
+    } else {
+      line_ += 1;
+      error_ = "value of group code " + std::to_string(*code) + " is not " + typeWord(type) + ": " +
+               quotedForMessage(value);
+      return false;
+    }
   }
-  tag.codeData = codeLine.data();
   tag.codeSize = static_cast<std::uint8_t>(codeLine.size());
   tag.valueData = value.data();
   tag.valueSize = static_cast<std::uint32_t>(value.size());

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cadhost/db/database.h"
+#include "cadhost/dxf/group_codes.h"
 
 namespace cadhost {
 
@@ -24,16 +25,28 @@ public:
   const std::string& error() const { return error_; }
   std::size_t offset() const { return position_; } // first byte not yet read
   bool crLf() const { return crLf_; }               // the first line ended with CR LF
+  // Every line ends with a CR alone (old Macintosh writers); the tags then carry no CR LF flags.
+  bool crOnly() const { return separator_ == '\r'; }
+  // Where a hard pointer (340-349) holds a name instead of a handle, as some writers put a style's
+  // name there: the first such line, 0 if none. The value is kept as text.
+  std::uint64_t nameAsHandleLine() const { return nameAsHandleLine_; }
 
 private:
   bool readLine(std::string_view& line, bool& crLf, bool& lineEnd);
 
   std::string_view text_;
+  const ValueType* types_; // by group code
   std::size_t position_ = 0;
   std::uint64_t nextLine_ = 1;
   std::uint64_t line_ = 0;
+  std::uint64_t nameAsHandleLine_ = 0;
   bool crLf_ = false;
+  char separator_ = '\n';
   std::string error_;
 };
+
+// A piece of a file's text for a message: at most 40 bytes in double quotes, control characters
+// and DEL written as \xNN so that nothing from the file can drive the terminal.
+std::string quotedForMessage(std::string_view text);
 
 } // namespace cadhost

@@ -96,6 +96,35 @@ TEST(EzdxfReadBack, FindsTheChangesAndAuditsClean) {
   }
 }
 
+// Binary files and files in other code pages, changed and saved, read back by ezdxf as well.
+TEST(EzdxfReadBack, ChangedBinaryAndCodePageDrawings) {
+  struct Case {
+    const char* fixture;
+    const char* text; // the TEXT's new text
+  };
+  const Case cases[] = {
+      {"dxf/binary_r12.dxf", "Maß 1:250"},       {"dxf/binary_r2000.dxf", "Maß 1:250"},
+      {"dxf/binary_r2018.dxf", "Maß 東 1:250"},  {"dxf/codepage_ansi_1251.dxf", "Привет, план"},
+      {"dxf/codepage_ansi_932.dxf", "表示ソ 地図"}, {"dxf/codepage_ansi_1253.dxf", "Γειά, χάρτη"},
+  };
+  // (ezdxf reads the DOS and Macintosh code pages as Windows-1252, so they are left out here.)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const auto folder = scratchFolder();
+    auto db = loadFixture(c.fixture);
+    ASSERT_TRUE(db);
+    const auto line = firstOfType(*db, "LINE");
+    ASSERT_TRUE(db->setField(*line, {10, cadhost::Vector3{7.25, -3.5, 0}}));
+    ASSERT_TRUE(db->setField(*firstOfType(*db, "TEXT"), {1, std::string(c.text)}));
+    const auto saved = folder / "changed.dxf";
+    ASSERT_EQ(db->save(saved), "");
+    writeBytes(folder / "expected.json", "{\"line_starts\": {\"" + db->handle(*line) + "\": [7.25, -3.5, 0]}, " +
+                                             "\"texts\": [\"" + c.text + "\"]}");
+    const CheckerRun run = runChecker(saved, folder / "expected.json");
+    EXPECT_EQ(run.status, 0) << run.output;
+  }
+}
+
 TEST(EzdxfReadBack, NewDrawingAuditsClean) {
   const auto folder = scratchFolder();
   auto db = Database::createEmpty();

@@ -8,7 +8,7 @@ namespace {
 
 std::vector<std::filesystem::path> fixtureFiles() {
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(FIXTURES_DIR))
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(FIXTURES_DIR))
     if (entry.path().extension() == ".dxf") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
@@ -19,7 +19,7 @@ TEST(RoundTrip, EveryFixtureSavesByteForByte) {
   ASSERT_GE(files.size(), 6u);
   const auto folder = scratchFolder();
   for (const auto& file : files) {
-    SCOPED_TRACE(file.filename().string());
+    SCOPED_TRACE(file.string());
     const auto loaded = Database::load(file);
     ASSERT_TRUE(loaded.drawing) << loaded.error;
     const auto target = folder / file.filename();

@@ -1,0 +1,36 @@
+// The bytes of a drawing's file as the database keeps them for the drawing's life: read once into
+// memory of its own (not mapped, so that another program that rewrites the file cannot change or
+// cut them short), or text handed over in memory.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace cadhost {
+
+class FileBytes {
+public:
+  FileBytes() = default;
+  explicit FileBytes(std::string text) : text_(std::move(text)), view_(text_) {}
+  FileBytes(FileBytes&& other) noexcept { *this = std::move(other); }
+  FileBytes& operator=(FileBytes&& other) noexcept;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  // Reads the whole file; on failure error says why.
+  static FileBytes read(const std::filesystem::path& file, std::string& error);
+
+  std::string_view view() const { return view_; }
+  std::size_t size() const { return view_.size(); }
+  operator std::string_view() const { return view_; }
+
+private:
+  std::string text_;
+  std::unique_ptr<char[]> read_; // not zeroed first: every byte is read into it
+  std::string_view view_;
+};
+
+} // namespace cadhost
