@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +41,8 @@ struct Section {
   std::uint32_t end = 0;
 };
 
+struct EditState;
+
 enum class SectionKind { header, classes, tables, blocks, entities, objects, other };
 SectionKind sectionKind(std::string_view upperName);
 
@@ -65,6 +68,8 @@ struct Database::Impl {
   // handle, so the seed is found without a scan of the header; positions move only when the
   // header changes size, which forgets it.
   mutable std::uint32_t handSeedAt = 0;
+  // What the editing code (cadhost/edit) keeps between edits; made on first use.
+  std::shared_ptr<EditState> editing;
 
   // Tags of a record, its 0 tag first.
   std::span<const Tag> recordTags(std::uint32_t id) const {
@@ -85,6 +90,10 @@ struct Database::Impl {
   Tag makeTag(int code, std::string_view valueInFile);
   // Replaces a record's tags (they move to the end of the pool).
   void replaceTags(std::uint32_t id, std::span<const Tag> newTags);
+  // Writes one tag of a record in place (index 0 is its 0 tag).
+  void setTag(std::uint32_t id, std::size_t index, const Tag& tag);
+  // Takes one tag out of a record; the tags after it move up.
+  void dropTag(std::uint32_t id, std::size_t index);
   // Adds a record to a section's body before position (or at its end).
   std::uint32_t addRecord(std::span<const Tag> recordTags, std::uint32_t section,
                           std::optional<std::uint32_t> beforePosition = std::nullopt);

@@ -35,16 +35,18 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> Database::Impl::handSeedR
 
 std::uint64_t Database::Impl::takeHandle() {
   if (!handles) return nextMemoryHandle++;
+  // The seed never wraps to 0: past the last handle the lowest free one is taken.
+  constexpr std::uint64_t kLast = ~std::uint64_t{0};
   std::uint64_t handle = 0;
   if (const auto range = handSeedRange(); range && range->first < range->second)
     handle = parseHandle(recordTags(*headerRecord())[range->first].value()).value_or(0);
   if (handle == 0) {
     for (const auto& [h, id] : byHandle)
       if ((records[id].flags & Record::kHasHandle) != 0) handle = std::max(handle, h);
-    ++handle;
+    handle = handle == kLast ? 1 : handle + 1;
   }
-  while (byHandle.contains(handle)) ++handle;
-  const std::string seed = formatHandle(handle + 1);
+  while (byHandle.contains(handle)) handle = handle == kLast ? 1 : handle + 1;
+  const std::string seed = formatHandle(handle == kLast ? handle : handle + 1);
   Field value{5, seed};
   setVariableTags("$HANDSEED", std::span<const Field>(&value, 1));
   return handle;
