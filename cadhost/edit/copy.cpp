@@ -7,6 +7,7 @@
 
 #include "cadhost/db/database_impl.h"
 #include "cadhost/dxf/numbers.h"
+#include "cadhost/edit/dimension_block.h"
 #include "cadhost/edit/displacement.h"
 #include "cadhost/edit/edit_access.h"
 #include "cadhost/edit/edit_state.h"
@@ -43,7 +44,7 @@ public:
       plan(*id);
     }
     std::vector<std::uint32_t> copies(plan_.size());
-    for (std::size_t i = 0; i < plan_.size(); ++i) copies[i] = place(plan_[i], i);
+    for (std::size_t i = 0; i < plan_.size(); ++i) copies[i] = place(plan_[i]);
     for (const auto& [target, handles] : newReactors_) addReactors(db_, target, handles);
     for (const std::uint32_t id : copies) relinkFar(db_, id);
     if (offset_ == Vector3{}) {
@@ -106,8 +107,16 @@ private:
     bool inReactors = false;
     bool droppedSource = false;
     const bool image = type == "IMAGE";
+    std::optional<std::string> ownBlock;
+    if (type == "DIMENSION" && p.entity && !(offset_ == Vector3{}))
+      ownBlock = copyDimensionBlock(db_, handles_, p.original, offset_);
     for (std::size_t i = 1; i < t.size(); ++i) {
       const Tag& tag = t[i];
+      if (ownBlock && tag.code == 2) {
+        out.push_back(db_.makeTag(2, *ownBlock));
+        ownBlock.reset();
+        continue;
+      }
       if (tag.code == 102) inReactors = trimBlanks(tag.value()) == "{ACAD_REACTORS";
       if (!handleDone && tag.code == 5) {
         handleDone = true;
@@ -187,7 +196,7 @@ private:
     }
   }
 
-  std::uint32_t place(const Planned& p, std::size_t index) {
+  std::uint32_t place(const Planned& p) {
     imageReactorAt_.reset();
     std::vector<Tag> tags = copyTags(p);
     const Record original = db_.records[p.original];
@@ -231,7 +240,6 @@ private:
     }
     for (const auto& [reactor, image] : reactorsToMake_) edit_.makeReactor(reactor, image);
     reactorsToMake_.clear();
-    (void)index;
     return id;
   }
 

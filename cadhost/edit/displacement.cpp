@@ -73,7 +73,8 @@ int intOf(std::span<const Tag> t, int code) {
 class PointRules {
 public:
   PointRules(std::string_view type, const ParentFrame& parent, std::span<const Tag> t)
-      : type_(type), parentFlags_(parent.polylineFlags), vertexFlags_(type == "VERTEX" ? intOf(t, 70) : 0) {}
+      : type_(type), parentFlags_(type == "POLYLINE" ? intOf(t, 70) : parent.polylineFlags),
+        vertexFlags_(type == "VERTEX" ? intOf(t, 70) : 0) {}
 
   // Called for every tag in order; returns the frame of a point starting at this tag.
   Frame see(const Tag& tag) {

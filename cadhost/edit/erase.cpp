@@ -113,13 +113,19 @@ bool Database::erase(const EntityName& name) {
   if (object) leaveOwnerDictionary(db, *id);
   for (const std::uint32_t e : gone) db.records[e].flags |= Record::kErased;
   db.modified = true;
+  std::vector<std::uint32_t> emptied;
   for (const std::uint32_t e : gone) {
     if ((db.records[e].flags & Record::kHasHandle) == 0) continue;
     const std::optional<std::uint32_t> in = e == *id ? standIn : std::nullopt;
     if (db.type(e) == "IMAGEDEF_REACTOR") unlinkImageReactor(db, e);
     unlinkReactors(db, e, in);
-    unlinkFar(db, db.records[e].handle, in ? std::optional(db.records[*in].handle) : std::nullopt);
+    for (const std::uint32_t group :
+         unlinkFar(db, db.records[e].handle, in ? std::optional(db.records[*in].handle) : std::nullopt))
+      emptied.push_back(group);
   }
+  // A group whose last member went goes too: an empty group is what an audit removes.
+  for (const std::uint32_t group : emptied)
+    if (!db.records[group].erased()) erase(db.nameOf(group));
   trimBody(db, db.records[*id].section);
   return true;
 }

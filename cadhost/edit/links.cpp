@@ -99,16 +99,19 @@ std::size_t redirectReferences(Database::Impl& db, std::uint32_t id, std::uint64
   return found;
 }
 
-void unlinkFar(Database::Impl& db, std::uint64_t handle, std::optional<std::uint64_t> standIn) {
+std::vector<std::uint32_t> unlinkFar(Database::Impl& db, std::uint64_t handle, std::optional<std::uint64_t> standIn) {
+  std::vector<std::uint32_t> emptied;
   for (const std::uint32_t id : farReferrers(db, handle)) {
     const std::string_view type = db.type(id);
     const std::size_t size = db.recordTags(id).size();
     if (type == "GROUP") {
       if (const auto at = findReference(db, id, 1, size, handle, isGroupMemberCode)) {
-        if (standIn)
+        if (standIn) {
           db.setTag(id, *at, db.makeTag(340, formatHandle(*standIn)));
-        else
+        } else {
           db.dropTag(id, *at);
+          if (!findTag(db.recordTags(id), 340)) emptied.push_back(id);
+        }
       }
     } else if (type == "SORTENTSTABLE") {
       // The entry is the pair of the entity (331) and its sort handle (5) after it.
@@ -127,6 +130,7 @@ void unlinkFar(Database::Impl& db, std::uint64_t handle, std::optional<std::uint
       relinkFar(db, id);
     }
   }
+  return emptied;
 }
 
 void dropHatchSource(Database::Impl& db, std::uint32_t hatch, std::uint64_t boundary) {

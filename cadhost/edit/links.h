@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "cadhost/db/database_impl.h"
 
@@ -24,8 +25,8 @@ std::size_t redirectReferences(Database::Impl& db, std::uint32_t id, std::uint64
 
 // Takes an object out of the records that name it through a far link, or points them to
 // its stand-in: a group's member, a 1005 handle. A SORTENTSTABLE entry of it goes either way:
-// the stand-in is new and is drawn where new objects are.
-void unlinkFar(Database::Impl& db, std::uint64_t handle, std::optional<std::uint64_t> standIn);
+// the stand-in is new and is drawn where new objects are. Returns the groups left without a member.
+std::vector<std::uint32_t> unlinkFar(Database::Impl& db, std::uint64_t handle, std::optional<std::uint64_t> standIn);
 
 // A HATCH that loses a source boundary: the handle leaves its path's list and the count.
 void dropHatchSource(Database::Impl& db, std::uint32_t hatch, std::uint64_t boundary);
