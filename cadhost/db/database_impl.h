@@ -97,6 +97,9 @@ struct Database::Impl {
   // Adds a record to a section's body before position (or at its end).
   std::uint32_t addRecord(std::span<const Tag> recordTags, std::uint32_t section,
                           std::optional<std::uint32_t> beforePosition = std::nullopt);
+  // Gives back the memory of erased records and replaced tags (see compaction.cpp). Spans of
+  // tags handed out before are no longer valid.
+  void compact();
   // Reads the record's handle (5, or 105 for DIMSTYLE) into it and the handle index.
   void indexHandle(std::uint32_t id);
 

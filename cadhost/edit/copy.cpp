@@ -144,7 +144,7 @@ private:
       if (inReactors && inside[i] && tag.code == 330) continue;
       if (target && !inside[i] && (!owner || i != *owner) && p.entity) {
         const auto linked = recordOfHandle(db_, *target);
-        if (linked && hasReactor(db_, *linked, r.handle)) {
+        if (linked && mayListEntityReactors(db_, *linked) && hasReactor(db_, *linked, r.handle)) {
           if (offset_ == Vector3{}) {
             // In its original's place the copy shares the link: the other side learns of it.
             newReactors_[*linked].push_back(p.handle);

@@ -25,6 +25,8 @@ struct EditState {
   FarLinks far;
   // Per record: where the last search for a reference in it ended (see links.cpp).
   std::unordered_map<std::uint32_t, std::size_t> cursors;
+  // Tags of records erased since the last compaction.
+  std::size_t erasedTags = 0;
   // In a drawing without handles whose entities carry 5 tags all the same: the largest of
   // those, so copies get fresh ones above it (0: not looked up yet).
   std::uint64_t largestFileHandle = 0;

@@ -39,7 +39,7 @@ void unlinkReactors(Database::Impl& db, std::uint32_t id, std::optional<std::uin
     if (t[i].code == 1001) break;
     if (inside[i] || !isHandleReferenceCode(t[i].code) || (owner && i == *owner)) continue;
     const auto target = referenced(db, t[i]);
-    if (target && *target != id) removeReactor(db, *target, handle);
+    if (target && *target != id && mayListEntityReactors(db, *target)) removeReactor(db, *target, handle);
   }
   // What depends on it: it lists them as its reactors, and they name it.
   for (const std::uint64_t reactor : reactorsOf(db.recordTags(id))) {
@@ -127,6 +127,13 @@ bool Database::erase(const EntityName& name) {
   for (const std::uint32_t group : emptied)
     if (!db.records[group].erased()) erase(db.nameOf(group));
   trimBody(db, db.records[*id].section);
+  // Erased records give their memory back once they hold as much as the live ones.
+  EditState& state = editState(db);
+  for (const std::uint32_t e : gone) state.erasedTags += db.records[e].count;
+  if (state.erasedTags > (1u << 16) && state.erasedTags * 2 > db.tags.size()) {
+    db.compact();
+    state.erasedTags = 0;
+  }
   return true;
 }
 

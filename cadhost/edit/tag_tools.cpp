@@ -87,6 +87,10 @@ std::optional<std::uint64_t> extensionDictionaryOf(std::span<const Tag> t) {
   return std::nullopt;
 }
 
+bool mayListEntityReactors(const Database::Impl& db, std::uint32_t id) {
+  return !inSection(db, id, SectionKind::tables) && db.type(id) != "IMAGEDEF";
+}
+
 bool inSection(const Database::Impl& db, std::uint32_t id, SectionKind kind) {
   return sectionKind(db.sections[db.records[id].section].name) == kind;
 }

@@ -37,6 +37,10 @@ std::optional<std::size_t> ownerTag(std::span<const Tag> t);
 // The extension dictionary: the 360 of the {ACAD_XDICTIONARY group.
 std::optional<std::uint64_t> extensionDictionaryOf(std::span<const Tag> t);
 
+// Whether a record can list an entity among its reactors: table entries list their owners, an
+// IMAGEDEF its dictionary and reactor objects; looking through their lists is wasted.
+bool mayListEntityReactors(const Database::Impl& db, std::uint32_t id);
+
 // Whether a record is a table entry, block content or a structure record, which are not edited
 // as objects.
 bool inSection(const Database::Impl& db, std::uint32_t id, SectionKind kind);
