@@ -112,7 +112,15 @@ void Database::Impl::setTag(std::uint32_t id, std::size_t index, const Tag& tag)
 void Database::Impl::dropTag(std::uint32_t id, std::size_t index) {
   Record& r = records[id];
   const auto at = tags.begin() + r.first;
-  std::copy(at + static_cast<std::ptrdiff_t>(index) + 1, at + r.count, at + static_cast<std::ptrdiff_t>(index));
+  const auto i = static_cast<std::ptrdiff_t>(index);
+  // The shorter side moves: a long list whose front entries go one by one costs nothing more
+  // than a short one. The record's first slot is then left behind for compaction.
+  if (index + 1 < r.count - index) {
+    std::copy_backward(at, at + i, at + i + 1);
+    ++r.first;
+  } else {
+    std::copy(at + i + 1, at + r.count, at + i);
+  }
   --r.count;
   modified = true;
 }

@@ -66,7 +66,6 @@ std::optional<std::size_t> findReference(Database::Impl& db, std::uint32_t id, s
   return std::nullopt;
 }
 
-bool isReactorCode(int code) { return code == 330; }
 bool isReferenceCode(int code) { return isHandleReferenceCode(code) || code == 1005; }
 bool isGroupMemberCode(int code) { return code == 340; }
 bool isSortEntityCode(int code) { return code == 331; }
@@ -74,10 +73,24 @@ bool isSortEntityCode(int code) { return code == 331; }
 } // namespace
 
 bool removeReactor(Database::Impl& db, std::uint32_t id, std::uint64_t handle) {
-  const auto group = findGroup(db.recordTags(id), "{ACAD_REACTORS");
-  if (!group) return false;
-  const auto at = findReference(db, id, group->open + 1, group->close, handle, isReactorCode);
+  const auto t = db.recordTags(id);
+  std::optional<std::size_t> open;
+  for (std::size_t i = 1; i < t.size() && !open; ++i)
+    if (t[i].code == 102 && trimBlanks(t[i].value()) == "{ACAD_REACTORS") open = i;
+  if (!open) return false;
+  // From the cursor to the group's end, then from its start: the group's end is not looked
+  // for, so a long list costs nothing when its entries go in order.
+  std::size_t& cursor = cursorOf(db, id);
+  const std::size_t start = cursor > *open && cursor < t.size() ? cursor : *open + 1;
+  const auto search = [&](std::size_t from, std::size_t to) -> std::optional<std::size_t> {
+    for (std::size_t i = from; i < to && t[i].code != 102; ++i)
+      if (t[i].code == 330 && parseHandle(t[i].value()) == handle) return i;
+    return std::nullopt;
+  };
+  auto at = search(start, t.size());
+  if (!at) at = search(*open + 1, start);
   if (!at) return false;
+  cursor = *at;
   db.dropTag(id, *at);
   return true;
 }
