@@ -104,6 +104,12 @@ void Database::Impl::replaceTags(std::uint32_t id, std::span<const Tag> newTags)
   modified = true;
 }
 
+void Database::Impl::reserve(std::size_t moreRecords, std::size_t moreTags) {
+  records.reserve(records.size() + moreRecords);
+  tags.reserve(tags.size() + moreTags);
+  byHandle.reserve(byHandle.size() + moreRecords);
+}
+
 void Database::Impl::setTag(std::uint32_t id, std::size_t index, const Tag& tag) {
   tags[records[id].first + index] = tag;
   modified = true;

@@ -90,6 +90,9 @@ struct Database::Impl {
   Tag makeTag(int code, std::string_view valueInFile);
   // Replaces a record's tags (they move to the end of the pool).
   void replaceTags(std::uint32_t id, std::span<const Tag> newTags);
+  // Room for this many more records and tags, so that a large edit does not grow the pools
+  // step by step.
+  void reserve(std::size_t moreRecords, std::size_t moreTags);
   // Writes one tag of a record in place (index 0 is its 0 tag).
   void setTag(std::uint32_t id, std::size_t index, const Tag& tag);
   // Takes one tag out of a record; the tags after it move up.

@@ -36,6 +36,8 @@ public:
 
   std::vector<std::optional<EntityName>> run(std::span<const EntityName> originals) {
     std::vector<std::optional<EntityName>> result(originals.size());
+    planned_.reserve(originals.size());
+    translated_.reserve(originals.size());
     std::vector<std::optional<std::size_t>> unitOf(originals.size());
     for (std::size_t k = 0; k < originals.size(); ++k) {
       const auto id = db_.idOf(originals[k]);
@@ -43,12 +45,16 @@ public:
       unitOf[k] = units_.size();
       plan(*id);
     }
+    std::size_t tagCount = 0;
+    for (const Planned& p : plan_) tagCount += db_.recordTags(p.original).size() + 1;
+    db_.reserve(plan_.size(), tagCount);
     std::vector<std::uint32_t> copies(plan_.size());
     for (std::size_t i = 0; i < plan_.size(); ++i) copies[i] = place(plan_[i]);
     for (const auto& [target, handles] : newReactors_) addReactors(db_, target, handles);
     for (const std::uint32_t id : copies) relinkFar(db_, id);
     if (offset_ == Vector3{}) {
       EditState& state = editState(db_);
+      state.standIns.reserve(state.standIns.size() + units_.size());
       for (std::size_t i = 0; i < plan_.size(); ++i)
         if (plan_[i].entity) state.standIns[plan_[i].original] = copies[i];
     }
@@ -63,9 +69,11 @@ private:
     const std::size_t unit = units_.size();
     units_.push_back(plan_.size());
     add(entity, unit, true, false, {});
-    const ParentFrame frame = frameOf(db_.recordTags(entity));
     const std::vector<std::uint32_t> followers = followersOf(db_, entity);
-    for (const std::uint32_t sub : followers) add(sub, unit, false, true, frame);
+    if (!followers.empty()) {
+      const ParentFrame frame = frameOf(db_.recordTags(entity));
+      for (const std::uint32_t sub : followers) add(sub, unit, false, true, frame);
+    }
     const std::size_t end = plan_.size();
     for (std::size_t i = units_.back(); i < end; ++i)
       for (const std::uint32_t object : ownedObjects(db_, plan_[i].original, false)) add(object, unit, false, false, {});

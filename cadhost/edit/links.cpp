@@ -151,7 +151,7 @@ void dropHatchSource(Database::Impl& db, std::uint32_t hatch, std::uint64_t boun
   const auto owner = ownerTag(db.recordTags(hatch));
   for (std::size_t i = 1; i < db.recordTags(hatch).size(); ++i) {
     const Tag& tag = db.recordTags(hatch)[i];
-    if (tag.code != 330 || (i < inside.size() && inside[i]) || (owner && i == *owner)) continue;
+    if (tag.code != 330 || inside[i] || (owner && i == *owner)) continue;
     if (parseHandle(tag.value()) != boundary) continue;
     std::size_t count = i;
     while (count > 1 && db.recordTags(hatch)[count - 1].code == 330) --count;

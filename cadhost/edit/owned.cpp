@@ -19,6 +19,9 @@ bool ownedBy(const Database::Impl& db, std::uint32_t child, std::uint64_t owner)
 
 std::vector<std::uint32_t> ownedObjects(const Database::Impl& db, std::uint32_t id, bool hardOwned) {
   std::vector<std::uint32_t> out;
+  const auto all = db.recordTags(id);
+  if (std::none_of(all.begin(), all.end(), [](const Tag& tag) { return tag.code == 102 || (tag.code >= 350 && tag.code <= 369); }))
+    return out;
   const auto take = [&](std::optional<std::uint32_t> child, std::uint64_t owner, bool mustBeOwner) {
     if (!child || *child == id || !inSection(db, *child, SectionKind::objects)) return;
     if (mustBeOwner && !ownedBy(db, *child, owner)) return;

@@ -1,5 +1,7 @@
 #include "cadhost/edit/tag_tools.h"
 
+#include <algorithm>
+
 #include "cadhost/dxf/numbers.h"
 
 namespace cadhost {
@@ -38,8 +40,11 @@ std::optional<TagGroup> findGroup(std::span<const Tag> t, std::string_view name)
   return std::nullopt;
 }
 
-std::vector<bool> insideGroups(std::span<const Tag> t) {
-  std::vector<bool> out(t.size(), false);
+GroupMask insideGroups(std::span<const Tag> t) {
+  GroupMask mask;
+  if (std::none_of(t.begin(), t.end(), [](const Tag& tag) { return tag.code == 102; })) return mask;
+  std::vector<bool>& out = mask.mask;
+  out.assign(t.size(), false);
   bool inside = false;
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t[i].code == 102) {
@@ -51,7 +56,7 @@ std::vector<bool> insideGroups(std::span<const Tag> t) {
     }
     out[i] = inside;
   }
-  return out;
+  return mask;
 }
 
 std::vector<std::uint64_t> reactorsOf(std::span<const Tag> t) {

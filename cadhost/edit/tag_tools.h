@@ -27,8 +27,13 @@ struct TagGroup {
   std::size_t open = 0, close = 0;
 };
 std::optional<TagGroup> findGroup(std::span<const Tag> t, std::string_view name); // "{ACAD_REACTORS"
-// Whether tag i lies inside a 102 group (the brackets count as inside).
-std::vector<bool> insideGroups(std::span<const Tag> t);
+// Whether tag i lies inside a 102 group (the brackets count as inside). Most records have no
+// group: then nothing is allocated.
+struct GroupMask {
+  std::vector<bool> mask;
+  bool operator[](std::size_t i) const { return i < mask.size() && mask[i]; }
+};
+GroupMask insideGroups(std::span<const Tag> t);
 
 // The handles listed in a record's {ACAD_REACTORS group.
 std::vector<std::uint64_t> reactorsOf(std::span<const Tag> t);

@@ -135,6 +135,18 @@ def check_copied(before_path, after_path, dx, dy, dz):
             got = flat_tags(translated(b, 0, 0, 0), after.dxfversion)
             if b.dxftype() != a.dxftype() or not same_tags(expected, got):
                 faults.append("%s copied as %s: %s" % (describe(a), describe(b), difference(expected, got)))
+        if original.has_extension_dict:
+            if not copy.has_extension_dict:
+                faults.append("%s copied without its extension dictionary" % describe(original))
+            else:
+                mine, theirs = original.get_extension_dict(), copy.get_extension_dict()
+                if mine.handle == theirs.handle:
+                    faults.append("%s and its copy share an extension dictionary" % describe(original))
+                elif sorted(mine.keys()) != sorted(theirs.keys()) or any(
+                        mine[k].dxf.handle == theirs[k].dxf.handle or
+                        list(getattr(mine[k], "tags", [])) != list(getattr(theirs[k], "tags", []))
+                        for k in mine.keys()):
+                    faults.append("%s: the copy's dictionary holds other entries" % describe(original))
         if original.dxftype() == "MTEXT" and original.has_columns and copy.has_columns:
             shared = {c.dxf.handle for c in original.columns.linked_columns} & \
                      {c.dxf.handle for c in copy.columns.linked_columns}
