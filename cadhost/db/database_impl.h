@@ -110,6 +110,8 @@ struct Database::Impl {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> variableRange(std::string_view name) const;
   bool setVariableTags(std::string_view name, std::span<const Field> values);
   std::uint64_t takeHandle(); // the next handle from $HANDSEED, which is advanced
+  std::uint64_t handleSeed() const; // $HANDSEED, or above the largest handle where it is missing
+  std::uint64_t freeHandleFrom(std::uint64_t handle) const; // the first free one from there
   std::optional<std::pair<std::uint32_t, std::uint32_t>> handSeedRange() const; // as variableRange
   std::string fileText(std::string_view utf8) const; // UTF-8 into the file's encoding
   std::string utf8(std::string_view fileText) const;

@@ -26,7 +26,6 @@ struct Planned {
   std::uint64_t handle = 0;    // the copy's handle (0 in a drawing without handles)
   bool entity = false;         // the entity chosen, not a sub-entity or an owned object
   bool follower = false;
-  std::size_t unit = 0;        // which chosen entity it belongs to
   ParentFrame parent;          // for a sub-entity: its entity's frame
 };
 
@@ -66,26 +65,24 @@ public:
 
 private:
   void plan(std::uint32_t entity) {
-    const std::size_t unit = units_.size();
     units_.push_back(plan_.size());
-    add(entity, unit, true, false, {});
+    add(entity, true, false, {});
     const std::vector<std::uint32_t> followers = followersOf(db_, entity);
     if (!followers.empty()) {
       const ParentFrame frame = frameOf(db_.recordTags(entity));
-      for (const std::uint32_t sub : followers) add(sub, unit, false, true, frame);
+      for (const std::uint32_t sub : followers) add(sub, false, true, frame);
     }
     const std::size_t end = plan_.size();
     for (std::size_t i = units_.back(); i < end; ++i)
-      for (const std::uint32_t object : ownedObjects(db_, plan_[i].original, false)) add(object, unit, false, false, {});
+      for (const std::uint32_t object : ownedObjects(db_, plan_[i].original, false)) add(object, false, false, {});
   }
 
-  void add(std::uint32_t id, std::size_t unit, bool entity, bool follower, const ParentFrame& parent) {
+  void add(std::uint32_t id, bool entity, bool follower, const ParentFrame& parent) {
     if (planned_.contains(id)) return;
     Planned p;
     p.original = id;
     p.entity = entity;
     p.follower = follower;
-    p.unit = unit;
     p.parent = parent;
     const Record& r = db_.records[id];
     if (db_.handles) p.handle = handles_.take();
