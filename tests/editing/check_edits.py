@@ -2,13 +2,14 @@
 """What ezdxf sees of a drawing before and after an edit in cadhost. Each check prints one line
 per fault it finds and then "ok" or "faults=N"; the audit line follows.
 
-copied BEFORE AFTER DX DY DZ  every model-space entity of BEFORE is still there and has one copy
-                              (the new entities, in the same order) that is ezdxf's translate of
-                              it, within 1e-9
+copied BEFORE AFTER DX DY DZ  every model-space entity of BEFORE is still there and, unless it
+                              lies on a locked layer, has one copy (the new entities, in the same
+                              order) that is ezdxf's translate of it, within 1e-9
 recreated BEFORE AFTER [HANDLE...]
                               the same objects as before, each once (type, layer, geometry,
-                              xdata); the entities named stay, in front of the re-created rest,
-                              which follow in their old order; groups keep their members; no
+                              xdata); the entities named (and those on locked layers, which
+                              the copy refuses) stay, behind the re-created rest, which
+                              follow in their old order; groups keep their members; no
                               reactor, boundary or 1005 handle names what is gone; readers that
                               honour a SORTENTSTABLE see the database order
 erased BEFORE AFTER HANDLE... the entities named are gone with the objects they owned (their
@@ -92,6 +93,11 @@ def parts(entity):
     return [entity]
 
 
+def locked(doc, entity):
+    layer = doc.layers.get(entity.dxf.layer) if doc.layers.has_entry(entity.dxf.layer) else None
+    return layer is not None and layer.is_locked()
+
+
 def translated(entity, dx, dy, dz):
     if entity.dxftype() == "MTEXT" and entity.has_columns:
         linked = entity.columns.linked_columns
@@ -123,9 +129,11 @@ def check_copied(before_path, after_path, dx, dy, dz):
             faults.append("%s is gone" % describe(original))
         elif not same_tags(flat_tags(original, before.dxfversion), flat_tags(kept, after.dxfversion)):
             faults.append("%s changed" % describe(original))
-    if len(new) != len(old):
-        faults.append("%d copies of %d entities" % (len(new), len(old)))
-    for original, copy in zip(old, new):
+    # COPY refuses what lies on a locked layer: those have no copy.
+    copied = [o for o in old if not locked(before, o)]
+    if len(new) != len(copied):
+        faults.append("%d copies of %d entities" % (len(new), len(copied)))
+    for original, copy in zip(copied, new):
         if len(parts(original)) != len(parts(copy)):
             faults.append("%s copied as %s: %d parts of %d" % (
                 describe(original), describe(copy), len(parts(copy)), len(parts(original))))
@@ -200,17 +208,26 @@ def check_recreated(before_path, after_path, kept_handles):
         extra = [s for s in new_signatures if s not in old_signatures]
         faults.append("objects differ: %d lost %s, %d more %s" % (
             len(lost), [s[0] for s in lost], len(extra), [s[0] for s in extra]))
-    # Order: the entities kept first, then the rest in their old order.
-    old_order = [e for e in entities(before) if e.dxf.handle not in kept_handles]
+    # Order: the entities that stay first (those chosen, and those the copy refused: on a
+    # locked layer), then the rest in their old order.
+    old_handles = {e.dxf.handle for e in entities(before)}
     new_all = entities(after)
-    kept = [e for e in new_all if e.dxf.handle in kept_handles]
-    if [e.dxf.handle for e in kept] != [h for h in (x.dxf.handle for x in entities(before)) if h in kept_handles]:
-        faults.append("the entities chosen did not stay")
-    rest = [e for e in new_all if e.dxf.handle not in kept_handles]
+    kept = [e for e in new_all if e.dxf.handle in old_handles]
+    for e in kept:
+        if e.dxf.handle not in kept_handles and not locked(after, e):
+            faults.append("%s was not re-created" % describe(e))
+    kept_set = {e.dxf.handle for e in kept}
+    if [e.dxf.handle for e in kept] != [e.dxf.handle for e in entities(before) if e.dxf.handle in kept_set]:
+        faults.append("the entities that stay changed their order")
+    old_order = [e for e in entities(before) if e.dxf.handle not in kept_set]
+    rest = [e for e in new_all if e.dxf.handle not in kept_set]
     if [signature(e, before.dxfversion) for e in old_order] != [signature(e, after.dxfversion) for e in rest]:
         faults.append("the re-created entities are not in their old order")
     if new_all[:len(kept)] != kept:
-        faults.append("the entities chosen are not behind the others")
+        faults.append("the entities that stay are not behind the others")
+    for handle in kept_handles:
+        if handle not in kept_set:
+            faults.append("the chosen #%s did not stay" % handle)
     table = after.modelspace().get_redraw_order()
     for handle, _ in table:
         target = after.entitydb.get(handle)

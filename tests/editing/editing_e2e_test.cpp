@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"in place on the rich drawing", "rich.dxf", false, kCopyInPlace, "copied 0 0 0"},
         Case{"moved on the rich drawing", "rich.dxf", false, kCopyAll, "copied 3 4 5"},
         Case{"R12 without handling: fresh handles", "edit_r12.dxf", false, kCopyAll, "handles"},
-        Case{"R12 without handling: moved", "edit_r12.dxf", false, kCopyAll, "copied 3 4 5"}));
+        Case{"R12 without handling: moved", "edit_r12.dxf", false, kCopyAll, "copied 3 4 5"},
+        Case{"R12 with a locked layer", "r12.dxf", false, kCopyAll, "copied 3 4 5"},
+        Case{"R2018 with a locked layer and layouts", "r2018.dxf", false, kCopyAll, "copied 3 4 5"}));
 
 INSTANTIATE_TEST_SUITE_P(
     DrawOrder, Editing,
@@ -88,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"hatch behind everything", "rich.dxf", true, "tarv-nh\n#30\n\n\n", "recreated 30"},
         Case{"boundary, group member and 1005 target behind", "rich.dxf", true,
              "tarv-nh\n#2F\n#31\n#38\n\n\n", "recreated 2F 31 38"},
-        Case{"a sorted line behind", "edit_sortents.dxf", true, "tarv-nh\n#2F\n\n\n", "recreated 2F"}));
+        Case{"a sorted line behind", "edit_sortents.dxf", true, "tarv-nh\n#2F\n\n\n", "recreated 2F"},
+        Case{"to the front: R12 with a locked layer", "r12.dxf", true, kToFrontAll, "recreated"},
+        Case{"to the front: R2018 with layouts", "r2018.dxf", true, kToFrontAll, "recreated"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Erase, Editing,
