@@ -216,16 +216,16 @@ void displace(Database::Impl& db, std::vector<Tag>& tags, const Vector3& offset,
   for (std::size_t i = 1; i < tags.size(); ++i) {
     const Frame frame = rules.see(tags[i]);
     if (rules.inBlockMatrix(tags[i])) {
-      // Translating the block's matrix M by d gives M * T(d): each row adds d scaled by its
-      // fourth value.
+      // The block's matrix F, row by row, maps block points as column vectors (its translation
+      // is the fourth column): moved by d it is T(d) * F, so row i adds d_i times the last row.
       const int index = rules.takeMatrixIndex();
       if (index >= 0) matrix.push_back(realOf(tags[i]));
       if (index == 15) {
         const std::size_t first = i - 15;
         const double d[3] = {offset.x, offset.y, offset.z};
-        for (int row = 0; row < 4; ++row)
-          for (int col = 0; col < 3; ++col)
-            shift(first + static_cast<std::size_t>(row * 4 + col), matrix[static_cast<std::size_t>(row * 4 + 3)] * d[col]);
+        for (int row = 0; row < 3; ++row)
+          for (int col = 0; col < 4; ++col)
+            shift(first + static_cast<std::size_t>(row * 4 + col), d[row] * matrix[static_cast<std::size_t>(12 + col)]);
         matrix.clear();
       }
       continue;
