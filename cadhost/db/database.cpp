@@ -107,7 +107,6 @@ void Database::Impl::replaceTags(std::uint32_t id, std::span<const Tag> newTags)
 void Database::Impl::reserve(std::size_t moreRecords, std::size_t moreTags) {
   records.reserve(records.size() + moreRecords);
   tags.reserve(tags.size() + moreTags);
-  byHandle.reserve(byHandle.size() + moreRecords);
 }
 
 void Database::Impl::setTag(std::uint32_t id, std::size_t index, const Tag& tag) {
