@@ -1,6 +1,7 @@
-// tarv-nh with the cover set "_X" on drawings of 10^4, 10^5 and 10^6 lines, run in the real
-// cadhost with the real module. Each run also loads the drawing; BM_LoadOnly measures that part
-// alone, so the cost of the command is the difference.
+// tarv-nh and tarv-nv on everything, on drawings of 10^4, 10^5 and 10^6 lines, run in the real
+// cadhost with the real module, beside the host's own COPY and ERASE of the same set; and
+// tarv-nv on images that share one definition. Each run also starts cadhost and loads the
+// drawing; that part is measured alone, and us_per_object is what the command adds per object.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,18 +43,33 @@ int run(const std::vector<std::string>& args) {
   return status;
 }
 
-// A drawing of count lines, made once per size.
-const fs::path& drawing(long count) {
-  static std::map<long, fs::path> made;
-  auto found = made.find(count);
+// A drawing of count lines (or images sharing one definition), made once per size.
+const fs::path& drawing(const std::string& kind, long count) {
+  static std::map<std::pair<std::string, long>, fs::path> made;
+  auto found = made.find({kind, count});
   if (found != made.end()) return found->second;
   const fs::path folder = buildDir() / "bench-tmp";
   fs::create_directories(folder);
-  const fs::path path = folder / ("lines-" + std::to_string(count) + ".dxf");
-  if (!fs::exists(path))
-    run({"/usr/bin/python3", (sourceDir() / "tests/commands/drawings.py").string(), "make", "many",
-         path.string(), std::to_string(count)});
-  return made.emplace(count, path).first->second;
+  const fs::path path = folder / (kind + "-" + std::to_string(count) + ".dxf");
+  if (!fs::exists(path)) {
+    const std::string generator = kind == "lines" ? "tests/commands/drawings.py" : "bench/many_images.py";
+    run({"/usr/bin/python3", (sourceDir() / generator).string(), "make", "many", path.string(), std::to_string(count)});
+  }
+  return made.emplace(std::pair{kind, count}, path).first->second;
+}
+
+// The handle of the first entity, to choose it without a point pick (whose cost is the pick's).
+std::string firstHandle(const fs::path& dxf) {
+  std::ifstream in(dxf);
+  std::string line;
+  bool entities = false;
+  bool entity = false;
+  while (std::getline(in, line)) {
+    if (line == "ENTITIES") entities = true;
+    if (entities && (line == "LINE" || line == "IMAGE")) entity = true;
+    if (entity && line == "  5" && std::getline(in, line)) return line;
+  }
+  return "";
 }
 
 fs::path script(const std::string& name, const std::string& text) {
@@ -60,25 +78,64 @@ fs::path script(const std::string& name, const std::string& text) {
   return path;
 }
 
-void runCadhost(benchmark::State& state, const std::string& scriptText) {
-  const fs::path& dxf = drawing(state.range(0));
-  const fs::path scriptPath = script("draw-order.scr", scriptText);
+double runOnce(const fs::path& dxf, const fs::path& scriptPath) {
   const std::string cadhost = (buildDir() / "cadhost").string();
   const std::string module = (buildDir() / "Tarvelin.arx").string();
+  const auto start = std::chrono::steady_clock::now();
+  if (run({cadhost, dxf.string(), "--load", module, "--script", scriptPath.string()}) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Loading the drawing and starting cadhost, without a command: the best of three.
+double loadSeconds(const fs::path& dxf) {
+  static std::map<fs::path, double> known;
+  if (const auto found = known.find(dxf); found != known.end()) return found->second;
+  const fs::path empty = script("load-only.scr", "");
+  double best = 1e300;
+  for (int i = 0; i < 3; ++i) best = std::min(best, runOnce(dxf, empty));
+  return known.emplace(dxf, best).first->second;
+}
+
+// Each iteration is one whole cadhost run (start, load, the command, end); the counter is what
+// the command adds per object over loading, beside the goal.
+void runCadhost(benchmark::State& state, const std::string& kind, const std::string& scriptText) {
+  const fs::path& dxf = drawing(kind, state.range(0));
+  std::string text = scriptText;
+  if (const auto at = text.find("FIRST"); at != std::string::npos) text.replace(at, 5, firstHandle(dxf));
+  const fs::path scriptPath = script("draw-order.scr", text);
+  const double load = loadSeconds(dxf);
+  double total = 0;
   for (auto _ : state) {
-    if (run({cadhost, dxf.string(), "--load", module, "--script", scriptPath.string()}) != 0)
-      state.SkipWithError("cadhost failed");
+    const double seconds = runOnce(dxf, scriptPath);
+    if (seconds < 0) state.SkipWithError("cadhost failed");
+    state.SetIterationTime(seconds);
+    total += seconds;
   }
+  const double perRun = total / static_cast<double>(state.iterations());
+  state.counters["us_per_object"] = (perRun - load) * 1e6 / static_cast<double>(state.range(0));
+  state.counters["goal_us_per_object"] = kind == "lines" ? 3.0 : 0.0;
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_LoadOnly(benchmark::State& state) { runCadhost(state, ""); }
+void BM_LoadOnly(benchmark::State& state) { runCadhost(state, "lines", ""); }
 
 // The first line is chosen; Enter at the cover prompt makes the cover set "_X".
-void BM_SendToBackAll(benchmark::State& state) { runCadhost(state, "tarv-nh\n1,0.5\n\n\n"); }
+void BM_SendToBackAll(benchmark::State& state) { runCadhost(state, "lines", "tarv-nh\n#FIRST\n\n\n"); }
+void BM_BringToFrontAll(benchmark::State& state) { runCadhost(state, "lines", "tarv-nv\nALL\n\n"); }
+// The host's own floor: COPY of everything in place, then ERASE of the previous selection (the
+// originals), as the draw-order commands do it through the host, without finding the copies.
+void BM_HostCopyEraseFloor(benchmark::State& state) {
+  runCadhost(state, "lines", "copy\nALL\n\n0,0\n0,0\nerase\nP\n\n");
+}
+// Images sharing one definition: each copy and erasure keeps the definition's reactor list.
+void BM_BringToFrontImages(benchmark::State& state) { runCadhost(state, "images", "tarv-nv\nALL\n\n"); }
 
-BENCHMARK(BM_LoadOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_SendToBackAll)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+constexpr int kRuns = 3;
+BENCHMARK(BM_LoadOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
+BENCHMARK(BM_SendToBackAll)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
+BENCHMARK(BM_BringToFrontAll)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
+BENCHMARK(BM_HostCopyEraseFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
+BENCHMARK(BM_BringToFrontImages)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
 
 } // namespace
 

@@ -10,7 +10,10 @@ enum class ValueKind { skipped, marker, text, point, real, shortInt, longInt, wi
 bool within(short code, short first, short last) { return code >= first && code <= last; }
 
 ValueKind kindOf(short code) {
-  if (code == -1 || code == 5 || within(code, 360, 369)) return ValueKind::skipped;
+  // Soft pointers (330-339) name owners and boundaries, which a copy made with the objects it
+  // names refers to the copies of; 1005 handles likewise.
+  if (code == -1 || code == 5 || within(code, 330, 339) || within(code, 360, 369) || code == 1005)
+    return ValueKind::skipped;
   if (code == -3) return ValueKind::marker; // extended data follows: the node has no value
   if (code == -2 || within(code, 320, 359) || within(code, 390, 399) || within(code, 480, 481))
     return ValueKind::name;
@@ -33,8 +36,26 @@ ValueKind kindOf(short code) {
   return ValueKind::other;
 }
 
+bool opensGroup(const EntityList* node) {
+  return node->restype == 102 && node->resval.rstring != nullptr && node->resval.rstring[0] == '{';
+}
+
+bool closesGroup(const EntityList* node) {
+  return node->restype == 102 && node->resval.rstring != nullptr && std::strcmp(node->resval.rstring, "}") == 0;
+}
+
+// The next node that counts. A 102 group (reactors, extension dictionary) belongs to the one
+// object: a copy has groups of its own, or none.
 const EntityList* nextCompared(const EntityList* node) {
-  while (node != nullptr && kindOf(node->restype) == ValueKind::skipped) node = node->rbnext;
+  while (node != nullptr) {
+    if (opensGroup(node)) {
+      while (node != nullptr && !closesGroup(node)) node = node->rbnext;
+      if (node != nullptr) node = node->rbnext;
+      continue;
+    }
+    if (kindOf(node->restype) != ValueKind::skipped) return node;
+    node = node->rbnext;
+  }
   return node;
 }
 

@@ -1,6 +1,8 @@
 // COPY: copies the selected objects by the displacement from a base point to a second point.
 // The copies go to the end of the database, so they are drawn over everything else; objects on
-// locked layers and objects outside the current space are refused, as on a real host.
+// locked layers and objects outside the current space are refused, as on a real host. The
+// database makes the copies (cadhost/edit/copy.cpp).
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -19,30 +21,6 @@ namespace {
 
 constexpr const char* kBasePoint = "Specify base point: ";
 constexpr const char* kSecondPoint = "Specify second point or <use first point as displacement>: ";
-
-// The point codes that are positions (moved with the object) rather than directions or sizes.
-bool isPositionCode(std::string_view type, int code) {
-  // A hatch's or polyline's 10 is its elevation, not a position.
-  if (code == 10) return type != "HATCH" && type != "POLYLINE";
-  if (type == "LINE" || type == "TEXT" || type == "ATTDEF" || type == "ATTRIB" || type == "DIMENSION")
-    return code >= 11 && code <= 16;
-  if (type == "SOLID" || type == "TRACE" || type == "3DFACE") return code >= 11 && code <= 13;
-  return false;
-}
-
-void displace(Database& db, const EntityName& copy, const Point3& offset) {
-  const std::string type(db.type(copy));
-  std::vector<Field> fields = db.fields(copy);
-  for (Field& field : fields) {
-    if (!isPositionCode(type, field.code)) continue;
-    if (auto* p = std::get_if<Vector3>(&field.value)) {
-      p->x += offset.x;
-      p->y += offset.y;
-      if (field.hasZ) p->z += offset.z;
-    }
-  }
-  db.modify(copy, fields);
-}
 
 } // namespace
 
@@ -85,13 +63,8 @@ void copyCommand() {
                             ? Point3{second.point.x - base.point.x, second.point.y - base.point.y,
                                      second.point.z - base.point.z}
                             : base.point;
-  std::size_t copied = 0;
-  for (const auto& e : accepted) {
-    const auto copy = db.copy(e);
-    if (!copy) continue;
-    ++copied;
-    if (!(offset == Point3{})) displace(db, *copy, offset);
-  }
+  const auto copies = db.copy(accepted, Vector3{offset.x, offset.y, offset.z});
+  const auto copied = static_cast<std::size_t>(std::count_if(copies.begin(), copies.end(), [](const auto& c) { return c.has_value(); }));
   commandEcho(countOf(copied, "object", "objects") + " copied.\n");
 }
 

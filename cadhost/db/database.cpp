@@ -106,6 +106,32 @@ void Database::Impl::replaceTags(std::uint32_t id, std::span<const Tag> newTags)
   modified = true;
 }
 
+void Database::Impl::reserve(std::size_t moreRecords, std::size_t moreTags) {
+  records.reserve(records.size() + moreRecords);
+  tags.reserve(tags.size() + moreTags);
+}
+
+void Database::Impl::setTag(std::uint32_t id, std::size_t index, const Tag& tag) {
+  tags[records[id].first + index] = tag;
+  modified = true;
+}
+
+void Database::Impl::dropTag(std::uint32_t id, std::size_t index) {
+  Record& r = records[id];
+  const auto at = tags.begin() + r.first;
+  const auto i = static_cast<std::ptrdiff_t>(index);
+  // The shorter side moves: a long list whose front entries go one by one costs nothing more
+  // than a short one. The record's first slot is then left behind for compaction.
+  if (index + 1 < r.count - index) {
+    std::copy_backward(at, at + i, at + i + 1);
+    ++r.first;
+  } else {
+    std::copy(at + i + 1, at + r.count, at + i);
+  }
+  --r.count;
+  modified = true;
+}
+
 std::uint32_t Database::Impl::addRecord(std::span<const Tag> recordTags, std::uint32_t section,
                                         std::optional<std::uint32_t> beforePosition) {
   const auto id = static_cast<std::uint32_t>(records.size());
@@ -254,7 +280,8 @@ std::optional<EntityName> Database::nextEntity(const EntityName& after) const {
   if (impl_->nameOf(id) != after || (impl_->records[id].flags & Record::kGraphical) == 0) return std::nullopt;
   const Record& r = impl_->records[id];
   std::optional<EntityName> out;
-  walkGraphical(*impl_, r.section, r.position + 1, [&](std::uint32_t next) {
+  // An erased entity may have left the body: its position is then where it stood.
+  walkGraphical(*impl_, r.section, r.erased() ? r.position : r.position + 1, [&](std::uint32_t next) {
     out = impl_->nameOf(next);
     return false;
   });

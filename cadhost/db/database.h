@@ -169,14 +169,23 @@ public:
   // at the end of the section.
   bool hasClass(std::string_view dxfName) const;
   bool addClass(std::span<const Field> fields, std::string* error = nullptr);
-  // Erases a graphical entity or an object of the OBJECTS section and the objects it hard-owns
-  // (360); an erased IMAGE's reactor leaves its IMAGEDEF's reactor list. Table entries and block
-  // contents are refused.
+  // Erases a graphical entity (with its vertices or attributes) or an object of the OBJECTS
+  // section, and what it owns: its extension dictionary and the objects reached from there
+  // through 350/360, an IMAGE's reactor. Nothing is left naming it: it leaves the reactor lists
+  // of what it depended on, GROUPs, a SORTENTSTABLE, an IMAGEDEF's list and its dictionary, and a
+  // HATCH loses it as a source boundary. Where a copy made at its place stands in for it (see
+  // copy), what named it names that copy instead. Table entries and block contents are refused.
   bool erase(const EntityName& name);
-  // An exact copy of a graphical entity with a new handle at the end of the entities of its
-  // space. Its 102 groups (reactors, extension dictionary) belong to the original and are left
-  // out; a copied IMAGE gets a reactor of its own in its IMAGEDEF's list. Extended data,
-  // 1005 handles too, is copied as it is.
+  // Copies graphical entities together, each moved by offset as a translation moves it, and
+  // puts each copy at the end of the entities of its space. A copy gets fresh handles for itself,
+  // its vertices or attributes and a deep copy of its extension dictionary; references among the
+  // copied records (1005 handles too) name the copies; reactors of records left behind are left
+  // out; a copied IMAGE gets a reactor of its own in its IMAGEDEF's list. With no offset, a copy
+  // stands in for its original: it shares the original's links to what it did not copy, and
+  // erasing the original hands the rest over to it. One result per original: its copy, or none
+  // for one that is not a live graphical entity (or is listed twice).
+  std::vector<std::optional<EntityName>> copy(std::span<const EntityName> originals, const Vector3& offset);
+  // One copy in place (no offset).
   std::optional<EntityName> copy(const EntityName& name);
 
   // Layers.

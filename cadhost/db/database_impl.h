@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,8 @@ struct Section {
   std::uint32_t end = 0;
 };
 
+struct EditState;
+
 enum class SectionKind { header, classes, tables, blocks, entities, objects, other };
 SectionKind sectionKind(std::string_view upperName);
 
@@ -70,6 +73,8 @@ struct Database::Impl {
   // handle, so the seed is found without a scan of the header; positions move only when the
   // header changes size, which forgets it.
   mutable std::uint32_t handSeedAt = 0;
+  // What the editing code (cadhost/edit) keeps between edits; made on first use.
+  std::shared_ptr<EditState> editing;
 
   // Tags of a record, its 0 tag first.
   std::span<const Tag> recordTags(std::uint32_t id) const {
@@ -90,9 +95,19 @@ struct Database::Impl {
   Tag makeTag(int code, std::string_view valueInFile);
   // Replaces a record's tags (they move to the end of the pool).
   void replaceTags(std::uint32_t id, std::span<const Tag> newTags);
+  // Room for this many more records and tags, so that a large edit does not grow the pools
+  // step by step.
+  void reserve(std::size_t moreRecords, std::size_t moreTags);
+  // Writes one tag of a record in place (index 0 is its 0 tag).
+  void setTag(std::uint32_t id, std::size_t index, const Tag& tag);
+  // Takes one tag out of a record; the tags after it move up.
+  void dropTag(std::uint32_t id, std::size_t index);
   // Adds a record to a section's body before position (or at its end).
   std::uint32_t addRecord(std::span<const Tag> recordTags, std::uint32_t section,
                           std::optional<std::uint32_t> beforePosition = std::nullopt);
+  // Gives back the memory of erased records and replaced tags (see compaction.cpp). Spans of
+  // tags handed out before are no longer valid.
+  void compact();
   // Reads the record's handle (5, or 105 for DIMSTYLE) into it and the handle index.
   void indexHandle(std::uint32_t id);
 
@@ -100,6 +115,8 @@ struct Database::Impl {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> variableRange(std::string_view name) const;
   bool setVariableTags(std::string_view name, std::span<const Field> values);
   std::uint64_t takeHandle(); // the next handle from $HANDSEED, which is advanced
+  std::uint64_t handleSeed() const; // $HANDSEED, or above the largest handle where it is missing
+  std::uint64_t freeHandleFrom(std::uint64_t handle) const; // the first free one from there
   std::optional<std::pair<std::uint32_t, std::uint32_t>> handSeedRange() const; // as variableRange
   std::string fileText(std::string_view utf8) const; // UTF-8 into the file's encoding
   std::string utf8(std::string_view fileText) const;

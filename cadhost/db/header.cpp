@@ -1,4 +1,6 @@
 // System variables: the HEADER's 9 $NAME tags and the value tags after each.
+#include <algorithm>
+
 #include "cadhost/db/database_impl.h"
 #include "cadhost/db/fields.h"
 #include "cadhost/dxf/numbers.h"
@@ -33,19 +35,30 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> Database::Impl::handSeedR
   return range;
 }
 
+namespace {
+constexpr std::uint64_t kLastHandle = ~std::uint64_t{0};
+} // namespace
+
+std::uint64_t Database::Impl::handleSeed() const {
+  std::uint64_t seed = 0;
+  if (const auto range = handSeedRange(); range && range->first < range->second)
+    seed = parseHandle(recordTags(*headerRecord())[range->first].value()).value_or(0);
+  if (seed != 0) return seed;
+  for (const auto& [h, id] : byHandle)
+    if ((records[id].flags & Record::kHasHandle) != 0) seed = std::max(seed, h);
+  return seed == kLastHandle ? 1 : seed + 1;
+}
+
+std::uint64_t Database::Impl::freeHandleFrom(std::uint64_t handle) const {
+  // Past the last handle the lowest free one is taken: a seed never wraps to 0.
+  while (handle == 0 || byHandle.contains(handle)) handle = handle == kLastHandle ? 1 : handle + 1;
+  return handle;
+}
+
 std::uint64_t Database::Impl::takeHandle() {
   if (!handles) return nextMemoryHandle++;
-  std::uint64_t handle = 0;
-  if (const auto range = handSeedRange(); range && range->first < range->second)
-    handle = parseHandle(recordTags(*headerRecord())[range->first].value()).value_or(0);
-  if (handle == 0) {
-    for (const auto& [h, id] : byHandle)
-      if ((records[id].flags & Record::kHasHandle) != 0) handle = std::max(handle, h);
-    ++handle;
-  }
-  while (byHandle.contains(handle)) ++handle;
-  const std::string seed = formatHandle(handle + 1);
-  Field value{5, seed};
+  const std::uint64_t handle = freeHandleFrom(handleSeed());
+  const Field value{5, formatHandle(handle == kLastHandle ? handle : handle + 1)};
   setVariableTags("$HANDSEED", std::span<const Field>(&value, 1));
   return handle;
 }

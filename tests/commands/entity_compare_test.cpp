@@ -12,6 +12,7 @@ namespace {
 struct ListBuilder {
   std::vector<EntityList> nodes;
   std::vector<std::vector<char>> texts;
+  std::vector<std::size_t> textNodes; // which nodes hold the texts, in order
 
   ListBuilder& name(short code, std::int64_t id) {
     EntityList node{};
@@ -25,6 +26,7 @@ struct ListBuilder {
     texts.emplace_back(value, value + std::strlen(value) + 1);
     EntityList node{};
     node.restype = code;
+    textNodes.push_back(nodes.size());
     nodes.push_back(node);
     return *this;
   }
@@ -45,11 +47,8 @@ struct ListBuilder {
     return *this;
   }
   const EntityList* list() {
-    std::size_t t = 0;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-      nodes[i].rbnext = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
-      if (nodes[i].restype >= 0 && nodes[i].restype <= 9) nodes[i].resval.rstring = texts[t++].data();
-    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i].rbnext = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+    for (std::size_t t = 0; t < textNodes.size(); ++t) nodes[textNodes[t]].resval.rstring = texts[t].data();
     return nodes.empty() ? nullptr : nodes.data();
   }
 };
@@ -65,6 +64,19 @@ ListBuilder image(std::int64_t entity, const char* handle, std::int64_t reactor,
 TEST(SameEntityData, CopyDiffersOnlyInWhatItGetsAnew) {
   ListBuilder original = image(100, "2A", 200, "0");
   ListBuilder copy = image(101, "2B", 201, "0");
+  EXPECT_TRUE(sameEntityData(original.list(), copy.list()));
+  EXPECT_EQ(entityFingerprint(original.list()), entityFingerprint(copy.list()));
+}
+
+// Reactors and an extension dictionary belong to the original; a copy has its own or none, and
+// a boundary copied with its hatch is named by the copy.
+TEST(SameEntityData, GroupsAndTranslatedReferencesDoNotCount) {
+  ListBuilder original, copy;
+  original.name(-1, 100).text(0, "HATCH").text(5, "2A").text(102, "{ACAD_REACTORS").name(330, 9).text(102, "}");
+  original.text(102, "{ACAD_XDICTIONARY").name(360, 10).text(102, "}").name(330, 1).text(8, "0");
+  original.name(330, 50).text(1005, "2C").integer(70, 1);
+  copy.name(-1, 101).text(0, "HATCH").text(5, "3A").name(330, 1).text(8, "0");
+  copy.name(330, 51).text(1005, "3C").integer(70, 1);
   EXPECT_TRUE(sameEntityData(original.list(), copy.list()));
   EXPECT_EQ(entityFingerprint(original.list()), entityFingerprint(copy.list()));
 }

@@ -1,9 +1,13 @@
-// Changes to objects: modify, make, erase and copy, with IMAGE reactors kept consistent.
+// Changes to objects: modify, make entities, objects and classes, and an image's reactor.
 #include <algorithm>
 
 #include "cadhost/db/database_impl.h"
 #include "cadhost/db/fields.h"
 #include "cadhost/dxf/numbers.h"
+#include "cadhost/edit/edit_access.h"
+#include "cadhost/edit/edit_state.h"
+#include "cadhost/edit/links.h"
+#include "cadhost/edit/tag_tools.h"
 
 namespace cadhost {
 
@@ -14,203 +18,13 @@ bool fail(std::string* error, std::string text) {
   return false;
 }
 
-std::optional<std::uint64_t> handleValue(const Tag& tag) { return parseHandle(tag.value()); }
-
-// Index of the first tag with this code after the 0 tag.
-std::optional<std::size_t> findTag(std::span<const Tag> t, int code, std::size_t from = 1) {
-  for (std::size_t i = from; i < t.size(); ++i)
-    if (t[i].code == code) return i;
-  return std::nullopt;
-}
-
-// The record a handle-reference tag names, if it is live.
-std::optional<std::uint32_t> referenced(const Database::Impl& db, const Tag& tag) {
-  const auto h = handleValue(tag);
-  if (!h) return std::nullopt;
-  const auto found = db.byHandle.find(*h);
-  if (found == db.byHandle.end()) return std::nullopt;
-  const Record& r = db.records[found->second];
-  if (r.erased() || (r.flags & Record::kHasHandle) == 0) return std::nullopt;
-  return found->second;
-}
-
 bool isStructuralType(std::string_view type) {
   static constexpr std::string_view kTypes[] = {"SECTION", "ENDSEC", "EOF",    "BLOCK",  "ENDBLK",
                                                 "TABLE",   "ENDTAB", "VERTEX", "SEQEND", "ATTRIB"};
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
-// Removes 102 {NAME ... 102 } groups from a tag list.
-std::vector<Tag> withoutGroups(std::span<const Tag> t) {
-  std::vector<Tag> out;
-  out.reserve(t.size());
-  bool inGroup = false;
-  for (const Tag& tag : t) {
-    if (tag.code == 102) {
-      const std::string_view v = trimBlanks(tag.value());
-      if (!v.empty() && v.front() == '{') inGroup = true;
-      else if (v == "}") inGroup = false;
-      continue;
-    }
-    if (!inGroup) out.push_back(tag);
-  }
-  return out;
-}
-
-// The sub-entities that follow a POLYLINE or an INSERT: its vertices or attributes and their
-// SEQEND. They belong to it and go where it goes.
-std::vector<std::uint32_t> followersOf(const Database::Impl& db, std::uint32_t id) {
-  std::vector<std::uint32_t> out;
-  const std::string_view type = db.type(id);
-  if (type != "POLYLINE" && type != "INSERT") return out;
-  const Record& r = db.records[id];
-  const auto& body = db.sections[r.section].body;
-  for (std::uint32_t p = r.position + 1; p < body.size(); ++p) {
-    const std::string_view sub = db.type(body[p]);
-    if (sub != "VERTEX" && sub != "ATTRIB" && sub != "SEQEND") break;
-    out.push_back(body[p]);
-    if (sub == "SEQEND") break;
-  }
-  return out;
-}
-
 } // namespace
-
-// Helpers that need the inside of the database.
-struct EditAccess {
-  Database::Impl& db;
-
-  std::optional<std::uint32_t> ensureSection(SectionKind kind, std::string_view name) {
-    if (const auto s = db.findSection(kind)) return s;
-    // After the last known section that comes before it, so the known ones stay in order.
-    std::uint32_t at = 0;
-    for (std::uint32_t i = 0; i < db.sections.size(); ++i) {
-      const SectionKind k = sectionKind(db.sections[i].name);
-      if (k != SectionKind::other && k < kind) at = i + 1;
-    }
-    for (Record& r : db.records)
-      if (r.section >= at && (r.flags & Record::kStructure) == 0) ++r.section;
-    for (std::uint32_t s = at; s < db.sections.size(); ++s) {
-      db.records[db.sections[s].head].section++;
-      db.records[db.sections[s].end].section++;
-    }
-    Section section;
-    section.name = std::string(name);
-    const auto addStructure = [&](std::span<const Tag> t) {
-      Record r;
-      r.first = static_cast<std::uint32_t>(db.tags.size());
-      r.count = static_cast<std::uint32_t>(t.size());
-      r.flags = Record::kStructure;
-      r.section = at;
-      db.tags.insert(db.tags.end(), t.begin(), t.end());
-      db.records.push_back(r);
-      return static_cast<std::uint32_t>(db.records.size() - 1);
-    };
-    const Tag head[] = {db.makeTag(0, "SECTION"), db.makeTag(2, name)};
-    const Tag end[] = {db.makeTag(0, "ENDSEC")};
-    section.head = addStructure(head);
-    section.end = addStructure(end);
-    db.sections.insert(db.sections.begin() + at, std::move(section));
-    db.modified = true;
-    return at;
-  }
-
-  // The handle of the block record of model space (or paper space).
-  std::optional<std::uint64_t> spaceOwner(bool paper) const {
-    const auto tables = db.findSection(SectionKind::tables);
-    if (!tables) return std::nullopt;
-    const std::string_view wanted = paper ? "*Paper_Space" : "*Model_Space";
-    for (const std::uint32_t id : db.sections[*tables].body) {
-      if (db.records[id].erased() || db.type(id) != "BLOCK_RECORD") continue;
-      const auto t = db.recordTags(id);
-      const auto name = findTag(t, 2);
-      if (name && equalsNoCase(trimBlanks(t[*name].value()), wanted) &&
-          (db.records[id].flags & Record::kHasHandle) != 0)
-        return db.records[id].handle;
-    }
-    return std::nullopt;
-  }
-
-  // Takes a reactor's handle out of (or puts it into) an IMAGEDEF's reactor list.
-  void removeReactor(std::uint32_t imageDef, std::uint64_t reactor) {
-    const auto t = db.recordTags(imageDef);
-    std::vector<Tag> out;
-    out.reserve(t.size());
-    bool inReactors = false;
-    bool changed = false;
-    for (const Tag& tag : t) {
-      if (tag.code == 102) inReactors = trimBlanks(tag.value()) == "{ACAD_REACTORS";
-      if (inReactors && tag.code == 330 && handleValue(tag) == reactor) {
-        changed = true;
-        continue;
-      }
-      out.push_back(tag);
-    }
-    if (changed) db.replaceTags(imageDef, out);
-  }
-
-  void addReactor(std::uint32_t imageDef, std::uint64_t reactor) {
-    const auto t = db.recordTags(imageDef);
-    std::vector<Tag> out(t.begin(), t.end());
-    for (std::size_t i = 1; i < out.size(); ++i) {
-      if (out[i].code != 102 || trimBlanks(out[i].value()) != "{ACAD_REACTORS") continue;
-      std::size_t close = i + 1;
-      while (close < out.size() && !(out[close].code == 102 && trimBlanks(out[close].value()) == "}")) ++close;
-      out.insert(out.begin() + static_cast<std::ptrdiff_t>(close), db.makeTag(330, formatHandle(reactor)));
-      db.replaceTags(imageDef, out);
-      return;
-    }
-    const std::size_t at = findTag(out, 5).value_or(0) + 1;
-    const Tag group[] = {db.makeTag(102, "{ACAD_REACTORS"), db.makeTag(330, formatHandle(reactor)), db.makeTag(102, "}")};
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), std::begin(group), std::end(group));
-    db.replaceTags(imageDef, out);
-  }
-
-  std::optional<std::uint32_t> imageDefOf(std::uint32_t image) const {
-    const auto t = db.recordTags(image);
-    const auto def = findTag(t, 340);
-    if (!def) return std::nullopt;
-    const auto id = referenced(db, t[*def]);
-    if (!id || db.type(*id) != "IMAGEDEF") return std::nullopt;
-    return id;
-  }
-
-  // A new IMAGEDEF_REACTOR for an image, at the end of the OBJECTS section; its handle.
-  std::uint64_t makeReactor(std::uint64_t image) {
-    const auto objects = ensureSection(SectionKind::objects, "OBJECTS");
-    const std::uint64_t handle = db.takeHandle();
-    const std::string imageHandle = formatHandle(image);
-    const Tag t[] = {db.makeTag(0, "IMAGEDEF_REACTOR"), db.makeTag(5, formatHandle(handle)),
-                     db.makeTag(330, imageHandle), db.makeTag(100, "AcDbRasterImageDefReactor"),
-                     db.makeTag(90, "2"), db.makeTag(330, imageHandle)};
-    db.addRecord(t, *objects);
-    return handle;
-  }
-
-  // Erases a record and what it hard-owns (360), without recursion.
-  void eraseTree(std::uint32_t root) {
-    std::vector<std::uint32_t> pending{root};
-    while (!pending.empty()) {
-      const std::uint32_t id = pending.back();
-      pending.pop_back();
-      Record& r = db.records[id];
-      if (r.erased() || (r.flags & Record::kStructure) != 0) continue;
-      // A reactor leaves the lists of the image definitions that name it, however it goes.
-      if (db.type(id) == "IMAGEDEF_REACTOR" && (r.flags & Record::kHasHandle) != 0)
-        if (const auto objects = db.findSection(SectionKind::objects))
-          for (const std::uint32_t def : db.sections[*objects].body)
-            if (!db.records[def].erased() && db.type(def) == "IMAGEDEF") removeReactor(def, r.handle);
-      db.records[id].flags |= Record::kErased;
-      db.modified = true;
-      // Only objects go with their owner; a hard-owner reference to anything else is not followed.
-      for (const Tag& tag : db.recordTags(id))
-        if (tag.code >= 360 && tag.code <= 369)
-          if (const auto owned = referenced(db, tag);
-              owned && sectionKind(db.sections[db.records[*owned].section].name) == SectionKind::objects)
-            pending.push_back(*owned);
-    }
-  }
-};
 
 bool Database::modify(const EntityName& name, std::span<const Field> fields, std::string* error) {
   const auto id = impl_->idOf(name);
@@ -230,7 +44,10 @@ bool Database::modify(const EntityName& name, std::span<const Field> fields, std
   bool same = updated.size() == old.size();
   for (std::size_t i = 0; same && i < old.size(); ++i)
     same = updated[i].valueData == old[i].valueData && updated[i].valueSize == old[i].valueSize;
-  if (!same) impl_->replaceTags(*id, updated);
+  if (!same) {
+    impl_->replaceTags(*id, updated);
+    relinkFar(*impl_, *id);
+  }
   return true;
 }
 
@@ -398,6 +215,7 @@ std::optional<EntityName> Database::makeEntity(std::span<const Field> input, std
   const auto entities = edit.ensureSection(SectionKind::entities, "ENTITIES");
   const std::uint32_t id = db.addRecord(tags, *entities);
   db.records[id].flags |= Record::kGraphical;
+  relinkFar(db, id);
   return db.nameOf(id);
 }
 
@@ -436,6 +254,7 @@ std::optional<EntityName> Database::makeObject(std::span<const Field> input, std
   tags.insert(tags.end(), body.begin(), body.end());
   const auto objects = edit.ensureSection(SectionKind::objects, "OBJECTS");
   const std::uint32_t id = db.addRecord(tags, *objects);
+  relinkFar(db, id);
   return db.nameOf(id);
 }
 
@@ -449,7 +268,8 @@ std::optional<EntityName> Database::addImageReactor(const EntityName& name) {
   const auto t = db.recordTags(*id);
   if (const auto at = findTag(t, 360))
     if (const auto reactor = referenced(db, t[*at])) return db.nameOf(*reactor);
-  const std::uint64_t reactor = edit.makeReactor(db.records[*id].handle);
+  const std::uint64_t reactor = db.takeHandle();
+  edit.makeReactor(reactor, db.records[*id].handle);
   std::vector<Tag> tags(db.recordTags(*id).begin(), db.recordTags(*id).end());
   if (const auto old = findTag(tags, 360)) {
     tags[*old] = db.makeTag(360, formatHandle(reactor));
@@ -464,7 +284,7 @@ std::optional<EntityName> Database::addImageReactor(const EntityName& name) {
     tags.insert(tags.begin() + static_cast<std::ptrdiff_t>(at), db.makeTag(360, formatHandle(reactor)));
   }
   db.replaceTags(*id, tags);
-  edit.addReactor(*imageDef, reactor);
+  addReactors(db, *imageDef, std::span<const std::uint64_t>(&reactor, 1));
   return db.nameOf(db.byHandle.at(reactor));
 }
 
@@ -497,76 +317,6 @@ bool Database::addClass(std::span<const Field> fields, std::string* error) {
   const auto section = EditAccess{db}.ensureSection(SectionKind::classes, "CLASSES");
   db.addRecord(tags, *section);
   return true;
-}
-
-bool Database::erase(const EntityName& name) {
-  const auto id = impl_->idOf(name);
-  if (!id) return false;
-  const Record& r = impl_->records[*id];
-  const bool object = sectionKind(impl_->sections[r.section].name) == SectionKind::objects;
-  if ((r.flags & Record::kGraphical) == 0 && !object) return false;
-  const std::vector<std::uint32_t> subEntities = followersOf(*impl_, *id);
-  EditAccess{*impl_}.eraseTree(*id);
-  for (const std::uint32_t sub : subEntities) EditAccess{*impl_}.eraseTree(sub);
-  return true;
-}
-
-std::optional<EntityName> Database::copy(const EntityName& name) {
-  Impl& db = *impl_;
-  EditAccess edit{db};
-  const auto id = db.idOf(name);
-  if (!id || (db.records[*id].flags & Record::kGraphical) == 0) return std::nullopt;
-  const Record original = db.records[*id];
-  std::vector<Tag> tags = withoutGroups(db.recordTags(*id));
-  const bool image = db.type(*id) == "IMAGE";
-  const auto imageDef = image ? edit.imageDefOf(*id) : std::nullopt;
-  const std::uint64_t handle = db.handles ? db.takeHandle() : 0;
-  if (db.handles) {
-    if (const auto at = findTag(tags, 5))
-      tags[*at] = db.makeTag(5, formatHandle(handle));
-    else
-      tags.insert(tags.begin() + 1, db.makeTag(5, formatHandle(handle)));
-  }
-  if (image && imageDef) {
-    const std::uint64_t reactor = edit.makeReactor(handle);
-    if (const auto at = findTag(tags, 360)) tags[*at] = db.makeTag(360, formatHandle(reactor));
-    edit.addReactor(*imageDef, reactor);
-  } else if (image) {
-    // An image whose definition is gone keeps no reactor it does not own.
-    if (const auto at = findTag(tags, 360)) tags.erase(tags.begin() + static_cast<std::ptrdiff_t>(*at));
-  }
-  // The copy comes last in its space: at the end of the entities, or before its block's ENDBLK.
-  std::optional<std::uint32_t> position;
-  if (original.block != 0) {
-    const auto& body = db.sections[original.section].body;
-    for (std::uint32_t p = original.position + 1; p < body.size(); ++p)
-      if (db.type(body[p]) == "ENDBLK") {
-        position = p;
-        break;
-      }
-  }
-  const std::vector<std::uint32_t> subEntities = followersOf(db, *id);
-  const std::uint32_t copyId = db.addRecord(tags, original.section, position);
-  db.records[copyId].flags |= Record::kGraphical;
-  db.records[copyId].block = original.block;
-  // Vertices, attributes and their SEQEND go with the copy, owned by it.
-  std::uint32_t next = db.records[copyId].position + 1;
-  for (const std::uint32_t sub : subEntities) {
-    if (db.records[sub].erased()) continue;
-    std::vector<Tag> subTags = withoutGroups(db.recordTags(sub));
-    if (db.handles) {
-      const std::string subHandle = formatHandle(db.takeHandle());
-      if (const auto at = findTag(subTags, 5))
-        subTags[*at] = db.makeTag(5, subHandle);
-      else
-        subTags.insert(subTags.begin() + 1, db.makeTag(5, subHandle));
-      if (const auto owner = findTag(subTags, 330); owner && handleValue(subTags[*owner]) == original.handle)
-        subTags[*owner] = db.makeTag(330, formatHandle(handle));
-    }
-    const std::uint32_t subCopy = db.addRecord(subTags, original.section, next++);
-    db.records[subCopy].block = original.block;
-  }
-  return db.nameOf(copyId);
 }
 
 } // namespace cadhost

@@ -1,0 +1,74 @@
+// The database's edits at scale and at the edges of handles: many records erased (their memory
+// is given back) and a $HANDSEED at the last handle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cadhost/db/database.h"
+
+namespace {
+
+using cadhost::Database;
+using cadhost::EntityName;
+using cadhost::Field;
+using cadhost::Vector3;
+
+EntityName line(Database& db, double x) {
+  const Field fields[] = {{0, std::string("LINE")}, {10, Vector3{x, 0, 0}}, {11, Vector3{x, 1, 0}}};
+  return db.makeEntity(fields).value();
+}
+
+double startX(const Database& db, const EntityName& e) { return std::get<Vector3>(*db.field(e, 10)).x; }
+
+// Enough lines that erasing most of them gives their memory back on the way.
+TEST(ErasingMany, TheRestStaysWholeAndInOrder) {
+  auto db = Database::createEmpty();
+  std::vector<EntityName> lines;
+  for (int i = 0; i < 30000; ++i) lines.push_back(line(*db, i));
+  std::vector<double> kept;
+  for (int i = 0; i < 30000; ++i) {
+    if (i % 1000 == 7) kept.push_back(i);
+    else ASSERT_TRUE(db->erase(lines[static_cast<std::size_t>(i)]));
+  }
+  std::vector<double> walked;
+  for (const auto& e : db->entities()) walked.push_back(startX(*db, e));
+  EXPECT_EQ(walked, kept);
+  // A walk goes on past an entity erased under it, to the next one that is left.
+  const auto next = db->nextEntity(lines[8]);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(startX(*db, *next), 1007);
+  EXPECT_FALSE(db->isValid(lines[8]));
+  EXPECT_EQ(startX(*db, *db->lastEntity()), 29007);
+  // Copies still find their place, and the file reads back.
+  const auto copy = db->copy(lines[1007]);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(db->lastEntity(), copy);
+  const auto again = Database::parse(db->serialize(), "again.dxf");
+  ASSERT_TRUE(again.drawing) << again.error;
+  EXPECT_EQ(again.drawing->entities().size(), kept.size() + 1);
+}
+
+TEST(Handles, TheSeedNeverWrapsToZero) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\nFFFFFFFFFFFFFFFF\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\nFFFFFFFFFFFFFFFF\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+  auto loaded = Database::parse(text, "last.dxf");
+  ASSERT_TRUE(loaded.drawing) << loaded.error;
+  Database& db = *loaded.drawing;
+  const EntityName original = *db.firstEntity();
+  std::vector<std::string> handles{db.handle(original)};
+  for (int i = 0; i < 3; ++i) {
+    const auto copy = db.copy(original);
+    ASSERT_TRUE(copy);
+    handles.push_back(db.handle(*copy));
+    EXPECT_NE(handles.back(), "0");
+    EXPECT_EQ(std::count(handles.begin(), handles.end(), handles.back()), 1) << handles.back();
+  }
+  EXPECT_NE(db.textVariable("$HANDSEED"), "0");
+  const auto made = db.makeEntity(std::vector<Field>{{0, std::string("POINT")}, {10, Vector3{}}});
+  ASSERT_TRUE(made);
+  EXPECT_NE(db.handle(*made), "0");
+}
+
+} // namespace
