@@ -7,15 +7,9 @@
 namespace cadhost {
 
 void Database::Impl::compact() {
-  const char* begin = buffer.data();
-  const char* end = begin + buffer.size();
-  const auto inBuffer = [&](const char* p) { return p != nullptr && p >= begin && p <= end; };
+  const std::string_view file = buffer.view();
+  const auto inBuffer = [&](const char* p) { return p != nullptr && p >= file.data() && p <= file.data() + file.size(); };
   std::deque<std::string> kept;
-  std::unordered_map<int, std::string_view> codes;
-  for (const auto& [code, text] : codeTexts) {
-    kept.emplace_back(text);
-    codes.emplace(code, kept.back());
-  }
   std::size_t live = 0;
   for (const Record& r : records)
     if (!r.erased()) live += r.count;
@@ -31,17 +25,11 @@ void Database::Impl::compact() {
     for (std::uint32_t i = 0; i < r.count; ++i) {
       Tag t = tags[r.first + i];
       if (!inBuffer(t.valueData)) {
-        kept.emplace_back(t.value());
-        t.valueData = kept.back().data();
-      }
-      if (!inBuffer(t.codeData)) {
-        const auto code = codes.find(t.code);
-        if (code != codes.end() && code->second == t.codeText()) {
-          t.codeData = code->second.data();
-        } else {
-          kept.emplace_back(t.codeText());
-          t.codeData = kept.back().data();
-        }
+        // A text tag finds its code text just before its value: keep the two together.
+        const std::size_t before =
+            (t.lineEnds & Tag::kCodeByNumber) ? 0 : t.codeSize + ((t.lineEnds & Tag::kCodeCrLf) ? 2 : 1);
+        kept.emplace_back(t.valueData - before, before + t.valueSize);
+        t.valueData = kept.back().data() + before;
       }
       pool.push_back(t);
     }
@@ -49,7 +37,6 @@ void Database::Impl::compact() {
   }
   tags.swap(pool);
   strings.swap(kept);
-  codeTexts.swap(codes);
   for (Section& section : sections) {
     std::vector<std::uint32_t> body;
     body.reserve(section.body.size());
