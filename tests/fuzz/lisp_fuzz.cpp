@@ -68,10 +68,20 @@ void defineModuleFunctions() {
   acedRegFunc(gone, 2);
 }
 
+// Entities of the kinds whose data AutoLISP converts: texts (one beyond ASCII), reals, integers,
+// points and repeated points.
 std::unique_ptr<Database> smallDrawing() {
   auto db = Database::createEmpty();
-  for (double y : {0.0, 5.0, 10.0})
-    db->makeEntity(std::vector<Field>{{0, std::string("LINE")}, {10, Vector3{0, y, 0}}, {11, Vector3{10, y, 0}}});
+  const std::vector<std::vector<Field>> entities = {
+      {{0, std::string("LINE")}, {8, std::string("0")}, {10, Vector3{0, 0, 0}}, {11, Vector3{10, 0, 0}}},
+      {{0, std::string("LINE")}, {62, std::int64_t{3}}, {10, Vector3{0, 5, 0}}, {11, Vector3{10, 5, 1.5}}},
+      {{0, std::string("CIRCLE")}, {10, Vector3{3, 3, 0}}, {40, 2.5}},
+      {{0, std::string("TEXT")}, {10, Vector3{1, 1, 0}}, {40, 0.5}, {1, std::string("Gr\xC3\xBC\xC3\x9F" "e 1\\2")}},
+      {{0, std::string("LWPOLYLINE")}, {90, std::int64_t{3}}, {70, std::int64_t{1}}, {10, Vector3{0, 0, 0}},
+       {10, Vector3{1, 1, 0}}, {10, Vector3{2, 0, 0}}},
+  };
+  for (const auto& fields : entities)
+    if (!db->makeEntity(fields)) std::abort(); // the drawing every run starts from is whole
   return db;
 }
 
