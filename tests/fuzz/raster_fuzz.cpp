@@ -1,6 +1,7 @@
 // Fuzzes raster probing on any file: it is refused with a message that names the file or gives
 // a positive size in the format its first bytes announce; a small TIFF that converts becomes a
-// PNG of the same size (the plot's path).
+// PNG of the same size (the plot's path). stb's reader is built into the target with the fuzz
+// instrumentation (stb_image_instrumented.c); libtiff is the system's, driven without coverage.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
