@@ -35,34 +35,40 @@ build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$slots" --target "${targets[@]/#/fuzz_}"
 
-# One target for the time given; a finding stops libFuzzer, so it is started again on what is
-# left of the time. Writes the figures to runs/TARGET/summary.
+# One target for the time given. A finding stops libFuzzer, so it is started again on what is
+# left of the time; a fault met again (the same sanitizer summary) ends the target, as more
+# rounds would only repeat it, and its input is not kept twice. Writes the figures to
+# runs/TARGET/summary and one line a finding (summary, input) to runs/TARGET/findings.txt.
 run_target() {
   local name=$1 dir=$build/runs/$1 program=$build/tests/fuzz/fuzz_$1
   mkdir -p "$dir/corpus" "$dir/findings"
   : >"$dir/log"
-  local end=$((SECONDS + seconds)) executions=0 round=0 before=0
+  : >"$dir/findings.txt"
+  local end=$((SECONDS + seconds)) executions=0 round=0
   while ((SECONDS < end)); do
     round=$((round + 1))
     local log=$dir/round-$round.log
     "$program" -max_total_time=$((end - SECONDS)) -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$dir/findings/" "$dir/corpus" "tests/fuzz/corpus/$name" >"$log" 2>&1 || true
     cat "$log" >>"$dir/log"
-    local n
+    local n fault input
     n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     executions=$((executions + ${n:-0}))
+    fault=$(grep -m1 '^SUMMARY: ' "$log" | sed 's/^SUMMARY: //' || true)
+    input=$(sed -n 's/.*Test unit written to //p' "$log" | tail -1)
     rm -f "$log"
-    # The same finding again at once (a seed that fails): more rounds would only repeat it.
-    local found
-    found=$(find "$dir/findings" -type f | wc -l)
-    [[ ${found} == "${before:-}" ]] && break
-    before=$found
+    [[ -z $input ]] && break # the time ran out
+    if grep -qF "${fault:-?}"$'\t' "$dir/findings.txt"; then
+      rm -f "$input"
+      break
+    fi
+    printf '%s\t%s\n' "${fault:-?}" "$input" >>"$dir/findings.txt"
   done
   local coverage edges features findings
   coverage=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$dir/log" | tail -1 || true)
   edges=$(awk '{print $2}' <<<"$coverage")
   features=$(awk '{print $4}' <<<"$coverage")
-  findings=$(find "$dir/findings" -type f | wc -l)
+  findings=$(wc -l <"$dir/findings.txt")
   printf '%-12s %12s %8s %9s %9s\n' "$name" "$executions" "${edges:-?}" "${features:-?}" "$findings" >"$dir/summary"
 }
 
@@ -83,10 +89,10 @@ printf '%-12s %12s %8s %9s %9s\n' target executions edges features findings
 status=0
 for t in "${targets[@]}"; do
   cat "$build/runs/$t/summary"
-  for f in "$build/runs/$t"/findings/*; do
-    [[ -e $f ]] || continue
-    echo "  finding: $f"
+  while IFS=$'\t' read -r fault input; do
+    echo "  finding: $fault"
+    echo "    input: $input"
     status=1
-  done
+  done <"$build/runs/$t/findings.txt"
 done
 exit $status

@@ -1,5 +1,5 @@
-// What the DXF targets do with a drawing that was read: walk it, change it, and read back what
-// it writes. Aborts where the drawing disagrees with itself.
+// What the DXF targets do with a drawing that was read: walk it and change it. Aborts where the
+// drawing disagrees with itself.
 #pragma once
 
 #include <cstdlib>
@@ -11,7 +11,7 @@
 
 namespace fuzzdrawing {
 
-inline void walkChangeAndReread(cadhost::Database& db) {
+inline void walkAndChange(cadhost::Database& db) {
   using namespace cadhost;
   const auto entities = db.entities();
   std::size_t walked = 0;
@@ -32,8 +32,6 @@ inline void walkChangeAndReread(cadhost::Database& db) {
     if (copy) db.setField(*copy, Field{8, std::string("moved")});
   }
   (void)db.makeEntity(std::vector<Field>{{0, std::string("LINE")}, {10, Vector3{1, 2, 3}}, {11, Vector3{}}});
-  // What was changed still reads back.
-  if (!Database::parse(db.serialize(), "again.dxf").drawing) std::abort();
 }
 
 } // namespace fuzzdrawing

@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (result.drawing->serialize() != text) std::abort();
-  fuzzdrawing::walkChangeAndReread(*result.drawing);
+  fuzzdrawing::walkAndChange(*result.drawing);
+  // What was changed still reads back.
+  if (!Database::parse(result.drawing->serialize(), "again.dxf").drawing) std::abort();
   return 0;
 }
