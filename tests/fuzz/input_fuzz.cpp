@@ -60,8 +60,8 @@ bool harmless(std::string_view line) {
   return true;
 }
 
-// Transparent commands nest one in another's prompt; the host has no bound on that yet, so the
-// script keeps only the first few.
+// Transparent commands nest one in another's prompt, each level deeper on the stack; the script
+// keeps the first few, so that a run stays within the fuzzer's stack whatever bound the host sets.
 constexpr int kMaxTransparent = 16;
 
 bool transparent(std::string_view line) {
