@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace cadhost {
@@ -48,6 +50,38 @@ std::optional<RasterFormat> formatFromSignature(const std::filesystem::path& fil
   if (starts({0xFF, 0xD8, 0xFF})) return RasterFormat::jpeg;
   if (starts({'B', 'M'})) return RasterFormat::bmp;
   return std::nullopt;
+}
+
+// A JPEG's size, from its first start-of-frame segment; nullopt if none comes before the scan.
+// Read here rather than by stb, whose pass over the header also builds the Huffman tables it
+// meets and writes past them when a damaged table counts more than 256 codes.
+std::optional<std::pair<int, int>> jpegSize(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const auto byte = [&]() -> int {
+    const int c = in.get();
+    return in ? c : -1;
+  };
+  if (byte() != 0xFF || byte() != 0xD8) return std::nullopt;
+  while (true) {
+    int marker = byte();
+    if (marker != 0xFF) return std::nullopt;
+    while (marker == 0xFF) marker = byte(); // fill bytes
+    if (marker < 0 || marker == 0xD9 || marker == 0xDA) return std::nullopt; // end, or the scan
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;      // no length
+    const int high = byte(), low = byte();
+    if (low < 0) return std::nullopt;
+    const int length = high << 8 | low;
+    if (length < 2) return std::nullopt;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (!frame) {
+      in.seekg(length - 2, std::ios::cur);
+      continue;
+    }
+    (void)byte(); // sample precision
+    const int h1 = byte(), h0 = byte(), w1 = byte(), w0 = byte();
+    if (w0 < 0) return std::nullopt;
+    return std::pair{w1 << 8 | w0, h1 << 8 | h0};
+  }
 }
 
 } // namespace
@@ -103,6 +137,8 @@ RasterProbe probeRaster(const std::filesystem::path& file) {
       width = static_cast<int>(w);
       height = static_cast<int>(h);
     }
+  } else if (*format == RasterFormat::jpeg) {
+    if (const auto size = jpegSize(file)) std::tie(width, height) = *size;
   } else {
     int components = 0;
     if (!stbi_info(file.c_str(), &width, &height, &components)) width = height = 0;

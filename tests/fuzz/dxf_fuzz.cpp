@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cadhost/db/database.h"
-#include "cadhost/db/views.h"
+#include "tests/fuzz/drawing_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace cadhost;
@@ -16,28 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.error.rfind("fuzz.dxf", 0) != 0) std::abort(); // every refusal names the file
     return 0;
   }
-  Database& db = *result.drawing;
-  if (db.serialize() != text) std::abort();
-  const auto entities = db.entities();
-  std::size_t walked = 0;
-  for (auto n = db.firstEntity(); n; n = db.nextEntity(*n)) ++walked;
-  if (walked != entities.size()) std::abort();
-  for (const EntityName& name : entities) {
-    (void)db.fields(name);
-    (void)entityExtents(db, name);
-    (void)db.space(name);
-    (void)db.layerOf(name);
-    (void)imageGeometry(db, name);
-  }
-  (void)db.layers();
-  (void)db.realVariable("$TEXTSIZE");
-  if (!entities.empty()) {
-    const auto copy = db.copy(entities.front());
-    db.erase(entities.back());
-    if (copy) db.setField(*copy, Field{8, std::string("moved")});
-  }
-  (void)db.makeEntity(std::vector<Field>{{0, std::string("LINE")}, {10, Vector3{1, 2, 3}}, {11, Vector3{}}});
+  if (result.drawing->serialize() != text) std::abort();
+  fuzzdrawing::walkAndChange(*result.drawing);
   // What was changed still reads back.
-  if (!Database::parse(db.serialize(), "again.dxf").drawing) std::abort();
+  if (!Database::parse(result.drawing->serialize(), "again.dxf").drawing) std::abort();
   return 0;
 }

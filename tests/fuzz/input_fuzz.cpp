@@ -1,6 +1,7 @@
 // Fuzzes the reading of user input: points, handles, command words, selection words and the
 // Latin-1 conversions, then runs the same input as a script through the command loop on a small
-// drawing (commands that write files or load modules are left out).
+// drawing: commands, their prompts, transparent commands and AutoLISP at any prompt (commands
+// that write files or load modules are left out).
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -50,12 +51,22 @@ void checkLine(std::string_view line) {
   (void)utf8ToLatin1(line);
 }
 
-// Lines that would write files, load code or leave the fuzzer's working folder are dropped.
+// Lines that would write files, load code or leave the fuzzer's working folder are dropped, and
+// so is the fault test hook, which faults on purpose.
 bool harmless(std::string_view line) {
   const std::string upper = cadhost::upperAscii(line);
-  for (const char* word : {"SAVE", "ARX", "PLOT", "IMAGE", "QUIT", "(", "'"})
+  for (const char* word : {"SAVE", "ARX", "PLOT", "IMAGE", "QUIT", "ARM-FAULT"})
     if (upper.find(word) != std::string::npos) return false;
   return true;
+}
+
+// Transparent commands nest one in another's prompt, each level deeper on the stack; the script
+// keeps the first few, so that a run stays within the fuzzer's stack whatever bound the host sets.
+constexpr int kMaxTransparent = 16;
+
+bool transparent(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  return start != std::string_view::npos && line[start] == '\'';
 }
 
 // The drawing every run starts from: a few lines, drawn by the script itself.
@@ -79,11 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string script;
   std::size_t start = 0;
+  int transparentLeft = kMaxTransparent;
   while (start <= text.size()) {
     const std::size_t end = text.find('\n', start);
     const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     checkLine(line);
-    if (harmless(line)) {
+    if (harmless(line) && (!transparent(line) || transparentLeft-- > 0)) {
       script += line;
       script += '\n';
     }

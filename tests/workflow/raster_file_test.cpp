@@ -75,6 +75,9 @@ TEST(RasterFile, RefusesWhatIsNoReadableRaster) {
   stbi_write_png((folder / "whole.png").c_str(), 4, 4, 3, grey(4, 4).data(), 12);
   scratch::writeFile(folder / "cut.png", scratch::readFile(folder / "whole.png").substr(0, 12));
   std::filesystem::create_directory(folder / "folder.png");
+  // A Huffman table that counts more codes than a table holds, before any frame.
+  scratch::writeFile(folder / "huffman.jpg", std::string("\xFF\xD8\xFF\xC4\xB5\xFF\x00\x03\xFF", 9));
+  scratch::writeFile(folder / "noframe.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x04" "ab\xFF\xDA\x00\x02", 12));
 
   struct Case {
     const char* file;
@@ -83,6 +86,7 @@ TEST(RasterFile, RefusesWhatIsNoReadableRaster) {
   const Case cases[] = {
       {"missing.png", "not found"},  {"text.png", "not a raster image"}, {"empty.jpg", "not a raster image"},
       {"cut.tif", "damaged TIFF"},   {"cut.png", "damaged PNG"},        {"folder.png", "not a file"},
+      {"huffman.jpg", "damaged JPEG"}, {"noframe.jpg", "damaged JPEG"},
   };
   for (const Case& c : cases) {
     const RasterProbe probe = probeRaster(folder / c.file);
