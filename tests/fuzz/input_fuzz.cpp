@@ -60,15 +60,6 @@ bool harmless(std::string_view line) {
   return true;
 }
 
-// Transparent commands nest one in another's prompt, each level deeper on the stack; the script
-// keeps the first few, so that a run stays within the fuzzer's stack whatever bound the host sets.
-constexpr int kMaxTransparent = 16;
-
-bool transparent(std::string_view line) {
-  const std::size_t start = line.find_first_not_of(" \t");
-  return start != std::string_view::npos && line[start] == '\'';
-}
-
 // The drawing every run starts from: a few lines, drawn by the script itself.
 constexpr const char* kSetUp = "line\n0,0\n10,0\n10,10\n\nline\n-5,-5\n20,3\n\n";
 
@@ -90,12 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string script;
   std::size_t start = 0;
-  int transparentLeft = kMaxTransparent;
   while (start <= text.size()) {
     const std::size_t end = text.find('\n', start);
     const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     checkLine(line);
-    if (harmless(line) && (!transparent(line) || transparentLeft-- > 0)) {
+    if (harmless(line)) {
       script += line;
       script += '\n';
     }
