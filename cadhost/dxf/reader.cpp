@@ -53,8 +53,11 @@ bool plainInteger(std::string_view text, std::int64_t& value) {
   if (negative) ++i;
   const std::size_t from = i;
   std::int64_t v = 0;
-  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
-  if (i != n || i == from || i - from > 18) return false;
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (i - from == 18) return false; // more digits than fit for sure: the full parser judges
+    v = v * 10 + (text[i] - '0');
+  }
+  if (i != n || i == from) return false;
   value = negative ? -v : v;
   return true;
 }

@@ -54,7 +54,10 @@ void checkLine(std::string_view line) {
 // Lines that would write files, load code or leave the fuzzer's working folder are dropped, and
 // so is the fault test hook, which faults on purpose.
 bool harmless(std::string_view line) {
-  const std::string upper = cadhost::upperAscii(line);
+  // The host drops control characters from what is typed, so "PL^AOT" is PLOT.
+  std::string shown(line);
+  std::erase_if(shown, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  const std::string upper = cadhost::upperAscii(shown);
   for (const char* word : {"SAVE", "ARX", "PLOT", "IMAGE", "QUIT", "ARM-FAULT"})
     if (upper.find(word) != std::string::npos) return false;
   return true;
