@@ -113,6 +113,21 @@ void BM_PointPick(benchmark::State& state) {
   state.SetLabel(pickbox ? "PICKBOX 0.05" : "default tolerance");
 }
 
+// The first pick after each change of the drawing, with the default tolerance: the extents are
+// worked out anew each time.
+void BM_PointPickAfterEdit(benchmark::State& state) {
+  const long count = state.range(0);
+  Database& db = drawingOf(count);
+  const cadhost::EntityName first = db.entities().front(); // a LINE
+  std::mt19937_64 random(13);
+  double shift = 0;
+  for (auto _ : state) {
+    shift = 0.5 - shift;
+    db.setField(first, cadhost::Field{11, cadhost::Vector3{shift, shift, 0}});
+    benchmark::DoNotOptimize(cadhost::pickEntity(db, somewhere(count, random), cadhost::pickTolerance()));
+  }
+}
+
 // A window (W) or crossing (C) of 40x30 units somewhere in the drawing.
 void BM_Window(benchmark::State& state) {
   const long count = state.range(0);
@@ -143,6 +158,7 @@ BENCHMARK(BM_PointPick)
     ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
+BENCHMARK(BM_PointPickAfterEdit)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Window)->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_WindowAll)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 int main(int argc, char** argv) {

@@ -6,16 +6,29 @@
 #include <unordered_set>
 
 #include "cadhost/editor/entity_shapes.h"
+#include "cadhost/editor/rough_bounds.h"
 
 namespace cadhost {
+
+namespace {
+
+// Whether the entity may reach the region: nothing is built for one whose rough box is away.
+bool mayReach(const Database& db, const EntityName& entity, const Rectangle& region) {
+  const auto box = roughBounds(db.type(entity), db.tags(entity));
+  return !box || meets(*box, region);
+}
+
+} // namespace
 
 bool inCurrentSpace(const Database& db, const EntityName& entity) { return !db.space(entity).paper; }
 
 std::optional<EntityName> pickEntity(const Database& db, const Point3& point, double tolerance) {
   ShapeReader reader(db, tolerance / 4);
+  const Rectangle around{point.x - tolerance, point.y - tolerance, point.x + tolerance, point.y + tolerance};
   const auto entities = db.entities();
   for (auto it = entities.rbegin(); it != entities.rend(); ++it)
-    if (inCurrentSpace(db, *it) && !reader.hidden(*it) && hits(reader.shapeOf(*it), point.x, point.y, tolerance))
+    if (inCurrentSpace(db, *it) && !reader.hidden(*it) && mayReach(db, *it, around) &&
+        hits(reader.shapeOf(*it), point.x, point.y, tolerance))
       return *it;
   return std::nullopt;
 }
@@ -28,7 +41,7 @@ std::vector<EntityName> windowSelection(const Database& db, const Point3& corner
   ShapeReader reader(db, std::max(r.maxX - r.minX, r.maxY - r.minY) * 1e-4);
   std::vector<EntityName> found;
   for (const auto& e : db.entities()) {
-    if (!inCurrentSpace(db, e) || reader.hidden(e)) continue;
+    if (!inCurrentSpace(db, e) || reader.hidden(e) || !mayReach(db, e, r)) continue;
     const Shape shape = reader.shapeOf(e);
     if (insideRectangle(shape, r) || (crossing && meetsRectangle(shape, r))) found.push_back(e);
   }
