@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "cadhost/dxf/group_codes.h"
 #include "cadhost/dxf/numbers.h"
+#include "cadhost/editor/entity_fields.h"
 #include "cadhost/editor/geometry.h"
 
 namespace cadhost {
@@ -34,17 +34,9 @@ double real(const Tag& tag) { return parseReal(tag.value()).value_or(0); }
 Record read(std::span<const Tag> tags, bool vertices) {
   Record r;
   bool seen10 = false, seen40 = false, seen41 = false, seen38 = false, seen1 = false, seen210 = false;
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    const int code = tags[i].code;
-    if (isPointCode(code)) {
-      if (i + 1 >= tags.size() || tags[i + 1].code != code + 10) {
-        if (code == 10 || code == 11 || code == 210) r.plain = false;
-        continue;
-      }
-      Vector3 p{real(tags[i]), real(tags[i + 1]), 0};
-      ++i;
-      const int z = pointZCode(code);
-      if (z != 0 && i + 1 < tags.size() && tags[i + 1].code == z) p.z = real(tags[++i]);
+  foldedFields(tags, [&](int code, const Tag* t, std::size_t count) {
+    if (count > 1) {
+      const Vector3 p = pointOfTags(t, count);
       if (code == 10) {
         if (!seen10) r.p10 = p;
         seen10 = true;
@@ -56,21 +48,24 @@ Record read(std::span<const Tag> tags, bool vertices) {
         r.extrusion = p;
         seen210 = true;
       }
-      continue;
+      return true;
     }
     switch (code) {
+    case 10:
+    case 11:
+    case 210: r.plain = false; break;
     case 1:
-      if (!seen1) r.textBytes = tags[i].valueSize;
+      if (!seen1) r.textBytes = t->valueSize;
       seen1 = true;
       break;
     case 38:
-      if (!seen38) r.r38 = real(tags[i]);
+      if (!seen38) r.r38 = real(*t);
       seen38 = true;
       break;
     case 40:
     case 41:
     case 43: {
-      const double v = real(tags[i]);
+      const double v = real(*t);
       if (std::isfinite(std::abs(v))) r.widest = std::max(r.widest, std::abs(v));
       if (code == 40 && !seen40) {
         r.r40 = v;
@@ -83,11 +78,12 @@ Record read(std::span<const Tag> tags, bool vertices) {
       break;
     }
     case 42:
-      if (vertices && !r.vertices.empty()) r.vertices.back().bulge = real(tags[i]);
+      if (vertices && !r.vertices.empty()) r.vertices.back().bulge = real(*t);
       break;
     default: break;
     }
-  }
+    return true;
+  });
   return r;
 }
 
