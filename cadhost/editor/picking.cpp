@@ -18,6 +18,15 @@ bool mayReach(const Database& db, const EntityName& entity, const Rectangle& reg
   return !box || meets(*box, region);
 }
 
+enum class InWindow { no, yes, shapeTells };
+// Whether a window (or crossing) takes the entity, by its rough box where that tells already.
+InWindow byRoughBox(const Database& db, const EntityName& entity, const Rectangle& window) {
+  const auto box = roughBounds(db.type(entity), db.tags(entity));
+  if (!box) return InWindow::shapeTells;
+  if (!meets(*box, window)) return InWindow::no;
+  return within(*box, window) ? InWindow::yes : InWindow::shapeTells;
+}
+
 } // namespace
 
 bool inCurrentSpace(const Database& db, const EntityName& entity) { return !db.space(entity).paper; }
@@ -41,7 +50,12 @@ std::vector<EntityName> windowSelection(const Database& db, const Point3& corner
   ShapeReader reader(db, std::max(r.maxX - r.minX, r.maxY - r.minY) * 1e-4);
   std::vector<EntityName> found;
   for (const auto& e : db.entities()) {
-    if (!inCurrentSpace(db, e) || reader.hidden(e) || !mayReach(db, e, r)) continue;
+    if (!inCurrentSpace(db, e) || reader.hidden(e)) continue;
+    const InWindow rough = byRoughBox(db, e, r);
+    if (rough != InWindow::shapeTells) {
+      if (rough == InWindow::yes) found.push_back(e);
+      continue;
+    }
     const Shape shape = reader.shapeOf(e);
     if (insideRectangle(shape, r) || (crossing && meetsRectangle(shape, r))) found.push_back(e);
   }

@@ -20,6 +20,7 @@ struct Vertex {
 // point from its x, y (and z) tags in a row.
 struct Record {
   bool plain = true; // false: a point code without its y right after it
+  bool invisible = false;
   Vector3 p10, p11, extrusion{0, 0, 1};
   bool has11 = false;
   double r40 = 0, r41 = 1, r38 = 0;
@@ -33,7 +34,7 @@ double real(const Tag& tag) { return parseReal(tag.value()).value_or(0); }
 
 Record read(std::span<const Tag> tags, bool vertices) {
   Record r;
-  bool seen10 = false, seen40 = false, seen41 = false, seen38 = false, seen1 = false, seen210 = false;
+  bool seen10 = false, seen40 = false, seen41 = false, seen38 = false, seen1 = false, seen210 = false, seen60 = false;
   foldedFields(tags, [&](int code, const Tag* t, std::size_t count) {
     if (count > 1) {
       const Vector3 p = pointOfTags(t, count);
@@ -54,6 +55,10 @@ Record read(std::span<const Tag> tags, bool vertices) {
     case 10:
     case 11:
     case 210: r.plain = false; break;
+    case 60:
+      if (!seen60) r.invisible = parseInteger(t->value()).value_or(0) == 1;
+      seen60 = true;
+      break;
     case 1:
       if (!seen1) r.textBytes = t->valueSize;
       seen1 = true;
@@ -161,7 +166,7 @@ std::optional<Rectangle> roughBounds(std::string_view type, std::span<const Tag>
   if (!lwpolyline && type != "LINE" && type != "POINT" && type != "CIRCLE" && type != "ARC" && type != "TEXT")
     return std::nullopt;
   const Record r = read(tags, lwpolyline);
-  if (!r.plain) return std::nullopt;
+  if (!r.plain || r.invisible) return std::nullopt;
   if (lwpolyline) return lwpolylineBounds(r);
   if (type == "CIRCLE" || type == "ARC") return circleBounds(r);
   if (type == "TEXT") return textBounds(r);

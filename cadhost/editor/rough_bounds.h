@@ -12,12 +12,16 @@
 
 namespace cadhost {
 
-// Nothing for kinds it does not know and for records it cannot read plainly: those need their
-// shape. The box takes a wide polyline's half width in.
+// Nothing for kinds it does not know, for invisible objects and for records it cannot read
+// plainly: those need their shape. A box comes only for a shape that is not empty (so a window
+// around the box holds the object whole); it takes a wide polyline's width in.
 std::optional<Rectangle> roughBounds(std::string_view type, std::span<const Tag> tags);
 
 inline bool meets(const Rectangle& a, const Rectangle& b) {
   return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+inline bool within(const Rectangle& inner, const Rectangle& outer) {
+  return inner.minX >= outer.minX && inner.maxX <= outer.maxX && inner.minY >= outer.minY && inner.maxY <= outer.maxY;
 }
 
 } // namespace cadhost

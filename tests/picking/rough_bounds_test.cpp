@@ -3,6 +3,8 @@
 // drawing it was worked out from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/entity_shapes.h"
+#include "cadhost/editor/picking.h"
 #include "cadhost/editor/rough_bounds.h"
 #include "cadhost/editor/system_variables.h"
 
@@ -25,19 +28,50 @@ std::unique_ptr<Database> drawingWith(const std::string& entities) {
   return std::move(loaded.drawing);
 }
 
-// Every entity of the drawing with a rough box has its shape (fine chords, wide corners) inside.
+// Every entity of the drawing with a rough box has a shape (fine chords, wide corners), inside it.
 void expectBoxesHoldShapes(const Database& db, const std::string& what) {
   ShapeReader reader(db, 1e-6);
   for (const EntityName& e : db.entities()) {
     const auto box = roughBounds(db.type(e), db.tags(e));
     if (!box) continue;
     const Extents shape = extentsOf(reader.shapeOf(e));
+    EXPECT_FALSE(shape.empty) << what << ": " << db.type(e) << " #" << db.handle(e);
     if (shape.empty) continue;
     EXPECT_TRUE(box->minX <= shape.min.x && box->minY <= shape.min.y && box->maxX >= shape.max.x &&
                 box->maxY >= shape.max.y)
         << what << ": " << db.type(e) << " #" << db.handle(e) << " box " << box->minX << "," << box->minY << " "
         << box->maxX << "," << box->maxY << " shape " << shape.min.x << "," << shape.min.y << " " << shape.max.x
         << "," << shape.max.y;
+  }
+}
+
+// Picks, windows and crossings over random places take what the shapes alone take.
+void expectSameAsShapes(const Database& db, const std::string& what) {
+  const Extents all = currentSpaceExtents(db);
+  ASSERT_FALSE(all.empty) << what;
+  const double size = std::max(all.max.x - all.min.x, all.max.y - all.min.y);
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<double> x(all.min.x - size / 4, all.max.x + size / 4);
+  std::uniform_real_distribution<double> y(all.min.y - size / 4, all.max.y + size / 4);
+  std::uniform_real_distribution<double> share(0.001, 0.6);
+  for (int i = 0; i < 300; ++i) {
+    const Point3 a{x(random), y(random), 0};
+    const Point3 b{a.x + share(random) * size, a.y + share(random) * size, 0};
+    const double tolerance = share(random) * size / 20;
+    const Rectangle r{a.x, a.y, b.x, b.y};
+    ShapeReader windows(db, std::max(r.maxX - r.minX, r.maxY - r.minY) * 1e-4), picks(db, tolerance / 4);
+    std::vector<EntityName> inside, crossing;
+    std::optional<EntityName> hit;
+    for (const EntityName& e : db.entities()) {
+      if (!inCurrentSpace(db, e) || windows.hidden(e)) continue;
+      const Shape shape = windows.shapeOf(e);
+      if (insideRectangle(shape, r)) inside.push_back(e);
+      if (insideRectangle(shape, r) || meetsRectangle(shape, r)) crossing.push_back(e);
+      if (hits(picks.shapeOf(e), a.x, a.y, tolerance)) hit = e;
+    }
+    EXPECT_EQ(windowSelection(db, a, b, false), inside) << what << ", window " << i;
+    EXPECT_EQ(windowSelection(db, a, b, true), crossing) << what << ", crossing " << i;
+    EXPECT_EQ(pickEntity(db, a, tolerance), hit) << what << ", pick " << i;
   }
 }
 
@@ -65,12 +99,15 @@ TEST(RoughBounds, HoldTheShapeOfEveryKindTheyKnow) {
       {"text, fitted between points", text + "  1\nAB\n 72\n5\n 11\n1.0\n 21\n-6.0\n 31\n0.0\n"},
       {"text, accents, extrusion down", text + "  1\n\\U+00E9t\\U+00E9\n 72\n4\n 11\n2.0\n 21\n2.0\n 31\n0.0\n" + down},
   };
+  std::string every;
   for (const auto& [what, entity] : cases) {
     const auto db = drawingWith(entity);
     ASSERT_EQ(db->entities().size(), 1u) << what;
     EXPECT_TRUE(roughBounds(db->type(db->entities()[0]), db->tags(db->entities()[0]))) << what;
     expectBoxesHoldShapes(*db, what);
+    every += entity;
   }
+  expectSameAsShapes(*drawingWith(every), "every case");
 }
 
 TEST(RoughBounds, HoldTheShapesOfDrawingsFromOtherPrograms) {
@@ -78,11 +115,13 @@ TEST(RoughBounds, HoldTheShapesOfDrawingsFromOtherPrograms) {
     LoadResult loaded = Database::load(std::string(PICKING_FIXTURES) + "/" + name);
     ASSERT_TRUE(loaded.drawing) << loaded.error;
     expectBoxesHoldShapes(*loaded.drawing, name);
+    expectSameAsShapes(*loaded.drawing, name);
   }
 }
 
 TEST(RoughBounds, LeaveRecordsTheyCannotReadPlainlyToTheShape) {
   const auto db = drawingWith("  0\nLINE\n  8\n0\n 10\n1.0\n 11\n2.0\n 21\n2.0\n"
+                              "  0\nPOINT\n  8\n0\n 60\n1\n 10\n1.0\n 20\n1.0\n"
                               "  0\nCIRCLE\n  8\n0\n 10\n1.0\n 20\n1.0\n 40\n0.0\n"
                               "  0\nHATCH\n  8\n0\n 10\n0.0\n 20\n0.0\n");
   for (const EntityName& e : db->entities()) EXPECT_FALSE(roughBounds(db->type(e), db->tags(e))) << db->type(e);
