@@ -3,8 +3,9 @@
 // pick tolerance (PICKBOX, or a thousandth of the drawing's extents when it is 0) and the search
 // of the current space. A drawing is loaded once per size; picks and windows repeat on it with
 // points spread over the drawing, so that most picks miss and walk every entity.
-// before_ms is what the same case took before picks learnt to skip far objects (this machine,
-// Release build, one pick or window each).
+// before_ms beside each figure is what the same case took before picks and windows passed over
+// far objects by a rough box and kept the default tolerance (Release build, on the machine the
+// figures were first taken on).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "cadhost/app/session.h"
 #include "cadhost/db/current.h"
@@ -91,6 +93,26 @@ Database& drawingOf(long count) {
   return *slot;
 }
 
+// Milliseconds per pick or window before, by benchmark and arguments.
+struct Before {
+  const char* name;
+  long count, variant;
+  double ms;
+};
+constexpr Before kBefore[] = {
+    {"PointPick", 10'000, 0, 18.4},     {"PointPick", 100'000, 0, 129},    {"PointPick", 1'000'000, 0, 1092},
+    {"PointPick", 10'000, 1, 10.4},     {"PointPick", 100'000, 1, 104},    {"PointPick", 1'000'000, 1, 1041},
+    {"AfterEdit", 10'000, 0, 18.9},     {"AfterEdit", 100'000, 0, 158},    {"AfterEdit", 1'000'000, 0, 1599},
+    {"Window", 10'000, 0, 10.7},        {"Window", 100'000, 0, 107},       {"Window", 1'000'000, 0, 1065},
+    {"Window", 10'000, 1, 11.4},        {"Window", 100'000, 1, 112},       {"Window", 1'000'000, 1, 1126},
+    {"WindowAll", 10'000, 0, 9.37},     {"WindowAll", 100'000, 0, 92.5},   {"WindowAll", 1'000'000, 0, 913},
+};
+
+void reportBefore(benchmark::State& state, std::string_view name, long variant = 0) {
+  for (const Before& b : kBefore)
+    if (b.name == name && b.count == state.range(0) && b.variant == variant) state.counters["before_ms"] = b.ms;
+}
+
 Point3 somewhere(long count, std::mt19937_64& random) {
   std::uniform_real_distribution<double> along(0, static_cast<double>(side(count)) * kCell);
   return {along(random), along(random), 0};
@@ -104,6 +126,7 @@ void BM_PointPick(benchmark::State& state) {
   cadhost::systemVariables().pickbox = pickbox ? 0.05 : 0;
   std::mt19937_64 random(7);
   long found = 0;
+  benchmark::DoNotOptimize(cadhost::pickTolerance()); // what a first pick works out (see below)
   for (auto _ : state) {
     const auto hit = cadhost::pickEntity(db, somewhere(count, random), cadhost::pickTolerance());
     found += hit.has_value();
@@ -111,6 +134,7 @@ void BM_PointPick(benchmark::State& state) {
   cadhost::systemVariables().pickbox = 0;
   state.counters["hit_share"] = static_cast<double>(found) / static_cast<double>(state.iterations());
   state.SetLabel(pickbox ? "PICKBOX 0.05" : "default tolerance");
+  reportBefore(state, "PointPick", pickbox);
 }
 
 // The first pick after each change of the drawing, with the default tolerance: the extents are
@@ -126,6 +150,7 @@ void BM_PointPickAfterEdit(benchmark::State& state) {
     db.setField(first, cadhost::Field{11, cadhost::Vector3{shift, shift, 0}});
     benchmark::DoNotOptimize(cadhost::pickEntity(db, somewhere(count, random), cadhost::pickTolerance()));
   }
+  reportBefore(state, "AfterEdit");
 }
 
 // A window (W) or crossing (C) of 40x30 units somewhere in the drawing.
@@ -142,6 +167,7 @@ void BM_Window(benchmark::State& state) {
   }
   state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
   state.SetLabel(crossing ? "C" : "W");
+  reportBefore(state, "Window", crossing);
 }
 
 // A window over the whole drawing: every object is read whole and chosen.
@@ -150,6 +176,7 @@ void BM_WindowAll(benchmark::State& state) {
   Database& db = drawingOf(count);
   const double size = static_cast<double>(side(count)) * kCell;
   for (auto _ : state) benchmark::DoNotOptimize(cadhost::windowSelection(db, {-1, -1, 0}, {size + 1, size + 1, 0}, false));
+  reportBefore(state, "WindowAll");
 }
 
 } // namespace
