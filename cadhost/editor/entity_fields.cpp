@@ -22,9 +22,9 @@ Vector3 pointOf(const Field& field) {
 
 EntityFields::Tags EntityFields::first(int code) const {
   Tags found;
-  foldedFields(tags_, [&](int c, const Tag* t, std::size_t count) {
+  foldedFields(tags_, [&](int c, std::size_t at, std::size_t count) {
     if (c != code) return true;
-    found = {t, count};
+    found = {&tags_[at], count};
     return false;
   });
   return found;
@@ -78,8 +78,8 @@ std::string EntityFields::text(int code) const {
 
 std::vector<Vector3> EntityFields::points(int code) const {
   std::vector<Vector3> out;
-  foldedFields(tags_, [&](int c, const Tag* t, std::size_t count) {
-    if (c == code && count > 1) out.push_back(pointOfTags(t, count));
+  foldedFields(tags_, [&](int c, std::size_t at, std::size_t count) {
+    if (c == code && count > 1) out.push_back(pointOfTags(&tags_[at], count));
     return true;
   });
   return out;

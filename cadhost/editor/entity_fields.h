@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cadhost/db/database.h"
-#include "cadhost/dxf/group_codes.h"
+#include "cadhost/db/tag_folding.h"
 
 namespace cadhost {
 
@@ -18,22 +18,6 @@ double realOf(const Field& field, double fallback = 0);
 std::int64_t integerOf(const Field& field, std::int64_t fallback = 0);
 Vector3 pointOf(const Field& field);
 
-// Walks tags field by field as decoding folds them (a point's x, y and z tags are one field):
-// visit(code, first tag, count of tags) until it returns false.
-template <typename Visit>
-void foldedFields(std::span<const Tag> tags, Visit visit) {
-  for (std::size_t i = 0; i < tags.size();) {
-    const int code = tags[i].code;
-    std::size_t count = 1;
-    if (isPointCode(code) && i + 1 < tags.size() && tags[i + 1].code == code + 10) {
-      count = 2;
-      const int z = pointZCode(code);
-      if (z != 0 && i + 2 < tags.size() && tags[i + 2].code == z) count = 3;
-    }
-    if (!visit(code, &tags[i], count)) return;
-    i += count;
-  }
-}
 // A point from its x, y (and z) tags.
 Vector3 pointOfTags(const Tag* first, std::size_t count);
 

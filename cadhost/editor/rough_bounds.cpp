@@ -35,7 +35,8 @@ double real(const Tag& tag) { return parseReal(tag.value()).value_or(0); }
 Record read(std::span<const Tag> tags, bool vertices) {
   Record r;
   bool seen10 = false, seen40 = false, seen41 = false, seen38 = false, seen1 = false, seen210 = false, seen60 = false;
-  foldedFields(tags, [&](int code, const Tag* t, std::size_t count) {
+  foldedFields(tags, [&](int code, std::size_t at, std::size_t count) {
+    const Tag* t = &tags[at];
     if (count > 1) {
       const Vector3 p = pointOfTags(t, count);
       if (code == 10) {
