@@ -68,7 +68,8 @@ Extents currentSpaceExtents(const Database& db) {
   Shape all;
   for (const auto& e : db.entities()) {
     if (!inCurrentSpace(db, e) || reader.hidden(e)) continue;
-    const Extents one = extentsOf(reader.shapeOf(e));
+    const auto plain = plainExtents(db.type(e), db.tags(e));
+    const Extents one = plain ? *plain : extentsOf(reader.shapeOf(e));
     if (!one.empty) all.points.insert(all.points.end(), {one.min, one.max});
   }
   return extentsOf(all);

@@ -177,4 +177,26 @@ std::optional<Rectangle> roughBounds(std::string_view type, std::span<const Tag>
   return box.take();
 }
 
+std::optional<Extents> plainExtents(std::string_view type, std::span<const Tag> tags) {
+  const bool line = type == "LINE", circle = type == "CIRCLE";
+  if (!line && !circle && type != "POINT") return std::nullopt;
+  const Record r = read(tags, false);
+  if (!r.plain || r.invisible) return std::nullopt;
+  Extents e;
+  e.empty = false;
+  e.min = e.max = r.p10;
+  if (line) {
+    e.min = {std::min(e.min.x, r.p11.x), std::min(e.min.y, r.p11.y), std::min(e.min.z, r.p11.z)};
+    e.max = {std::max(e.max.x, r.p11.x), std::max(e.max.y, r.p11.y), std::max(e.max.z, r.p11.z)};
+  }
+  if (circle) {
+    // Chords pass through the quadrant points, in the world's plane when the extrusion is its z axis.
+    const Vector3& n = r.extrusion;
+    if (!(r.r40 > 0) || n.x != 0 || n.y != 0 || !(n.z > 0)) return std::nullopt;
+    e.min = {r.p10.x - r.r40, r.p10.y - r.r40, r.p10.z};
+    e.max = {r.p10.x + r.r40, r.p10.y + r.r40, r.p10.z};
+  }
+  return e;
+}
+
 } // namespace cadhost

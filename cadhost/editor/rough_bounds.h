@@ -17,6 +17,10 @@ namespace cadhost {
 // around the box holds the object whole); it takes a wide polyline's width in.
 std::optional<Rectangle> roughBounds(std::string_view type, std::span<const Tag> tags);
 
+// The extents of a LINE, POINT or CIRCLE (in the plane of the world) from its tags, the same as
+// those of its shape; nothing for the rest.
+std::optional<Extents> plainExtents(std::string_view type, std::span<const Tag> tags);
+
 inline bool meets(const Rectangle& a, const Rectangle& b) {
   return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }

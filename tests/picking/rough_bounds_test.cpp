@@ -28,7 +28,8 @@ std::unique_ptr<Database> drawingWith(const std::string& entities) {
   return std::move(loaded.drawing);
 }
 
-// Every entity of the drawing with a rough box has a shape (fine chords, wide corners), inside it.
+// Every entity of the drawing with a rough box has a shape (fine chords, wide corners), inside it;
+// plain extents are the shape's, to the last bit.
 void expectBoxesHoldShapes(const Database& db, const std::string& what) {
   ShapeReader reader(db, 1e-6);
   for (const EntityName& e : db.entities()) {
@@ -37,6 +38,10 @@ void expectBoxesHoldShapes(const Database& db, const std::string& what) {
     const Extents shape = extentsOf(reader.shapeOf(e));
     EXPECT_FALSE(shape.empty) << what << ": " << db.type(e) << " #" << db.handle(e);
     if (shape.empty) continue;
+    if (const auto plain = plainExtents(db.type(e), db.tags(e))) {
+      EXPECT_TRUE(plain->min == shape.min && plain->max == shape.max && !plain->empty)
+          << what << ": extents of " << db.type(e) << " #" << db.handle(e);
+    }
     EXPECT_TRUE(box->minX <= shape.min.x && box->minY <= shape.min.y && box->maxX >= shape.max.x &&
                 box->maxY >= shape.max.y)
         << what << ": " << db.type(e) << " #" << db.handle(e) << " box " << box->minX << "," << box->minY << " "
