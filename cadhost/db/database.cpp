@@ -103,7 +103,7 @@ void Database::Impl::replaceTags(std::uint32_t id, std::span<const Tag> newTags)
     tags.insert(tags.end(), newTags.begin(), newTags.end());
   }
   r.count = static_cast<std::uint32_t>(newTags.size());
-  modified = true;
+  changed();
 }
 
 void Database::Impl::reserve(std::size_t moreRecords, std::size_t moreTags) {
@@ -113,7 +113,7 @@ void Database::Impl::reserve(std::size_t moreRecords, std::size_t moreTags) {
 
 void Database::Impl::setTag(std::uint32_t id, std::size_t index, const Tag& tag) {
   tags[records[id].first + index] = tag;
-  modified = true;
+  changed();
 }
 
 void Database::Impl::dropTag(std::uint32_t id, std::size_t index) {
@@ -129,7 +129,7 @@ void Database::Impl::dropTag(std::uint32_t id, std::size_t index) {
     std::copy(at + i + 1, at + r.count, at + i);
   }
   --r.count;
-  modified = true;
+  changed();
 }
 
 std::uint32_t Database::Impl::addRecord(std::span<const Tag> recordTags, std::uint32_t section,
@@ -147,7 +147,7 @@ std::uint32_t Database::Impl::addRecord(std::span<const Tag> recordTags, std::ui
   body.insert(body.begin() + position, id);
   for (std::uint32_t p = position + 1; p < body.size(); ++p) records[body[p]].position = p;
   indexHandle(id);
-  modified = true;
+  changed();
   return id;
 }
 
@@ -189,6 +189,7 @@ Database::~Database() = default;
 bool Database::unicodeFile() const { return impl_->unicode; }
 bool Database::hasHandles() const { return impl_->handles; }
 bool Database::modified() const { return impl_->modified; }
+Database::Revision Database::revision() const { return {impl_->serial, impl_->changes}; }
 
 std::string Database::version() const { return textVariable("$ACADVER").value_or("AC1009"); }
 

@@ -218,6 +218,14 @@ public:
 
   // True once anything was changed since loading or saving.
   bool modified() const;
+  // Which state of which drawing this is: the count of changes goes up with every change, so
+  // that what is worked out from the whole drawing can be kept until it changes.
+  struct Revision {
+    std::uint32_t drawing = 0; // the drawing's serial
+    std::uint64_t changes = 0;
+    bool operator==(const Revision&) const = default;
+  };
+  Revision revision() const;
 
   struct Impl;
 

@@ -68,6 +68,7 @@ struct Database::Impl {
   bool handles = true;
   std::uint32_t serial = 0;
   bool modified = false;
+  std::uint64_t changes = 0; // counts every change (see changed())
   std::uint64_t nextMemoryHandle = 1;
   // Where the 9 $HANDSEED tag sits in the header record (0: not known yet). Every copy takes a
   // handle, so the seed is found without a scan of the header; positions move only when the
@@ -82,6 +83,11 @@ struct Database::Impl {
     return {tags.data() + r.first, r.count};
   }
   std::string_view type(std::uint32_t id) const;
+  // Marks the drawing changed: modified, and a new revision.
+  void changed() {
+    modified = true;
+    ++changes;
+  }
 
   EntityName nameOf(std::uint32_t id) const;
   std::optional<std::uint32_t> idOf(const EntityName& name) const; // live, named objects only

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cadhost/db/field_alignment.h"
+#include "cadhost/db/tag_folding.h"
 #include "cadhost/dxf/group_codes.h"
 #include "cadhost/dxf/numbers.h"
 
@@ -26,17 +27,10 @@ std::vector<int> alignFields(std::span<const int> oldCodes, std::span<const int>
 std::vector<FieldSpan> foldTags(std::span<const Tag> tags) {
   std::vector<FieldSpan> spans;
   spans.reserve(tags.size());
-  for (std::uint32_t i = 0; i < tags.size();) {
-    const int code = tags[i].code;
-    std::uint32_t count = 1;
-    if (isPointCode(code) && i + 1 < tags.size() && tags[i + 1].code == code + 10) {
-      count = 2;
-      const int z = pointZCode(code);
-      if (z != 0 && i + 2 < tags.size() && tags[i + 2].code == z) count = 3;
-    }
-    spans.push_back({code, i, count});
-    i += count;
-  }
+  foldedFields(tags, [&](int code, std::size_t first, std::size_t count) {
+    spans.push_back({code, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count)});
+    return true;
+  });
   return spans;
 }
 

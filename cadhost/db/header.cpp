@@ -98,7 +98,7 @@ bool Database::Impl::setVariableTags(std::string_view name, std::span<const Fiel
       for (std::size_t i = 0; i < newValues.size(); ++i) {
         if (newValues[i].valueData == at[i].valueData && newValues[i].valueSize == at[i].valueSize) continue;
         at[i] = newValues[i];
-        modified = true;
+        changed();
       }
       return true;
     }

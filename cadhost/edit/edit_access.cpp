@@ -36,7 +36,7 @@ std::optional<std::uint32_t> EditAccess::ensureSection(SectionKind kind, std::st
   section.head = addStructure(head);
   section.end = addStructure(end);
   db.sections.insert(db.sections.begin() + at, std::move(section));
-  db.modified = true;
+  db.changed();
   return at;
 }
 

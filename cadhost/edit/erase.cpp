@@ -112,7 +112,7 @@ bool Database::erase(const EntityName& name) {
 
   if (object) leaveOwnerDictionary(db, *id);
   for (const std::uint32_t e : gone) db.records[e].flags |= Record::kErased;
-  db.modified = true;
+  db.changed();
   std::vector<std::uint32_t> emptied;
   for (const std::uint32_t e : gone) {
     if ((db.records[e].flags & Record::kHasHandle) == 0) continue;

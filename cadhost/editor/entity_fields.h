@@ -1,12 +1,16 @@
 // An entity's decoded fields, read by the first field of a code or in order with a cursor.
+// Numbers and points are read from the tags as they are asked for; the whole record is decoded
+// only for a text or a walk over all fields.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cadhost/db/database.h"
+#include "cadhost/db/tag_folding.h"
 
 namespace cadhost {
 
@@ -14,13 +18,15 @@ double realOf(const Field& field, double fallback = 0);
 std::int64_t integerOf(const Field& field, std::int64_t fallback = 0);
 Vector3 pointOf(const Field& field);
 
+// A point from its x, y (and z) tags.
+Vector3 pointOfTags(const Tag* first, std::size_t count);
+
 class EntityFields {
 public:
-  EntityFields(const Database& db, const EntityName& name) : fields_(db.fields(name)) {}
+  EntityFields(const Database& db, const EntityName& name) : db_(db), name_(name), tags_(db.tags(name)) {}
 
-  const std::vector<Field>& all() const { return fields_; }
-  const Field* find(int code) const;
-  bool has(int code) const { return find(code) != nullptr; }
+  const std::vector<Field>& all() const;
+  bool has(int code) const { return first(code).count != 0; }
   Vector3 point(int code, const Vector3& fallback = {}) const;
   double real(int code, double fallback = 0) const;
   std::int64_t integer(int code, std::int64_t fallback = 0) const;
@@ -31,7 +37,17 @@ public:
   Vector3 extrusion() const { return point(210, {0, 0, 1}); }
 
 private:
-  std::vector<Field> fields_;
+  // The tags of the first field of a code, as decoding folds them (a point's x, y and z).
+  struct Tags {
+    const Tag* first = nullptr;
+    std::size_t count = 0; // 0: no such field; 2 or 3 for a point
+  };
+  Tags first(int code) const;
+
+  const Database& db_;
+  EntityName name_;
+  std::span<const Tag> tags_;
+  mutable std::optional<std::vector<Field>> decoded_;
 };
 
 // Walks fields in order: what a record with repeated groups (hatch paths) needs.

@@ -6,16 +6,38 @@
 #include <unordered_set>
 
 #include "cadhost/editor/entity_shapes.h"
+#include "cadhost/editor/rough_bounds.h"
 
 namespace cadhost {
+
+namespace {
+
+// Whether the entity may reach the region: nothing is built for one whose rough box is away.
+bool mayReach(const Database& db, const EntityName& entity, const Rectangle& region) {
+  const auto box = roughBounds(db.type(entity), db.tags(entity));
+  return !box || meets(*box, region);
+}
+
+enum class InWindow { no, yes, shapeTells };
+// Whether a window (or crossing) takes the entity, by its rough box where that tells already.
+InWindow byRoughBox(const Database& db, const EntityName& entity, const Rectangle& window) {
+  const auto box = roughBounds(db.type(entity), db.tags(entity));
+  if (!box) return InWindow::shapeTells;
+  if (!meets(*box, window)) return InWindow::no;
+  return within(*box, window) ? InWindow::yes : InWindow::shapeTells;
+}
+
+} // namespace
 
 bool inCurrentSpace(const Database& db, const EntityName& entity) { return !db.space(entity).paper; }
 
 std::optional<EntityName> pickEntity(const Database& db, const Point3& point, double tolerance) {
   ShapeReader reader(db, tolerance / 4);
+  const Rectangle around{point.x - tolerance, point.y - tolerance, point.x + tolerance, point.y + tolerance};
   const auto entities = db.entities();
   for (auto it = entities.rbegin(); it != entities.rend(); ++it)
-    if (inCurrentSpace(db, *it) && !reader.hidden(*it) && hits(reader.shapeOf(*it), point.x, point.y, tolerance))
+    if (inCurrentSpace(db, *it) && !reader.hidden(*it) && mayReach(db, *it, around) &&
+        hits(reader.shapeOf(*it), point.x, point.y, tolerance))
       return *it;
   return std::nullopt;
 }
@@ -29,6 +51,11 @@ std::vector<EntityName> windowSelection(const Database& db, const Point3& corner
   std::vector<EntityName> found;
   for (const auto& e : db.entities()) {
     if (!inCurrentSpace(db, e) || reader.hidden(e)) continue;
+    const InWindow rough = byRoughBox(db, e, r);
+    if (rough != InWindow::shapeTells) {
+      if (rough == InWindow::yes) found.push_back(e);
+      continue;
+    }
     const Shape shape = reader.shapeOf(e);
     if (insideRectangle(shape, r) || (crossing && meetsRectangle(shape, r))) found.push_back(e);
   }
@@ -41,7 +68,8 @@ Extents currentSpaceExtents(const Database& db) {
   Shape all;
   for (const auto& e : db.entities()) {
     if (!inCurrentSpace(db, e) || reader.hidden(e)) continue;
-    const Extents one = extentsOf(reader.shapeOf(e));
+    const auto plain = plainExtents(db.type(e), db.tags(e));
+    const Extents one = plain ? *plain : extentsOf(reader.shapeOf(e));
     if (!one.empty) all.points.insert(all.points.end(), {one.min, one.max});
   }
   return extentsOf(all);

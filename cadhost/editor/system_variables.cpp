@@ -126,10 +126,16 @@ std::string formatVariableValue(const VariableValue& value) {
 }
 
 double pickTolerance() {
-  if (systemVariables().pickbox > 0) return systemVariables().pickbox;
-  const Extents box = currentSpaceExtents(drawing());
-  const double size = box.empty ? 0 : std::hypot(box.max.x - box.min.x, box.max.y - box.min.y);
-  return size > 0 ? size / 1000.0 : 1e-3;
+  SessionVariables& variables = systemVariables();
+  if (variables.pickbox > 0) return variables.pickbox;
+  const Database& db = drawing();
+  auto& kept = variables.drawingTolerance;
+  if (!kept || !(kept->revision == db.revision())) {
+    const Extents box = currentSpaceExtents(db);
+    const double size = box.empty ? 0 : std::hypot(box.max.x - box.min.x, box.max.y - box.min.y);
+    kept = SessionVariables::DrawingTolerance{db.revision(), size > 0 ? size / 1000.0 : 1e-3};
+  }
+  return kept->tolerance;
 }
 
 } // namespace cadhost

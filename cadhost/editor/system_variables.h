@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cadhost/db/database.h"
 #include "cadhost/editor/input_parser.h"
 
 namespace cadhost {
@@ -14,6 +15,12 @@ namespace cadhost {
 struct SessionVariables {
   short cmdecho = 1;
   double pickbox = 0; // 0: a thousandth of the drawing's extents
+  // That thousandth, kept until the drawing changes: the extents need every object's shape.
+  struct DrawingTolerance {
+    Database::Revision revision;
+    double tolerance = 0;
+  };
+  std::optional<DrawingTolerance> drawingTolerance;
 };
 SessionVariables& systemVariables();
 
