@@ -1,10 +1,16 @@
 // PLOT: writes the drawing as an SVG file for a person to look at.
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include <unistd.h>
 
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
+#include "cadhost/db/save_target.h"
+#include "cadhost/dxf/writer.h"
 #include "cadhost/editor/input.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/editor/prompts.h"
@@ -13,6 +19,24 @@
 #include "host/arx.h"
 
 namespace cadhost {
+
+namespace {
+
+// Written whole beside the target and renamed over it, as a drawing is saved: a failed plot
+// leaves the earlier one as it was, and a symbolic link keeps pointing at the plot. The reason
+// for a failure, or empty.
+std::string writeSvgFile(const std::filesystem::path& file, std::string_view svg) {
+  const SaveTarget target = findSaveTarget(file, false);
+  if (!target.problem.empty()) return target.problem;
+  TemporaryFile temporary(target.file);
+  if (temporary.fd() < 0) return std::strerror(temporary.openError());
+  temporary.takeOwnership(target.old);
+  if (!writeAll(temporary.fd(), svg) || ::fsync(temporary.fd()) != 0 || !temporary.renameOverTarget())
+    return std::strerror(errno);
+  return {};
+}
+
+} // namespace
 
 void plotCommand() {
   const Session& s = session();
@@ -29,13 +53,9 @@ void plotCommand() {
 
   const PlotScene scene = sceneOfDrawing(drawing(), s.drawingPath, temporaryVectors());
   const std::string svg = renderSvg(scene);
-  {
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out << svg;
-    if (!out.flush()) {
-      print("The plot cannot be written to " + target.string() + ".\n");
-      return;
-    }
+  if (const std::string problem = writeSvgFile(target, svg); !problem.empty()) {
+    print("The plot cannot be written to " + target.string() + ": " + problem + ".\n");
+    return;
   }
   std::size_t shown = 0;
   for (const PlotImage& image : scene.images) shown += image.href ? 1 : 0;
