@@ -1,16 +1,10 @@
 // PLOT: writes the drawing as an SVG file for a person to look at.
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <string_view>
-
-#include <unistd.h>
 
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/save_target.h"
-#include "cadhost/dxf/writer.h"
 #include "cadhost/editor/input.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/editor/prompts.h"
@@ -19,24 +13,6 @@
 #include "host/arx.h"
 
 namespace cadhost {
-
-namespace {
-
-// Written whole beside the target and renamed over it, as a drawing is saved: a failed plot
-// leaves the earlier one as it was, and a symbolic link keeps pointing at the plot. The reason
-// for a failure, or empty.
-std::string writeSvgFile(const std::filesystem::path& file, std::string_view svg) {
-  const SaveTarget target = findSaveTarget(file, false);
-  if (!target.problem.empty()) return target.problem;
-  TemporaryFile temporary(target.file);
-  if (temporary.fd() < 0) return std::strerror(temporary.openError());
-  temporary.takeOwnership(target.old);
-  if (!writeAll(temporary.fd(), svg) || ::fsync(temporary.fd()) != 0 || !temporary.renameOverTarget())
-    return std::strerror(errno);
-  return {};
-}
-
-} // namespace
 
 void plotCommand() {
   const Session& s = session();
@@ -53,7 +29,11 @@ void plotCommand() {
 
   const PlotScene scene = sceneOfDrawing(drawing(), s.drawingPath, temporaryVectors());
   const std::string svg = renderSvg(scene);
-  if (const std::string problem = writeSvgFile(target, svg); !problem.empty()) {
+  // Written whole beside the target and renamed over it, as a drawing is saved: a failed plot
+  // leaves the earlier one as it was, and a symbolic link keeps pointing at the plot.
+  const SaveTarget where = findSaveTarget(target, false);
+  const std::string problem = where.problem.empty() ? replaceWholeFile(where, svg) : where.problem;
+  if (!problem.empty()) {
     print("The plot cannot be written to " + target.string() + ": " + problem + ".\n");
     return;
   }

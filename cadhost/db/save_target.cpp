@@ -1,5 +1,7 @@
 #include "cadhost/db/save_target.h"
 
+#include "cadhost/dxf/writer.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -181,6 +183,16 @@ const std::string& TemporaryFile::keep() {
   kept_ = name();
   if (!kept_) name_.clear();
   return name_;
+}
+
+std::string replaceWholeFile(const SaveTarget& target, std::string_view text) {
+  removeStaleTemporaries(target.file);
+  TemporaryFile temporary(target.file);
+  if (temporary.fd() < 0) return std::strerror(temporary.openError());
+  temporary.takeOwnership(target.old);
+  if (!writeAll(temporary.fd(), text) || ::fsync(temporary.fd()) != 0) return std::strerror(errno);
+  if (!temporary.renameOverTarget()) return std::strerror(errno);
+  return {};
 }
 
 } // namespace cadhost
