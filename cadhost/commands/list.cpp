@@ -6,6 +6,7 @@
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/db/views.h"
+#include "cadhost/dxf/reader.h"
 #include "cadhost/editor/prompts.h"
 #include "cadhost/editor/selection.h"
 #include "host/arx.h"
@@ -51,9 +52,10 @@ void listCommand() {
     std::string line = std::string(db.type(e)) + "  handle " + db.handle(e) + "  layer \"" + db.layerOf(e) + "\"  " +
                        (space.paper ? "paper space \"" + space.layout + "\"" : std::string("model space"));
     if (onLockedLayer(db, e)) line += "  (locked layer)";
-    print(line + "\n");
+    // Names and texts come from the file: none of their bytes may drive the terminal.
+    print(withControlsEscaped(line) + "\n");
     const std::string geometry = geometryOf(db, e);
-    if (!geometry.empty()) print("    " + geometry + "\n");
+    if (!geometry.empty()) print("    " + withControlsEscaped(geometry) + "\n");
   }
 }
 

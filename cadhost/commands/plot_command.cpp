@@ -1,10 +1,10 @@
 // PLOT: writes the drawing as an SVG file for a person to look at.
 #include <cctype>
-#include <fstream>
 
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
+#include "cadhost/db/save_target.h"
 #include "cadhost/editor/input.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/editor/prompts.h"
@@ -29,13 +29,13 @@ void plotCommand() {
 
   const PlotScene scene = sceneOfDrawing(drawing(), s.drawingPath, temporaryVectors());
   const std::string svg = renderSvg(scene);
-  {
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out << svg;
-    if (!out.flush()) {
-      print("The plot cannot be written to " + target.string() + ".\n");
-      return;
-    }
+  // Written whole beside the target and renamed over it, as a drawing is saved: a failed plot
+  // leaves the earlier one as it was, and a symbolic link keeps pointing at the plot.
+  const SaveTarget where = findSaveTarget(target, false);
+  const std::string problem = where.problem.empty() ? replaceWholeFile(where, svg) : where.problem;
+  if (!problem.empty()) {
+    print("The plot cannot be written to " + target.string() + ": " + problem + ".\n");
+    return;
   }
   std::size_t shown = 0;
   for (const PlotImage& image : scene.images) shown += image.href ? 1 : 0;

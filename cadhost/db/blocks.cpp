@@ -39,19 +39,28 @@ std::vector<EntityName> Database::blockContents(const EntityName& block) const {
   return out;
 }
 
+std::vector<std::uint32_t> Database::Impl::followers(std::uint32_t id) const {
+  std::vector<std::uint32_t> out;
+  const std::string_view type = this->type(id);
+  if (type != "POLYLINE" && type != "INSERT") return out;
+  const auto& body = sections[records[id].section].body;
+  for (std::uint32_t p = records[id].position + 1; p < body.size(); ++p) {
+    if (records[body[p]].erased()) continue;
+    const std::string_view sub = this->type(body[p]);
+    if (!isSubEntity(sub)) break;
+    out.push_back(body[p]);
+    if (sub == "SEQEND") break;
+  }
+  return out;
+}
+
 std::vector<EntityName> Database::subEntities(const EntityName& entity) const {
   std::vector<EntityName> out;
   const Impl& db = *impl_;
   const auto id = db.idOf(entity);
   if (!id) return out;
-  const std::string_view type = db.type(*id);
-  if (type != "POLYLINE" && type != "INSERT") return out;
-  const auto& body = db.sections[db.records[*id].section].body;
-  for (std::uint32_t p = db.records[*id].position + 1; p < body.size(); ++p) {
-    const std::string_view sub = db.type(body[p]);
-    if (!isSubEntity(sub) || sub == "SEQEND") break;
-    if (!db.records[body[p]].erased()) out.push_back(db.nameOf(body[p]));
-  }
+  for (const std::uint32_t sub : db.followers(*id))
+    if (db.type(sub) != "SEQEND") out.push_back(db.nameOf(sub));
   return out;
 }
 

@@ -94,6 +94,9 @@ struct Database::Impl {
   std::optional<std::uint32_t> idOfErasedToo(const EntityName& name) const;
   std::optional<std::uint32_t> findSection(SectionKind kind) const;
   std::optional<std::uint32_t> headerRecord() const;
+  // The live sub-entities that follow a POLYLINE or INSERT (vertices or attributes, then their
+  // SEQEND): they belong to it and go where it goes. Empty for any other record.
+  std::vector<std::uint32_t> followers(std::uint32_t id) const;
 
   // Keeps a text for the life of the database.
   std::string_view store(std::string text);

@@ -1,5 +1,7 @@
 #include "cadhost/db/save_target.h"
 
+#include "cadhost/dxf/writer.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -23,7 +25,7 @@ const char* kindOf(mode_t mode) {
   if (S_ISFIFO(mode)) return "it is a FIFO";
   if (S_ISSOCK(mode)) return "it is a socket";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
-  return "it is not a regular file";
+  return "it is a special file";
 }
 
 fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
@@ -67,7 +69,7 @@ SaveTarget findSaveTarget(const fs::path& file, bool replaceWriteProtected) {
     }
     if (!S_ISLNK(info.st_mode)) {
       if (!S_ISREG(info.st_mode)) {
-        target.problem = std::string(kindOf(info.st_mode)) + ", not a drawing file";
+        target.problem = std::string(kindOf(info.st_mode)) + ", not a regular file";
       } else if (!replaceWriteProtected && writeProtected(info, target.file)) {
         target.problem = "it is write-protected";
       }
@@ -181,6 +183,16 @@ const std::string& TemporaryFile::keep() {
   kept_ = name();
   if (!kept_) name_.clear();
   return name_;
+}
+
+std::string replaceWholeFile(const SaveTarget& target, std::string_view text) {
+  removeStaleTemporaries(target.file);
+  TemporaryFile temporary(target.file);
+  if (temporary.fd() < 0) return std::strerror(temporary.openError());
+  temporary.takeOwnership(target.old);
+  if (!writeAll(temporary.fd(), text) || ::fsync(temporary.fd()) != 0) return std::strerror(errno);
+  if (!temporary.renameOverTarget()) return std::strerror(errno);
+  return {};
 }
 
 } // namespace cadhost

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace cadhost {
@@ -65,5 +66,10 @@ private:
 
 // Makes a rename in the folder durable. False with errno set if it could not be flushed.
 bool syncFolder(const std::filesystem::path& folder);
+
+// Writes text in place of the target's file (a file with no other hard links): a temporary file
+// beside it, flushed, then renamed over it; an old file keeps its owner and permissions. Empty
+// on success, else why not.
+std::string replaceWholeFile(const SaveTarget& target, std::string_view text);
 
 } // namespace cadhost

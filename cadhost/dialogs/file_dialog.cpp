@@ -115,8 +115,8 @@ INT_PTR CFileDialog::DoModal() {
       continue;
     }
     if (!m_open && (m_flags & OFN_OVERWRITEPROMPT) && exists) {
-      const std::string question = utf8ToLatin1(fullText) + " already exists.\nDo you want to replace it?";
-      if (cadhost::dialogs::showMessageBox(question, m_open ? "Open file" : "Save file as",
+      const std::string question = fullText + " already exists.\nDo you want to replace it?";
+      if (cadhost::dialogs::showMessageBoxUtf8(question, m_open ? "Open file" : "Save file as",
                                            MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
         if (inputEnded()) return IDCANCEL;
         continue;

@@ -68,7 +68,7 @@ int resultOf(const ButtonSet& set, const std::string& answer, int defaultResult)
 void drawBox(std::string_view text, std::string_view title, const std::string& icon,
              const ButtonSet& set, int defaultIndex) {
   std::vector<std::string> lines;
-  std::string body = latin1ToUtf8(text);
+  const std::string body(text);
   std::size_t start = 0;
   while (start <= body.size()) {
     const std::size_t end = std::min(body.find('\n', start), body.size());
@@ -82,7 +82,7 @@ void drawBox(std::string_view text, std::string_view title, const std::string& i
                set.labels[i] + (static_cast<int>(i) == defaultIndex ? "]]" : " ]");
   std::string out;
   if (outputMidLine()) out += "\n";
-  out += "+- " + latin1ToUtf8(title) + " -\n";
+  out += "+- " + std::string(title) + " -\n";
   for (const auto& line : lines) out += "| " + line + "\n";
   out += "|   " + buttons + "\n+-\n";
   print(out);
@@ -91,11 +91,15 @@ void drawBox(std::string_view text, std::string_view title, const std::string& i
 } // namespace
 
 int showMessageBox(std::string_view latin1Text, std::string_view latin1Title, UINT type) {
+  return showMessageBoxUtf8(latin1ToUtf8(latin1Text), latin1ToUtf8(latin1Title), type);
+}
+
+int showMessageBoxUtf8(std::string_view utf8Text, std::string_view utf8Title, UINT type) {
   const ButtonSet& set = buttonsFor(type);
   const int defaultIndex =
       (type & kDefaultButtonMask) == kSecondButtonDefault && set.results.size() > 1 ? 1 : 0;
   const int defaultResult = set.results[static_cast<std::size_t>(defaultIndex)];
-  drawBox(latin1Text, latin1Title, iconName(type), set, defaultIndex);
+  drawBox(utf8Text, utf8Title, iconName(type), set, defaultIndex);
   std::string prompt(set.prompt);
   if (const auto at = prompt.find('%'); at != std::string::npos)
     prompt.replace(at, 1, set.labels[static_cast<std::size_t>(defaultIndex)]);

@@ -13,5 +13,8 @@ namespace cadhost::dialogs {
 // cancels. MB_YESNO: Enter is the default button (Yes); "y"/"j" (yes, ja) and "n" (no, nein).
 // When input has ended the box takes its safe answer: Cancel, or No.
 int showMessageBox(std::string_view latin1Text, std::string_view latin1Title, UINT type);
+// The same with texts in UTF-8, for the host's own boxes that name a file: a file name outside
+// Latin-1 is shown as the file system has it.
+int showMessageBoxUtf8(std::string_view utf8Text, std::string_view utf8Title, UINT type);
 
 } // namespace cadhost::dialogs

@@ -47,7 +47,10 @@ public:
         if (at - 1 >= col && at - 1 >= 0) at_(row, at - 1) = kCut;
         return;
       }
-      if (at >= 0) at_(row, at) = text[i];
+      // A control character in a text (an image's name from the file, say) takes its cell as
+      // '?': written as it is, it would drive the terminal.
+      const auto byte = static_cast<unsigned char>(text[i]);
+      if (at >= 0) at_(row, at) = byte < 0x20 || byte == 0x7F ? '?' : text[i];
     }
   }
   void box(const Rect& r, const std::string& title, const std::string& bottomNote = {}) {

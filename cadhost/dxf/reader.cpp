@@ -131,11 +131,11 @@ std::optional<std::int64_t> parseCode(std::string_view line) {
 
 } // namespace
 
-std::string quotedForMessage(std::string_view text) {
-  constexpr std::size_t kShown = 40;
+std::string withControlsEscaped(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (const char c : text.substr(0, kShown)) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
       out += "\\x";
@@ -145,8 +145,12 @@ std::string quotedForMessage(std::string_view text) {
       out += c;
     }
   }
-  if (text.size() > kShown) out += "...";
-  return out + "\"";
+  return out;
+}
+
+std::string quotedForMessage(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  return "\"" + withControlsEscaped(text.substr(0, kShown)) + (text.size() > kShown ? "...\"" : "\"");
 }
 
 TagReader::TagReader(std::string_view text) : text_(text), types_(typeTable().types) {

@@ -45,8 +45,11 @@ private:
   std::string error_;
 };
 
-// A piece of a file's text for a message: at most 40 bytes in double quotes, control characters
-// and DEL written as \xNN so that nothing from the file can drive the terminal.
+// A text from the file as the screen shows it: control characters and DEL written as \xNN so
+// that nothing from the file can drive the terminal.
+std::string withControlsEscaped(std::string_view text);
+
+// A piece of a file's text for a message: at most 40 bytes of it, escaped, in double quotes.
 std::string quotedForMessage(std::string_view text);
 
 } // namespace cadhost

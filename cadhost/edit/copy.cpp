@@ -67,7 +67,7 @@ private:
   void plan(std::uint32_t entity) {
     units_.push_back(plan_.size());
     add(entity, true, false, {});
-    const std::vector<std::uint32_t> followers = followersOf(db_, entity);
+    const std::vector<std::uint32_t> followers = db_.followers(entity);
     if (!followers.empty()) {
       const ParentFrame frame = frameOf(db_.recordTags(entity));
       for (const std::uint32_t sub : followers) add(sub, false, true, frame);

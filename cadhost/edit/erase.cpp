@@ -105,7 +105,7 @@ bool Database::erase(const EntityName& name) {
   const std::optional<std::uint32_t> standIn = takeStandIn(db, *id);
 
   std::vector<std::uint32_t> gone{*id};
-  for (const std::uint32_t sub : followersOf(db, *id)) gone.push_back(sub);
+  for (const std::uint32_t sub : db.followers(*id)) gone.push_back(sub);
   for (std::size_t k = 0, n = gone.size(); k < n; ++k)
     for (const std::uint32_t owned : ownedObjects(db, gone[k], true))
       if (std::find(gone.begin(), gone.end(), owned) == gone.end()) gone.push_back(owned);

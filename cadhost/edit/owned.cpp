@@ -61,20 +61,4 @@ std::vector<std::uint32_t> ownedObjects(const Database::Impl& db, std::uint32_t 
   return out;
 }
 
-std::vector<std::uint32_t> followersOf(const Database::Impl& db, std::uint32_t id) {
-  std::vector<std::uint32_t> out;
-  const std::string_view type = db.type(id);
-  if (type != "POLYLINE" && type != "INSERT") return out;
-  const Record& r = db.records[id];
-  const auto& body = db.sections[r.section].body;
-  for (std::uint32_t p = r.position + 1; p < body.size(); ++p) {
-    const std::string_view sub = db.type(body[p]);
-    if (db.records[body[p]].erased()) continue;
-    if (sub != "VERTEX" && sub != "ATTRIB" && sub != "SEQEND") break;
-    out.push_back(body[p]);
-    if (sub == "SEQEND") break;
-  }
-  return out;
-}
-
 } // namespace cadhost

@@ -1,6 +1,6 @@
-// What an object owns and what belongs to an entity: the objects reached from its extension
-// dictionary and, through 350/360, the entries whose owner it is; the vertices or attributes
-// that follow a POLYLINE or INSERT.
+// What an object owns: the objects reached from its extension dictionary and, through 350/360,
+// the entries whose owner it is. (The vertices or attributes that follow a POLYLINE or INSERT
+// are Database::Impl::followers.)
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,5 @@ namespace cadhost {
 // The live objects owned by a record, its extension dictionary first, each once; the record
 // itself is not among them. With hardOwned, also what its own 360 tags name (an IMAGE's reactor).
 std::vector<std::uint32_t> ownedObjects(const Database::Impl& db, std::uint32_t id, bool hardOwned);
-
-// The sub-entities that follow a POLYLINE or an INSERT: its vertices or attributes and their
-// SEQEND. They belong to it and go where it goes.
-std::vector<std::uint32_t> followersOf(const Database::Impl& db, std::uint32_t id);
 
 } // namespace cadhost

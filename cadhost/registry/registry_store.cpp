@@ -127,19 +127,6 @@ private:
   std::string error_;
 };
 
-// Writes text in place of the target: a temporary file beside it, then a rename. Empty on
-// success, else why not.
-std::string writeAtomically(const SaveTarget& target, const std::string& text) {
-  removeStaleTemporaries(target.file);
-  TemporaryFile temporary(target.file);
-  if (temporary.fd() < 0) return std::strerror(temporary.openError());
-  // A new registry file is an ordinary file; an old one keeps its owner and permissions.
-  temporary.takeOwnership(target.old);
-  if (!writeAll(temporary.fd(), text) || ::fsync(temporary.fd()) != 0) return std::strerror(errno);
-  if (!temporary.renameOverTarget()) return std::strerror(errno);
-  return {};
-}
-
 } // namespace
 
 fs::path defaultRegistryFile() {
@@ -198,7 +185,7 @@ ChangeResult changeRegistry(const std::function<bool(Registry&)>& change) {
   s.readAt = stampOf(s.file);
   Registry copy = std::move(*now.registry);
   if (!change(copy)) return ChangeResult::unchanged;
-  if (const std::string error = writeAtomically(findSaveTarget(s.file, false), writeRegedit(copy)); !error.empty()) {
+  if (const std::string error = replaceWholeFile(findSaveTarget(s.file, false), writeRegedit(copy)); !error.empty()) {
     report(s, error);
     return ChangeResult::notSaved;
   }

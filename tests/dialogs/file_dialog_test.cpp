@@ -26,6 +26,7 @@ protected:
     previous_ = fs::current_path();
     fs::current_path(folder_);
     std::ofstream(folder_ / "blatt12.tfw") << "1\n";
+    std::ofstream(folder_ / "карта.tfw") << "1\n";
     fs::create_directory(folder_ / "karten");
   }
   void TearDown() override {
@@ -61,6 +62,7 @@ TEST_F(InTempFolder, NamesChecksAndAnswers) {
       {"save into a missing folder refused, next line asked", FALSE, OFN_OVERWRITEPROMPT, "", "fehlt/neu\nneu\n", IDOK, "neu.tfw", "fehlt: folder not found"},
       {"an extension of its own stays", FALSE, OFN_OVERWRITEPROMPT, "", "bericht.txt\n", IDOK, "bericht.txt", ""},
       {"overwrite answered yes", FALSE, OFN_OVERWRITEPROMPT, "blatt12.tfw", "\nj\n", IDOK, "blatt12.tfw", "already exists"},
+      {"overwrite asked with a name outside Latin-1", FALSE, OFN_OVERWRITEPROMPT, "карта.tfw", "\nj\n", IDOK, "карта.tfw", "/карта.tfw already exists"},
       {"overwrite answered no asks again", FALSE, OFN_OVERWRITEPROMPT, "blatt12.tfw", "\nn\nanders\n", IDOK, "anders.tfw", "Do you want to replace it?"},
       {"without the prompt an existing file is taken", FALSE, 0, "blatt12.tfw", "\n", IDOK, "blatt12.tfw", ""},
       {"no name at all is asked again", FALSE, OFN_OVERWRITEPROMPT, "", "\nneu\n", IDOK, "neu.tfw", "No file name was given."},

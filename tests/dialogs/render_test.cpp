@@ -71,6 +71,11 @@ TEST(RenderRow, CaptionsRunOnAndPushOrAreCut) {
   }
 }
 
+TEST(RenderRow, AControlCharacterInATextTakesItsCellAsAQuestionMark) {
+  const std::string row = rowOf(200, {{ControlKind::staticText, "Bild sc\x1b]0;T\x07" "an.tif", 8, 120, 8}});
+  EXPECT_NE(row.find("Bild sc?]0;T?an.tif"), std::string::npos) << row;
+}
+
 TEST(RenderRow, AGroupFrameStopsACaption) {
   const Item group{ControlKind::groupBox, "Art", 4, 60, 24};
   const std::string row = rowOf(200, {{ControlKind::checkBox, "Ziel Beschriften", 8, 30, 8}}, &group);

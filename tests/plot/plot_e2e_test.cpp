@@ -4,7 +4,12 @@
 #include <tiffio.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
+
+#include <sys/stat.h>
 
 #include "tests/plot/browser.h"
 #include "tests/support/run_cadhost.h"
@@ -108,14 +113,26 @@ TEST(Plot, WritesOnlySvgFiles) {
   TempFolder folder;
   std::filesystem::copy_file(testsupport::sourceDir() / "tests/fixtures/r2018.dxf", folder / "in.dxf");
   const std::string drawing = readFile(folder / "in.dxf");
-  const auto run = runCadhost(folder.path(), {"in.dxf"}, "PLOT\nin.dxf\nPLOT\nno/such/folder/x.svg\nPLOT\nnamed\nPLOT\nUPPER.SVG\n");
+  // A plot through a symbolic link replaces what the link names, and the link stays; a FIFO is
+  // never opened (a writer would wait for a reader for ever).
+  ASSERT_EQ(::mkfifo((folder / "pipe.svg").c_str(), 0644), 0);
+  std::filesystem::create_directory(folder / "plots");
+  std::ofstream(folder / "plots/old.svg") << "old";
+  std::filesystem::create_symlink("plots/old.svg", folder / "link.svg");
+  const auto run = runCadhost(folder.path(), {"in.dxf"},
+                              "PLOT\nin.dxf\nPLOT\nno/such/folder/x.svg\nPLOT\nnamed\nPLOT\nUPPER.SVG\nPLOT\nlink.svg\nPLOT\npipe.svg\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(folder / "in.dxf"), drawing) << "the drawing was overwritten";
   EXPECT_NE(run.transcript.find("Plot written to in.dxf.svg"), std::string::npos) << run.transcript;
-  EXPECT_NE(run.transcript.find("The plot cannot be written to no/such/folder/x.svg."), std::string::npos)
+  EXPECT_NE(run.transcript.find("The plot cannot be written to no/such/folder/x.svg: "), std::string::npos)
       << run.transcript;
   EXPECT_TRUE(std::filesystem::exists(folder / "named.svg"));
   EXPECT_TRUE(std::filesystem::exists(folder / "UPPER.SVG"));
+  EXPECT_NE(run.transcript.find("The plot cannot be written to pipe.svg: it is a FIFO"), std::string::npos)
+      << run.transcript;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.svg"));
+  EXPECT_NE(readFile(folder / "plots/old.svg").find("<svg"), std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "plots"), {}), 1) << "a temporary file is left";
 }
 
 // The browser shows the attached raster inside its frame, the right way up, in either format.

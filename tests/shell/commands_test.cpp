@@ -14,6 +14,22 @@ TEST(Commands, EraseRefusesObjectsOnLockedLayers) {
   EXPECT_TRUE(contains(run.transcript, "LINE  handle 32")) << run.transcript;
 }
 
+TEST(Commands, ListShowsNoControlCharacterFromTheFile) {
+  TempFolder folder;
+  const auto [status, output] = runPython(folder, R"(import ezdxf, sys
+d = ezdxf.new("R2018")
+d.layers.add("L\x1b[31m")
+d.modelspace().add_text("A\x1b]0;title\x07B", dxfattribs={"layer": "L\x1b[31m"})
+d.saveas(sys.argv[1])
+)", {(folder / "controls.dxf").string()});
+  ASSERT_EQ(status, 0) << output;
+  const RunResult run = testsupport::runCadhost(folder.path(), {"controls.dxf"}, "list\nall\n\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(contains(run.transcript, "layer \"L\\x1B[31m\"")) << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "text \"A\\x1B]0;title\\x07B\"")) << run.transcript;
+  EXPECT_FALSE(contains(run.transcript, "\x1b")) << run.transcript;
+}
+
 TEST(Commands, LineDrawsSegmentsAndUndoTakesTheLastBack) {
   TempFolder folder;
   const RunResult run = runOnPlan(folder, "line\n0,0\n1,0\n2,2\nu\n3,3\n\nlist\nall\n\n");

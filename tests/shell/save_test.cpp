@@ -87,11 +87,11 @@ TEST(Save, WhatIsNoDrawingFileOrIsWriteProtectedIsNotReplaced) {
     bool (*make)(const fs::path&);
     const char* said;
   } cases[] = {
-      {"a FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }, "it is a FIFO, not a drawing file"},
-      {"a folder", [](const fs::path& p) { return fs::create_directory(p); }, "it is a folder, not a drawing file"},
+      {"a FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }, "it is a FIFO, not a regular file"},
+      {"a folder", [](const fs::path& p) { return fs::create_directory(p); }, "it is a folder, not a regular file"},
       // The same device as /dev/null, made in the test's own folder.
       {"a device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
-       "it is a device, not a drawing file"},
+       "it is a device, not a regular file"},
       {"a write-protected drawing",
        [](const fs::path& p) {
          fs::copy_file(fixture("plan.dxf"), p);
