@@ -57,10 +57,15 @@ std::optional<double> shortDecimal(std::string_view text) {
     scale += negativeExponent ? -exponent : exponent;
   }
   if (p != end || mantissa > kExactMantissa) return std::nullopt;
+  // Trailing zeros of the decimals ("1.0", "2.50") need no division.
+  while (scale < 0 && mantissa != 0 && mantissa % 10 == 0) {
+    mantissa /= 10;
+    ++scale;
+  }
   double value = static_cast<double>(mantissa);
-  if (mantissa != 0) {
+  if (mantissa != 0 && scale != 0) {
     if (scale > kLastExactPower || scale < -kLastExactPower) return std::nullopt;
-    value = scale >= 0 ? value * kExactPowers[scale] : value / kExactPowers[-scale];
+    value = scale > 0 ? value * kExactPowers[scale] : value / kExactPowers[-scale];
   }
   return negative ? -value : value;
 }
