@@ -24,8 +24,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The usual short decimal ("-12.5", "0.001", "1.5E+20") where its digits and its power of ten are
 // both exact doubles: then one multiplication or division rounds as a correctly rounded reading
-// of the whole text does. Nullopt for anything else, which the general reader takes.
-std::optional<double> shortDecimal(std::string_view text) {
+// of the whole text does. False for anything else, which the general reader takes. (A flag and
+// a double rather than an optional: the optional built in memory stalled every call.)
+bool shortDecimal(std::string_view text, double& result) {
   const char* p = text.data();
   const char* const end = p + text.size();
   const bool negative = *p == '-';
@@ -45,7 +46,7 @@ std::optional<double> shortDecimal(std::string_view text) {
   for (; p < end && isDigit(*p); ++p) digit(*p, false);
   if (p < end && *p == '.')
     for (++p; p < end && isDigit(*p); ++p) digit(*p, true);
-  if (!anyDigit || significant > 19) return std::nullopt;
+  if (!anyDigit || significant > 19) return false;
   if (p < end && (*p == 'e' || *p == 'E')) {
     ++p;
     const bool negativeExponent = p < end && *p == '-';
@@ -53,10 +54,10 @@ std::optional<double> shortDecimal(std::string_view text) {
     int exponent = 0;
     int exponentDigits = 0;
     for (; p < end && isDigit(*p) && exponentDigits < 4; ++p, ++exponentDigits) exponent = exponent * 10 + (*p - '0');
-    if (exponentDigits == 0) return std::nullopt;
+    if (exponentDigits == 0) return false;
     scale += negativeExponent ? -exponent : exponent;
   }
-  if (p != end || mantissa > kExactMantissa) return std::nullopt;
+  if (p != end || mantissa > kExactMantissa) return false;
   // Trailing zeros of the decimals ("1.0", "2.50") need no division.
   while (scale < 0 && mantissa != 0 && mantissa % 10 == 0) {
     mantissa /= 10;
@@ -64,10 +65,11 @@ std::optional<double> shortDecimal(std::string_view text) {
   }
   double value = static_cast<double>(mantissa);
   if (mantissa != 0 && scale != 0) {
-    if (scale > kLastExactPower || scale < -kLastExactPower) return std::nullopt;
+    if (scale > kLastExactPower || scale < -kLastExactPower) return false;
     value = scale > 0 ? value * kExactPowers[scale] : value / kExactPowers[-scale];
   }
-  return negative ? -value : value;
+  result = negative ? -value : value;
+  return true;
 }
 
 } // namespace
@@ -76,8 +78,8 @@ std::optional<double> parseReal(std::string_view text) {
   text = trimBlanks(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
-  if (const auto fast = shortDecimal(text)) return fast;
   double value = 0;
+  if (shortDecimal(text, value)) return value;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
