@@ -1,5 +1,6 @@
 #include "cadhost/api/entity_lists.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -9,7 +10,39 @@
 
 namespace cadhost {
 
+namespace {
+
+constexpr int kLastGroupCode = 1071;
+
+NodeKind groupCodeKind(int code) {
+  if (isPointCode(code) || code == 19) return NodeKind::point;
+  switch (valueTypeOf(code).value_or(ValueType::text)) {
+  case ValueType::text:
+  case ValueType::binary: return NodeKind::text;
+  case ValueType::real: return NodeKind::real;
+  case ValueType::int16:
+  case ValueType::boolean: return NodeKind::int16;
+  case ValueType::int32: return NodeKind::int32;
+  case ValueType::int64: return NodeKind::int64;
+  case ValueType::handleRef: return NodeKind::name;
+  }
+  return NodeKind::none;
+}
+
+// Every group code's kind, looked up for each node made and freed.
+struct GroupCodeKinds {
+  std::array<NodeKind, kLastGroupCode + 1> kinds{};
+  GroupCodeKinds() {
+    for (int code = 0; code <= kLastGroupCode; ++code) kinds[static_cast<std::size_t>(code)] = groupCodeKind(code);
+  }
+};
+
+const GroupCodeKinds kGroupCodeKinds;
+
+} // namespace
+
 NodeKind nodeKind(int restype) {
+  if (restype >= 0 && restype <= kLastGroupCode) return kGroupCodeKinds.kinds[static_cast<std::size_t>(restype)];
   switch (restype) {
   case RTSTR:
   case RTDXF0: return NodeKind::text;
@@ -25,18 +58,6 @@ NodeKind nodeKind(int restype) {
   default: break;
   }
   if (restype >= -5 && restype <= -1) return restype == -3 ? NodeKind::none : NodeKind::name;
-  if (restype < 0 || restype > 1071) return NodeKind::none;
-  if (isPointCode(restype) || restype == 19) return NodeKind::point;
-  switch (valueTypeOf(restype).value_or(ValueType::text)) {
-  case ValueType::text:
-  case ValueType::binary: return NodeKind::text;
-  case ValueType::real: return NodeKind::real;
-  case ValueType::int16:
-  case ValueType::boolean: return NodeKind::int16;
-  case ValueType::int32: return NodeKind::int32;
-  case ValueType::int64: return NodeKind::int64;
-  case ValueType::handleRef: return NodeKind::name;
-  }
   return NodeKind::none;
 }
 
@@ -68,12 +89,13 @@ EntityList* nodeFromField(const Field& field) {
   auto* node = static_cast<EntityList*>(std::calloc(1, sizeof(EntityList)));
   if (!node) return nullptr;
   node->restype = static_cast<short>(field.code);
-  const bool binary = valueTypeOf(field.code) == ValueType::binary;
   switch (nodeKind(field.code)) {
   case NodeKind::text:
     if (const auto* text = std::get_if<std::string>(&field.value))
       // ASCII is the same in Latin-1: no conversion for most texts.
-      node->resval.rstring = binary || isAscii(*text) ? copyText(*text) : copyText(utf8ToLatin1(*text));
+      node->resval.rstring = isAscii(*text) || valueTypeOf(field.code) == ValueType::binary
+                                 ? copyText(*text)
+                                 : copyText(utf8ToLatin1(*text));
     else
       node->resval.rstring = copyText("");
     break;
