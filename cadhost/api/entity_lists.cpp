@@ -95,7 +95,7 @@ EntityList* nodeFromField(const Field& field) {
       // ASCII is the same in Latin-1: no conversion for most texts.
       node->resval.rstring = isAscii(*text) || valueTypeOf(field.code) == ValueType::binary
                                  ? copyText(*text)
-                                 : copyText(utf8ToLatin1(*text));
+                                 : copyText(utf8ToEscapedLatin1(*text));
     else
       node->resval.rstring = copyText("");
     break;
@@ -143,7 +143,7 @@ bool fieldFromNode(const EntityList& node, Field& field, std::string* error) {
   switch (nodeKind(code)) {
   case NodeKind::text: {
     const std::string text = node.resval.rstring ? node.resval.rstring : "";
-    field.value = valueTypeOf(code) == ValueType::binary ? text : latin1ToUtf8(text);
+    field.value = valueTypeOf(code) == ValueType::binary ? text : escapedLatin1ToUtf8(text);
     return true;
   }
   case NodeKind::point:

@@ -27,6 +27,11 @@ std::string utf8ToFileText(std::string_view utf8, bool unicodeFile);
 std::string utf8ToLatin1(std::string_view utf8);
 // Windows Latin-1 into UTF-8.
 std::string latin1ToUtf8(std::string_view latin1);
+// The same pair for entity data, where a character that Latin-1 lacks is written \U+XXXX, as a
+// drawing of the Latin-1 code page holds it: a name such as "скан.tif" reaches a module whole
+// and comes back unchanged.
+std::string utf8ToEscapedLatin1(std::string_view utf8);
+std::string escapedLatin1ToUtf8(std::string_view latin1);
 // True when the bytes are well-formed UTF-8 (plain ASCII is).
 bool isUtf8(std::string_view text);
 // The bytes as UTF-8: kept when they already are, else read as Windows Latin-1.

@@ -43,13 +43,15 @@ TEST(CodePage, FileTextIntoUtf8AndBack) {
 TEST(EntityText, ModuleSeesLatin1AndUnchangedTextKeepsItsBytes) {
   struct Case {
     const char* fixture;
-    const char* latin1;     // what acdbEntGet hands out
+    const char* latin1;     // what acdbEntGet hands out: Latin-1, other characters as \U+XXXX
     const char* newLatin1;  // what the module writes
     std::string newInFile;  // how the file then holds it
   };
   const Case cases[] = {
-      {"r2004.dxf", "Gr\xFC\xDF" "e \x80 ??", "H\xF6he \xB2", "H\xF6he \xB2"},
-      {"r2018.dxf", "Stra\xDF" "e ? ?", "H\xF6he \xB2", "H\xC3\xB6he \xC2\xB2"},
+      {"r2004.dxf", "Gr\xFC\xDF" "e \x80 \\U+03A9\\U+2248", "H\xF6he \xB2", "H\xF6he \xB2"},
+      {"r2018.dxf", "Stra\xDF" "e \\U+03A9 \\U+6771", "H\xF6he \xB2", "H\xC3\xB6he \xC2\xB2"},
+      // What the module hands back as \U+XXXX is the character itself again.
+      {"r2018.dxf", "Stra\xDF" "e \\U+03A9 \\U+6771", "\\U+0441\\U+043A\\U+0430\\U+043D.tif", "скан.tif"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
