@@ -41,6 +41,20 @@ constexpr DwgVersion kDwgVersions[] = {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The first line is a group code: spaces, digits, spaces, a line end. Such a file is judged by the
+// reader alone, whatever bytes its values hold: a guess from the share of control characters would
+// refuse a drawing once an edit had copied enough of them (a drawing saved that no longer opens).
+bool startsWithGroupCode(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  std::size_t i = 0;
+  while (i < head.size() && head[i] == ' ') ++i;
+  const std::size_t digits = i;
+  while (i < head.size() && isDigit(head[i])) ++i;
+  if (i == digits) return false;
+  while (i < head.size() && head[i] == ' ') ++i;
+  return i < head.size() && (head[i] == '\n' || head[i] == '\r');
+}
+
 } // namespace
 
 FileGuess guessFileKind(std::string_view head) {
@@ -55,7 +69,8 @@ FileGuess guessFileKind(std::string_view head) {
   }
   for (const Signature& s : kSignatures)
     if (head.starts_with(s.start)) return {FileKind::other, s.what};
-  // DXF text holds no NUL byte and few other control characters.
+  if (startsWithGroupCode(head)) return {FileKind::textDxf, {}};
+  // Anything else that holds a NUL byte or many other control characters is no DXF text.
   const std::string_view sample = head.substr(0, 4096);
   std::size_t controls = 0;
   for (const char c : sample) {

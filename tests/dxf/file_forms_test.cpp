@@ -253,6 +253,25 @@ TEST(FileKinds, OtherFilesSayWhatTheyAre) {
   }
 }
 
+// A drawing whose texts hold control characters is DXF text however many copies an edit adds: the
+// saved file opens again.
+TEST(FileKinds, DrawingWithControlCharactersOpensAgainAfterCopies) {
+  const std::string text = "999\n" + std::string(400, '-') +
+                           "\n0\nSECTION\n2\nENTITIES\n0\nTEXT\n5\n20\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" +
+                           std::string(20, '\x1a') + "\n0\nENDSEC\n0\nEOF\n";
+  const auto folder = scratchFolder();
+  writeBytes(folder / "plan.dxf", text);
+  auto loaded = Database::load(folder / "plan.dxf");
+  ASSERT_TRUE(loaded.drawing) << loaded.error;
+  const auto original = firstOfType(*loaded.drawing, "TEXT");
+  ASSERT_TRUE(original);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(loaded.drawing->copy(*original));
+  ASSERT_EQ(loaded.drawing->save(folder / "plan.dxf"), "");
+  const auto again = Database::load(folder / "plan.dxf");
+  ASSERT_TRUE(again.drawing) << again.error;
+  EXPECT_EQ(again.drawing->entities().size(), 5u);
+}
+
 // Nothing of a crafted file reaches the terminal as a control character.
 TEST(FileKinds, ControlCharactersOfTheFileAreEscapedInMessages) {
   const std::string title = "\x1b]0;OWNED\x07\x1b[2J"; // a new window title, then a cleared screen
