@@ -123,8 +123,8 @@ EntityList* acdbEntGet(const ads_name entity) {
   } else {
     return nullptr;
   }
-  chain.add(nodeFromField(Field{0, std::string(db->type(name))}));
-  for (const Field& field : db->fields(name)) chain.add(nodeFromField(field));
+  chain.add(nodeFromField(FieldView{0, db->type(name)}));
+  db->visitFields(name, [&](const FieldView& field) { chain.add(nodeFromField(field)); });
   return chain.release();
 }
 

@@ -85,13 +85,13 @@ bool fail(std::string* error, std::string text) {
 
 } // namespace
 
-EntityList* nodeFromField(const Field& field) {
+EntityList* nodeFromField(const FieldView& field) {
   auto* node = static_cast<EntityList*>(std::calloc(1, sizeof(EntityList)));
   if (!node) return nullptr;
   node->restype = static_cast<short>(field.code);
   switch (nodeKind(field.code)) {
   case NodeKind::text:
-    if (const auto* text = std::get_if<std::string>(&field.value))
+    if (const auto* text = std::get_if<std::string_view>(&field.value))
       // ASCII is the same in Latin-1: no conversion for most texts.
       node->resval.rstring = isAscii(*text) || valueTypeOf(field.code) == ValueType::binary
                                  ? copyText(*text)
@@ -134,6 +134,8 @@ EntityList* nodeFromField(const Field& field) {
   }
   return node;
 }
+
+EntityList* nodeFromField(const Field& field) { return nodeFromField(viewOf(field)); }
 
 bool fieldFromNode(const EntityList& node, Field& field, std::string* error) {
   const int code = node.restype;

@@ -15,6 +15,7 @@ NodeKind nodeKind(int restype);
 
 // A new node for a field (malloc'd, as acutRelRb frees it).
 EntityList* nodeFromField(const Field& field);
+EntityList* nodeFromField(const FieldView& field);
 // The field a node stands for; false for a node whose type is no group code.
 bool fieldFromNode(const EntityList& node, Field& field, std::string* error);
 // Same type and value as the module sees them.

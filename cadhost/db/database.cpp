@@ -4,6 +4,7 @@
 
 #include "cadhost/db/database_impl.h"
 #include "cadhost/db/fields.h"
+#include "cadhost/db/tag_folding.h"
 #include "cadhost/dxf/code_page.h"
 #include "cadhost/dxf/numbers.h"
 #include "cadhost/dxf/writer.h"
@@ -174,13 +175,24 @@ void Database::Impl::indexHandle(std::uint32_t id) {
 std::string Database::Impl::fileText(std::string_view text) const {
   return codePage && !unicode ? codePage->fromUtf8(text) : utf8ToFileText(text, unicode);
 }
+namespace {
+
+// Plain ASCII without \U+ escapes reads the same in every encoding; most values are such.
+bool plainText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; });
+}
+
+} // namespace
+
 std::string Database::Impl::utf8(std::string_view text) const {
-  // Plain ASCII without \U+ escapes reads the same in every encoding; most values are such.
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x80 && c != '\\';
-  });
-  if (plain) return std::string(text);
+  if (plainText(text)) return std::string(text);
   return codePage && !unicode ? codePage->toUtf8(text) : fileTextToUtf8(text, unicode);
+}
+std::string_view Database::Impl::utf8View(std::string_view text, std::string& buffer) const {
+  if (plainText(text)) return text;
+  buffer = codePage && !unicode ? codePage->toUtf8(text) : fileTextToUtf8(text, unicode);
+  return buffer;
 }
 
 Database::Database() : impl_(std::make_unique<Impl>()) {}
@@ -230,6 +242,17 @@ std::vector<Field> Database::fields(const EntityName& name) const {
   out.reserve(spans.size());
   for (const FieldSpan& span : spans) out.push_back(decodeField(*impl_, t, span));
   return out;
+}
+
+void Database::visitFieldsWith(const EntityName& name, void (*visit)(void*, const FieldView&),
+                               void* context) const {
+  const std::span<const Tag> t = tags(name);
+  std::string buffer;
+  foldedFields(t, [&](int code, std::size_t first, std::size_t count) {
+    const FieldSpan span{code, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count)};
+    visit(context, decodeFieldView(*impl_, t, span, buffer));
+    return true;
+  });
 }
 
 std::optional<FieldValue> Database::field(const EntityName& name, int code) const {

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -67,6 +68,38 @@ struct Field {
   FieldValue value;
   bool hasZ = true; // for points: false where the file gave x and y only
 };
+
+// A decoded value as a visitor of the fields sees it: a text is a view, into the tag itself where
+// the file's text reads the same in UTF-8 (most do), else into a buffer that lives for the visit.
+using FieldValueView = std::variant<std::string_view, double, std::int64_t, Vector3, EntityName, UnresolvedHandle>;
+
+struct FieldView {
+  int code = 0;
+  FieldValueView value;
+  bool hasZ = true;
+};
+
+// A value of one of the two variants as the other: a text owned or viewed, the rest as it is.
+template <typename To, typename From>
+To convertedValue(const From& value) {
+  return std::visit(
+      [](const auto& v) -> To {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string_view>)
+          return To(std::in_place_type<std::string>, v);
+        else if constexpr (std::is_same_v<T, std::string>)
+          return To(std::in_place_type<std::string_view>, v);
+        else
+          return To(v);
+      },
+      value);
+}
+inline FieldView viewOf(const Field& field) {
+  return {field.code, convertedValue<FieldValueView>(field.value), field.hasZ};
+}
+inline Field fieldOf(const FieldView& view) {
+  return {view.code, convertedValue<FieldValue>(view.value), view.hasZ};
+}
 
 struct Extents {
   Vector3 min, max;
@@ -129,6 +162,14 @@ public:
   std::span<const Tag> tags(const EntityName& name) const;
   // The same, decoded (what acdbEntGet hands out, but with UTF-8 texts).
   std::vector<Field> fields(const EntityName& name) const;
+  // The same fields handed one by one to visit(const FieldView&), without building the list.
+  template <typename Visit>
+  void visitFields(const EntityName& name, Visit&& visit) const {
+    visitFieldsWith(
+        name,
+        [](void* context, const FieldView& field) { (*static_cast<std::remove_reference_t<Visit>*>(context))(field); },
+        &visit);
+  }
   // First decoded field with this code.
   std::optional<FieldValue> field(const EntityName& name, int code) const;
 
@@ -231,6 +272,7 @@ public:
 
 private:
   Database();
+  void visitFieldsWith(const EntityName& name, void (*visit)(void*, const FieldView&), void* context) const;
   std::unique_ptr<Impl> impl_;
   friend struct DatabaseAccess;
 };

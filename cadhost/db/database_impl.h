@@ -129,6 +129,8 @@ struct Database::Impl {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> handSeedRange() const; // as variableRange
   std::string fileText(std::string_view utf8) const; // UTF-8 into the file's encoding
   std::string utf8(std::string_view fileText) const;
+  // The same as a view: the text itself where it reads the same in UTF-8, else buffer filled.
+  std::string_view utf8View(std::string_view fileText, std::string& buffer) const;
 };
 
 bool equalsNoCase(std::string_view a, std::string_view b);

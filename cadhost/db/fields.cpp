@@ -34,8 +34,9 @@ std::vector<FieldSpan> foldTags(std::span<const Tag> tags) {
   return spans;
 }
 
-Field decodeField(const Database::Impl& db, std::span<const Tag> tags, const FieldSpan& span) {
-  Field field;
+FieldView decodeFieldView(const Database::Impl& db, std::span<const Tag> tags, const FieldSpan& span,
+                          std::string& buffer) {
+  FieldView field;
   field.code = span.code;
   const Tag& tag = tags[span.first];
   if (span.count > 1) {
@@ -48,8 +49,8 @@ Field decodeField(const Database::Impl& db, std::span<const Tag> tags, const Fie
     return field;
   }
   switch (valueTypeOf(span.code).value_or(ValueType::text)) {
-  case ValueType::text: field.value = db.utf8(tag.value()); break;
-  case ValueType::binary: field.value = std::string(tag.value()); break;
+  case ValueType::text: field.value = db.utf8View(tag.value(), buffer); break;
+  case ValueType::binary: field.value = tag.value(); break;
   case ValueType::real: field.value = parseReal(tag.value()).value_or(0); break;
   case ValueType::int16:
   case ValueType::int32:
@@ -68,6 +69,11 @@ Field decodeField(const Database::Impl& db, std::span<const Tag> tags, const Fie
   }
   }
   return field;
+}
+
+Field decodeField(const Database::Impl& db, std::span<const Tag> tags, const FieldSpan& span) {
+  std::string buffer;
+  return fieldOf(decodeFieldView(db, tags, span, buffer));
 }
 
 bool sameValue(const FieldValue& a, const FieldValue& b) { return a == b; }

@@ -18,6 +18,9 @@ struct FieldSpan {
 
 std::vector<FieldSpan> foldTags(std::span<const Tag> tags);
 Field decodeField(const Database::Impl& db, std::span<const Tag> tags, const FieldSpan& span);
+// The same as a view: a text views the tag, or buffer where it had to be converted.
+FieldView decodeFieldView(const Database::Impl& db, std::span<const Tag> tags, const FieldSpan& span,
+                          std::string& buffer);
 bool sameValue(const FieldValue& a, const FieldValue& b);
 // Appends the tags of a field; false (and nothing appended) if the value does not fit the code.
 bool encodeField(Database::Impl& db, const Field& field, std::vector<Tag>& out, std::string* error);
