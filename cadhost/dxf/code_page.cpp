@@ -160,32 +160,9 @@ std::string latin1ToUtf8(std::string_view latin1) {
   return out;
 }
 
-std::string utf8ToEscapedLatin1(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t c = nextUtf8(utf8, i);
-    const int byte = toCp1252(c);
-    if (byte >= 0) out += static_cast<char>(byte);
-    else appendUnicodeEscape(out, c);
-  }
-  return out;
-}
-
-std::string escapedLatin1ToUtf8(std::string_view latin1) {
-  std::string out;
-  out.reserve(latin1.size());
-  for (std::size_t i = 0; i < latin1.size(); ++i) {
-    char32_t c = 0;
-    if (unicodeEscapeAt(latin1, i, c)) {
-      appendUtf8(out, c);
-      i += 6;
-      continue;
-    }
-    appendUtf8(out, fromCp1252(static_cast<unsigned char>(latin1[i])));
-  }
-  return out;
-}
+// Entity data is held as a Latin-1 drawing's file holds its strings.
+std::string utf8ToEscapedLatin1(std::string_view utf8) { return utf8ToFileText(utf8, false); }
+std::string escapedLatin1ToUtf8(std::string_view latin1) { return fileTextToUtf8(latin1, false); }
 
 bool isUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
