@@ -30,7 +30,7 @@ std::string drawingFolder() {
   EntityList value{};
   if (acedGetVar("DWGPREFIX", &value) != RTNORM || value.restype != RTSTR || value.resval.rstring == nullptr)
     return "";
-  const std::string folder = fileNameFromLatin1(value.resval.rstring);
+  const std::string folder = fileNameFromLatin1(value.resval.rstring, true);
   acad_free(value.resval.rstring); // the host's text, ours until acad_free
   return folder;
 }

@@ -27,7 +27,9 @@ int acedGetVar(const char* name, EntityList* result) {
     break;
   default: {
     // The caller's until acad_free.
-    const std::string text = utf8ToLatin1(value.text);
+    // Characters that Latin-1 lacks go as \U+XXXX, as in entity data: a drawing folder named
+    // "карты" reaches the module whole.
+    const std::string text = utf8ToEscapedLatin1(value.text);
     char* copy = static_cast<char*>(std::malloc(text.size() + 1));
     if (!copy) return RTERROR;
     std::memcpy(copy, text.c_str(), text.size() + 1);
@@ -64,7 +66,7 @@ int acedSetVar(const char* name, const EntityList* value) {
     break;
   default:
     if (value->restype != RTSTR || !value->resval.rstring) return RTERROR;
-    v.text = latin1ToUtf8(value->resval.rstring);
+    v.text = escapedLatin1ToUtf8(value->resval.rstring);
   }
   return variable->write(v) ? RTNORM : RTERROR;
 }

@@ -106,6 +106,21 @@ TEST(FileActions, ANameOutsideLatin1IsProposedAsTheFileSystemHasIt) {
   EXPECT_TRUE(std::filesystem::exists(session.path("Łódź.tfw")));
 }
 
+// A drawing in a folder outside Latin-1, its raster not there: the proposal stands in that folder,
+// named after the raster.
+TEST(FileActions, ADrawingFolderOutsideLatin1HoldsTheProposal) {
+  Session session("names.dxf");
+  const std::filesystem::path folder = session.path("карты");
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(session.path("names.dxf"), folder / "names.dxf");
+  const auto run = testsupport::runCadhost(session.path("."), {(folder / "names.dxf").string(), "--load", testsupport::tarvelinArx()},
+                                           "tarv\nclick 1011\n#3E\nclick 1014\n\n{esc}\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.transcript.find("Proposed name: " + (folder / "Łódź.tfw").string() + "\n"), std::string::npos)
+      << run.transcript;
+  EXPECT_TRUE(std::filesystem::exists(folder / "Łódź.tfw"));
+}
+
 TEST(FileActions, HelpOpensTheCompiledHelpBesideTheModuleAndTheLogoTheMakersPage) {
   Session session("fit.dxf");
   const auto run = session.run("tarv\nclick 1001\nclick 1002\n{esc}\n");
