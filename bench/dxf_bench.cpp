@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -111,7 +112,14 @@ const std::filesystem::path& drawingFile(long entities) {
   std::snprintf(seedText, sizeof seedText, "%lX", handle);
   text.replace(seed, text.find('\n', seed) - seed, seedText);
   const auto path = folder() / ("mixed_" + std::to_string(entities) + ".dxf");
-  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  // A scratch drawing for the benchmark alone; a short write would measure a broken file.
+  std::ofstream out(path, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
+    std::exit(1);
+  }
   return made.emplace(entities, path).first->second;
 }
 
