@@ -10,6 +10,7 @@ void Database::Impl::compact() {
   const std::string_view file = buffer.view();
   const auto inBuffer = [&](const char* p) { return p != nullptr && p >= file.data() && p <= file.data() + file.size(); };
   std::deque<std::string> kept;
+  std::deque<TagSpill> keptSpills;
   std::size_t live = 0;
   for (const Record& r : records)
     if (!r.erased()) live += r.count;
@@ -23,20 +24,41 @@ void Database::Impl::compact() {
     }
     const auto first = static_cast<std::uint32_t>(pool.size());
     for (std::uint32_t i = 0; i < r.count; ++i) {
-      Tag t = tags[r.first + i];
-      if (!inBuffer(t.valueData)) {
-        // A text tag finds its code text just before its value: keep the two together.
-        const std::size_t before =
-            (t.lineEnds & Tag::kCodeByNumber) ? 0 : t.codeSize + ((t.lineEnds & Tag::kCodeCrLf) ? 2 : 1);
-        kept.emplace_back(t.valueData - before, before + t.valueSize);
-        t.valueData = kept.back().data() + before;
+      const Tag t = tags[r.first + i];
+      const std::string_view value = t.value();
+      const unsigned lineEnds = t.lineEnds;
+      if (inBuffer(value.data()) && !t.spilled) {
+        pool.push_back(t);
+        continue;
       }
-      pool.push_back(t);
+      TagSpill place{value.data(), static_cast<std::uint32_t>(value.size()), 0};
+      if (inBuffer(value.data())) {
+        // Spilled in the file: the place stays where it was.
+        place.codeSize = static_cast<std::uint8_t>((lineEnds & Tag::kCodeByNumber) ? 0 : t.codeText().size());
+      } else {
+        // Storage is rebuilt here: the value goes there, after its code's text where the code
+        // has no usual text to be written as.
+        const std::string_view code = (lineEnds & Tag::kCodeByNumber) ? std::string_view{} : t.codeText();
+        const std::size_t before = code.empty() ? 0 : code.size() + ((lineEnds & Tag::kCodeCrLf) ? 2 : 1);
+        std::string text(code);
+        if (before > 0) text += (lineEnds & Tag::kCodeCrLf) ? "\r\n" : "\n";
+        text += value;
+        kept.push_back(std::move(text));
+        place.valueData = kept.back().data() + before;
+        place.codeSize = static_cast<std::uint8_t>(code.size());
+        if (before == 0 && Tag::fitsInPlace(value)) {
+          pool.push_back(Tag::inPlace(static_cast<int>(t.code), place.valueData, lineEnds));
+          continue;
+        }
+      }
+      keptSpills.push_back(place);
+      pool.push_back(Tag::spilledTo(static_cast<int>(t.code), &keptSpills.back(), lineEnds));
     }
     r.first = first;
   }
   tags.swap(pool);
   strings.swap(kept);
+  spills.swap(keptSpills);
   for (Section& section : sections) {
     std::vector<std::uint32_t> body;
     body.reserve(section.body.size());

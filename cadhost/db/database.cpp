@@ -78,21 +78,12 @@ std::string_view Database::Impl::store(std::string text) {
 }
 
 Tag Database::Impl::makeTag(int code, std::string_view valueInFile) {
-  // The code's text goes just before the value, as in a file: the tag finds it there.
-  const bool pair = crLf && format == FileFormat::text;
-  std::string text = formatGroupCode(code);
-  const std::size_t codeSize = text.size();
-  text += pair ? "\r\n" : "\n";
-  const std::size_t valueAt = text.size();
-  text += valueInFile;
-  const std::string_view stored = store(std::move(text));
-  Tag tag;
-  tag.codeSize = static_cast<std::uint8_t>(codeSize);
-  tag.valueData = stored.data() + valueAt;
-  tag.valueSize = static_cast<std::uint32_t>(valueInFile.size());
-  tag.code = static_cast<std::int16_t>(code);
-  tag.lineEnds = pair ? Tag::kCodeCrLf | Tag::kValueCrLf : 0;
-  return tag;
+  // The code goes out as its usual text; CR LF pairs in a file that has them.
+  const unsigned lineEnds = Tag::kCodeByNumber | (crLf && format == FileFormat::text ? Tag::kCodeCrLf | Tag::kValueCrLf : 0u);
+  const std::string_view stored = store(std::string(valueInFile));
+  if (Tag::fitsInPlace(stored)) return Tag::inPlace(code, stored.data(), lineEnds);
+  spills.push_back({stored.data(), static_cast<std::uint32_t>(stored.size()), 0});
+  return Tag::spilledTo(code, &spills.back(), lineEnds);
 }
 
 void Database::Impl::replaceTags(std::uint32_t id, std::span<const Tag> newTags) {

@@ -52,6 +52,7 @@ SectionKind sectionKind(std::string_view upperName);
 struct Database::Impl {
   FileBytes buffer;                // the file as read; tags point into it
   std::deque<std::string> strings; // texts of values written since, and of a binary file's numbers
+  std::deque<TagSpill> spills;     // where the tags that are not held in place have their values
   std::vector<Tag> tags;
   std::vector<Record> records;
   std::vector<Section> sections;

@@ -96,7 +96,7 @@ bool Database::Impl::setVariableTags(std::string_view name, std::span<const Fiel
     if (newValues.size() == oldValues.size()) {
       Tag* at = tags.data() + records[*header].first + range->first;
       for (std::size_t i = 0; i < newValues.size(); ++i) {
-        if (newValues[i].valueData == at[i].valueData && newValues[i].valueSize == at[i].valueSize) continue;
+        if (newValues[i].sameAs(at[i])) continue;
         at[i] = newValues[i];
         changed();
       }
@@ -118,7 +118,7 @@ bool Database::Impl::setVariableTags(std::string_view name, std::span<const Fiel
   const auto unchanged = [&] {
     if (updated.size() != old.size()) return false;
     for (std::size_t i = 0; i < old.size(); ++i)
-      if (updated[i].valueData != old[i].valueData || updated[i].valueSize != old[i].valueSize) return false;
+      if (!updated[i].sameAs(old[i])) return false;
     return true;
   };
   if (!unchanged()) replaceTags(*header, updated);

@@ -81,7 +81,7 @@ public:
     if (guess.kind == FileKind::binaryDxf) {
       binary_ = true;
       db_.prefix = text.substr(0, kBinaryDxfSentinel.size());
-      BinaryTagReader reader(text, db_.strings);
+      BinaryTagReader reader(text, db_.strings, db_.spills);
       db_.format = reader.oneByteCodes() ? FileFormat::binaryOneByteCodes : FileFormat::binary;
       // A tag takes three bytes at least.
       return read(reader, text, text.size() / 3 + 1);
@@ -90,7 +90,7 @@ public:
       db_.prefix = text.substr(0, 3);
       text.remove_prefix(3);
     }
-    TagReader reader(text);
+    TagReader reader(text, db_.spills);
     db_.crLf = reader.crLf();
     if (reader.crOnly()) {
       db_.format = FileFormat::textCrOnly;

@@ -1,5 +1,6 @@
 #include "cadhost/dxf/binary_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -30,8 +31,8 @@ template <typename T> T little(const char* at) {
 
 } // namespace
 
-BinaryTagReader::BinaryTagReader(std::string_view file, std::deque<std::string>& storage)
-    : file_(file), storage_(storage) {
+BinaryTagReader::BinaryTagReader(std::string_view file, std::deque<std::string>& storage, std::deque<TagSpill>& spills)
+    : file_(file), storage_(storage), spills_(spills) {
   // The first tag is 0 SECTION: a zero byte followed by the text means one-byte codes.
   oneByteCodes_ = file.size() > position_ + 1 && file[position_] == 0 && file[position_ + 1] != 0;
 }
@@ -44,13 +45,14 @@ bool BinaryTagReader::take(std::size_t bytes, const char*& at) {
 }
 
 char* BinaryTagReader::room(std::size_t bytes) {
-  if (storage_.empty() || storage_.back().capacity() - storage_.back().size() < bytes) {
+  // A NUL after every value ends it for its tag.
+  if (storage_.empty() || storage_.back().capacity() - storage_.back().size() < bytes + 1) {
     storage_.emplace_back();
-    storage_.back().reserve(kChunk);
+    storage_.back().reserve(std::max(kChunk, bytes + 1));
   }
   std::string& chunk = storage_.back();
   const std::size_t at = chunk.size();
-  chunk.resize(at + bytes);
+  chunk.resize(at + bytes + 1);
   return chunk.data() + at;
 }
 
@@ -148,11 +150,14 @@ bool BinaryTagReader::next(Tag& tag) {
     std::memcpy(out, text, length);
     value = std::string_view(out, length);
   }
-  tag.codeSize = static_cast<std::uint8_t>(groupCodeText(code).size());
-  tag.valueData = value.data();
-  tag.valueSize = static_cast<std::uint32_t>(value.size());
-  tag.code = static_cast<std::int16_t>(code);
-  tag.lineEnds = Tag::kCodeByNumber;
+  // Numbers and chunks are stored with a NUL after them, texts of the file have theirs: a tag
+  // finds the end of its value, unless the value holds a line end itself.
+  if (Tag::fitsInPlace(value)) {
+    tag = Tag::inPlace(code, value.data(), Tag::kCodeByNumber);
+  } else {
+    spills_.push_back({value.data(), static_cast<std::uint32_t>(value.size()), 0});
+    tag = Tag::spilledTo(code, &spills_.back(), Tag::kCodeByNumber);
+  }
   return true;
 }
 

@@ -18,8 +18,8 @@ inline constexpr std::string_view kBinaryDxfSentinel{"AutoCAD Binary DXF\r\n\x1a
 
 class BinaryTagReader {
 public:
-  // file is the whole file, its sentinel first; it and storage must outlive the tags given.
-  BinaryTagReader(std::string_view file, std::deque<std::string>& storage);
+  // file is the whole file, its sentinel first; it, storage and spills must outlive the tags given.
+  BinaryTagReader(std::string_view file, std::deque<std::string>& storage, std::deque<TagSpill>& spills);
 
   bool next(Tag& tag);
 
@@ -38,6 +38,7 @@ private:
 
   std::string_view file_;
   std::deque<std::string>& storage_;
+  std::deque<TagSpill>& spills_;
   std::size_t position_ = kBinaryDxfSentinel.size();
   std::size_t tagStart_ = position_;
   bool oneByteCodes_ = false;

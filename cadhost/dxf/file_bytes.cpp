@@ -32,7 +32,10 @@ FileBytes FileBytes::read(const std::filesystem::path& file, std::string& error)
     return bytes;
   }
   const auto size = static_cast<std::size_t>(info.st_size);
-  auto data = std::make_unique_for_overwrite<char[]>(size == 0 ? 1 : size);
+  // A NUL after the last byte, as a string has one: nothing that looks for the end of a value
+  // can run past the file.
+  auto data = std::make_unique_for_overwrite<char[]>(size + 1);
+  data[size] = '\0';
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::read(fd, data.get() + done, size - done);

@@ -153,7 +153,8 @@ std::string quotedForMessage(std::string_view text) {
   return "\"" + withControlsEscaped(text.substr(0, kShown)) + (text.size() > kShown ? "...\"" : "\"");
 }
 
-TagReader::TagReader(std::string_view text) : text_(text), types_(typeTable().types) {
+TagReader::TagReader(std::string_view text, std::deque<TagSpill>& spills)
+    : text_(text), types_(typeTable().types), spills_(spills) {
   const char* newline = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
   crLf_ = newline != nullptr && newline > text.data() && newline[-1] == '\r';
   // A file whose first line ends with a CR alone has CR line ends throughout.
@@ -190,28 +191,33 @@ bool TagReader::next(Tag& tag) {
   while (p < end && p - digits < 4 && static_cast<unsigned>(*p - '0') < 10) number = number * 10 + (*p++ - '0');
   if (p != digits && p < end && number <= kMaxGroupCode && p - codeStart <= 255) {
     bool codeCrLf = false;
-    const char* codeEnd = p;
     if (*p == '\r' && separator_ == '\n' && p + 1 < end && p[1] == '\n') {
       codeCrLf = true;
       ++p;
     }
-    if (*p == separator_) {
+    // In place, the code's text is found again by stepping back from its line end, which needs
+    // the end of the line before it; the first line of the text has none and takes the long way.
+    if (*p == separator_ && codeStart != text_.data()) {
       const char* value = p + 1;
-      const auto* newline = static_cast<const char*>(std::memchr(value, separator_, static_cast<std::size_t>(end - value)));
+      const char* stop = value;
+      while (stop < end && !Tag::endsValue(*stop)) ++stop;
+      // The value must end at this line's end (CR LF, or the separator) for the tag to find its
+      // end again; a CR inside the line or a NUL byte takes the long way.
+      const char* newline = nullptr;
+      bool valueCrLf = false;
+      if (stop < end && *stop == separator_) {
+        newline = stop;
+      } else if (stop + 1 < end && *stop == '\r' && separator_ == '\n' && stop[1] == '\n') {
+        newline = stop + 1;
+        valueCrLf = true;
+      }
       if (newline != nullptr) {
-        const char* valueEnd = newline;
-        const bool valueCrLf = separator_ == '\n' && valueEnd > value && valueEnd[-1] == '\r';
-        if (valueCrLf) --valueEnd;
-        const std::string_view valueText(value, static_cast<std::size_t>(valueEnd - value));
+        const std::string_view valueText(value, static_cast<std::size_t>(stop - value));
         if (valueText.size() <= kMaxLine && valueFits(types_[number], valueText)) {
           line_ = nextLine_;
           nextLine_ += 2;
           position_ = static_cast<std::size_t>(newline + 1 - text_.data());
-          tag.codeSize = static_cast<std::uint8_t>(codeEnd - codeStart);
-          tag.valueData = value;
-          tag.valueSize = static_cast<std::uint32_t>(valueText.size());
-          tag.code = static_cast<std::int16_t>(number);
-          tag.lineEnds = static_cast<std::uint8_t>((codeCrLf ? Tag::kCodeCrLf : 0) | (valueCrLf ? Tag::kValueCrLf : 0));
+          tag = Tag::inPlace(number, value, (codeCrLf ? Tag::kCodeCrLf : 0u) | (valueCrLf ? Tag::kValueCrLf : 0u));
           return true;
         }
       }
@@ -257,12 +263,10 @@ bool TagReader::next(Tag& tag) {
       return false;
     }
   }
-  tag.codeSize = static_cast<std::uint8_t>(codeLine.size());
-  tag.valueData = value.data();
-  tag.valueSize = static_cast<std::uint32_t>(value.size());
-  tag.code = static_cast<std::int16_t>(*code);
-  tag.lineEnds = static_cast<std::uint8_t>((codeCrLf ? Tag::kCodeCrLf : 0) | (valueCrLf ? Tag::kValueCrLf : 0) |
-                                           (valueEnd ? 0 : Tag::kValueNoLineEnd));
+  spills_.push_back({value.data(), static_cast<std::uint32_t>(value.size()), static_cast<std::uint8_t>(codeLine.size())});
+  tag = Tag::spilledTo(static_cast<int>(*code), &spills_.back(),
+                       (codeCrLf ? Tag::kCodeCrLf : 0u) | (valueCrLf ? Tag::kValueCrLf : 0u) |
+                           (valueEnd ? 0u : Tag::kValueNoLineEnd));
   return true;
 }
 

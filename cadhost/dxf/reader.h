@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,9 @@ namespace cadhost {
 
 class TagReader {
 public:
-  // The text must outlive the reader and the tags it gives.
-  explicit TagReader(std::string_view text);
+  // The text must outlive the reader and the tags it gives; so must spills, where the tags that
+  // cannot be held in place keep their value's place.
+  TagReader(std::string_view text, std::deque<TagSpill>& spills);
 
   // The next tag. False at the end of the text (error() empty) or on a malformed tag (error()
   // says what was wrong, line() where).
@@ -42,6 +44,7 @@ private:
   std::uint64_t nameAsHandleLine_ = 0;
   bool crLf_ = false;
   char separator_ = '\n';
+  std::deque<TagSpill>& spills_;
   std::string error_;
 };
 

@@ -13,7 +13,7 @@ namespace cadhost {
 void appendTag(std::string& out, const Tag& tag) {
   out.append(tag.codeText());
   out.append((tag.lineEnds & Tag::kCodeCrLf) ? "\r\n" : "\n");
-  out.append(tag.valueData, tag.valueSize);
+  out.append(tag.value());
   if ((tag.lineEnds & Tag::kValueNoLineEnd) == 0) out.append((tag.lineEnds & Tag::kValueCrLf) ? "\r\n" : "\n");
 }
 
@@ -92,7 +92,8 @@ void appendTextRuns(std::string& out, std::span<const Tag> tags, std::string_vie
   for (const Tag& tag : tags) {
     const char* start = tag.codeText().data();
     const std::size_t lineEnd = (tag.lineEnds & Tag::kValueNoLineEnd) ? 0 : (tag.lineEnds & Tag::kValueCrLf) ? 2 : 1;
-    const char* end = tag.valueData + tag.valueSize + lineEnd;
+    const std::string_view value = tag.value();
+    const char* end = value.data() + value.size() + lineEnd;
     const bool inFile = start >= file.data() && end <= fileEnd;
     if (inFile && start == runEnd) {
       runEnd = end;
@@ -121,7 +122,7 @@ void appendTags(std::string& out, std::span<const Tag> tags, FileFormat format, 
     for (const Tag& tag : tags) {
       out.append(tag.codeText());
       out += '\r';
-      out.append(tag.valueData, tag.valueSize);
+      out.append(tag.value());
       if ((tag.lineEnds & Tag::kValueNoLineEnd) == 0) out += '\r';
     }
     break;

@@ -43,7 +43,7 @@ bool Database::modify(const EntityName& name, std::span<const Field> fields, std
   if (!rewriteFields(*impl_, old.subspan(1), list, updated, error)) return false;
   bool same = updated.size() == old.size();
   for (std::size_t i = 0; same && i < old.size(); ++i)
-    same = updated[i].valueData == old[i].valueData && updated[i].valueSize == old[i].valueSize;
+    same = updated[i].sameAs(old[i]);
   if (!same) {
     impl_->replaceTags(*id, updated);
     relinkFar(*impl_, *id);

@@ -61,7 +61,7 @@ Record read(std::span<const Tag> tags, bool vertices) {
       seen60 = true;
       break;
     case 1:
-      if (!seen1) r.textBytes = t->valueSize;
+      if (!seen1) r.textBytes = t->value().size();
       seen1 = true;
       break;
     case 38:
