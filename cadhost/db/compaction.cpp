@@ -68,7 +68,7 @@ void Database::Impl::compact() {
     }
     section.body.swap(body);
   }
-  std::erase_if(byHandle, [&](const auto& entry) { return records[entry.second].erased(); });
+  byHandle.dropIf([&](std::uint32_t id) { return records[id].erased(); });
 }
 
 } // namespace cadhost

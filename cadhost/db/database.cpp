@@ -153,14 +153,14 @@ void Database::Impl::indexHandle(std::uint32_t id) {
       if (const auto h = parseHandle(t[i].value()); h && *h != 0) {
         r.handle = *h;
         r.flags |= Record::kHasHandle;
-        byHandle.emplace(*h, id);
+        byHandle.add(id);
         return;
       }
     }
   }
   r.handle = nextMemoryHandle++;
   r.flags |= Record::kMemoryHandle;
-  byHandle.emplace(r.handle, id);
+  byHandle.add(id);
 }
 
 std::string Database::Impl::fileText(std::string_view text) const {
@@ -210,8 +210,8 @@ std::string Database::handle(const EntityName& name) const {
 
 std::optional<EntityName> Database::byHandle(std::uint64_t handle) const {
   const auto found = impl_->byHandle.find(handle);
-  if (found == impl_->byHandle.end() || impl_->records[found->second].erased()) return std::nullopt;
-  return impl_->nameOf(found->second);
+  if (!found || impl_->records[*found].erased()) return std::nullopt;
+  return impl_->nameOf(*found);
 }
 
 std::optional<EntityName> Database::byHandle(std::string_view hexHandle) const {
@@ -330,11 +330,11 @@ const Tag* firstTag(std::span<const Tag> t, int code) {
 std::optional<std::uint32_t> referencedRecord(const Database::Impl& db, const Tag* tag) {
   if (!tag) return std::nullopt;
   const auto h = parseHandle(tag->value());
-  const auto found = h ? db.byHandle.find(*h) : db.byHandle.end();
-  if (found == db.byHandle.end()) return std::nullopt;
-  const Record& r = db.records[found->second];
+  const auto found = h ? db.byHandle.find(*h) : std::nullopt;
+  if (!found) return std::nullopt;
+  const Record& r = db.records[*found];
   if (r.erased() || (r.flags & Record::kHasHandle) == 0) return std::nullopt;
-  return found->second;
+  return found;
 }
 
 // The name of the layout a paper-space entity belongs to: its owner (a block record) names its

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cadhost/db/database.h"
+#include "cadhost/db/handle_index.h"
 #include "cadhost/dxf/file_bytes.h"
 #include "cadhost/dxf/file_code_page.h"
 #include "cadhost/dxf/writer.h"
@@ -60,7 +61,7 @@ struct Database::Impl {
   std::uint32_t eof = 0;
   std::string_view prefix;  // a UTF-8 byte order mark in front of the first tag, kept as it is
   std::string_view trailer; // whatever follows the EOF tag, kept as it is
-  std::unordered_map<std::uint64_t, std::uint32_t> byHandle;
+  HandleIndex byHandle{records};
   bool crLf = false;
   FileFormat format = FileFormat::text; // how save writes the tags: as they were read
   bool unicode = false;

@@ -58,11 +58,10 @@ FieldView decodeFieldView(const Database::Impl& db, std::span<const Tag> tags, c
   case ValueType::boolean: field.value = parseInteger(tag.value()).value_or(0); break;
   case ValueType::handleRef: {
     const std::uint64_t handle = parseHandle(tag.value()).value_or(0);
-    const auto found = handle != 0 ? db.byHandle.find(handle) : db.byHandle.end();
+    const auto found = handle != 0 ? db.byHandle.find(handle) : std::nullopt;
     // References name handles of the file, never the ones given in memory.
-    if (found != db.byHandle.end() && !db.records[found->second].erased() &&
-        (db.records[found->second].flags & Record::kHasHandle) != 0)
-      field.value = db.nameOf(found->second);
+    if (found && !db.records[*found].erased() && (db.records[*found].flags & Record::kHasHandle) != 0)
+      field.value = db.nameOf(*found);
     else
       field.value = UnresolvedHandle{handle};
     break;

@@ -44,8 +44,9 @@ std::uint64_t Database::Impl::handleSeed() const {
   if (const auto range = handSeedRange(); range && range->first < range->second)
     seed = parseHandle(recordTags(*headerRecord())[range->first].value()).value_or(0);
   if (seed != 0) return seed;
-  for (const auto& [h, id] : byHandle)
-    if ((records[id].flags & Record::kHasHandle) != 0) seed = std::max(seed, h);
+  byHandle.forEach([&](std::uint32_t id) {
+    if ((records[id].flags & Record::kHasHandle) != 0) seed = std::max(seed, records[id].handle);
+  });
   return seed == kLastHandle ? 1 : seed + 1;
 }
 

@@ -305,7 +305,8 @@ private:
     if (!db_.handles) return;
     indexing_ = true;
     db_.nextMemoryHandle = std::uint64_t{1} << 48;
-    db_.byHandle.reserve(expectedTags_ / 8);
+    // Records of a dozen tags or more are the rule (a LINE has twelve); the table grows if not.
+    db_.byHandle.reserve(expectedTags_ / 12);
     for (std::uint32_t id = 0; id < db_.records.size(); ++id)
       if ((db_.records[id].flags & Record::kStructure) == 0) db_.indexHandle(id);
   }

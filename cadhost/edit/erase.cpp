@@ -63,9 +63,9 @@ void unlinkImageReactor(Database::Impl& db, std::uint32_t reactor) {
   const auto owner = ownerTag(t);
   if (!owner) return;
   const auto image = parseHandle(t[*owner].value());
-  const auto found = image ? db.byHandle.find(*image) : db.byHandle.end();
-  if (found == db.byHandle.end()) return;
-  if (const auto def = EditAccess{db}.imageDefOf(found->second))
+  const auto found = image ? db.byHandle.find(*image) : std::nullopt;
+  if (!found) return;
+  if (const auto def = EditAccess{db}.imageDefOf(*found))
     removeReactor(db, *def, db.records[reactor].handle);
 }
 

@@ -285,7 +285,7 @@ std::optional<EntityName> Database::addImageReactor(const EntityName& name) {
   }
   db.replaceTags(*id, tags);
   addReactors(db, *imageDef, std::span<const std::uint64_t>(&reactor, 1));
-  return db.nameOf(db.byHandle.at(reactor));
+  return db.nameOf(db.byHandle.find(reactor).value());
 }
 
 std::vector<EntityName> Database::objects() const {

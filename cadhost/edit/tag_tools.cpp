@@ -18,10 +18,10 @@ bool isHandleReferenceCode(int code) {
 
 std::optional<std::uint32_t> recordOfHandle(const Database::Impl& db, std::uint64_t handle) {
   const auto found = db.byHandle.find(handle);
-  if (found == db.byHandle.end()) return std::nullopt;
-  const Record& r = db.records[found->second];
+  if (!found) return std::nullopt;
+  const Record& r = db.records[*found];
   if (r.erased() || (r.flags & Record::kHasHandle) == 0) return std::nullopt;
-  return found->second;
+  return found;
 }
 
 std::optional<std::uint32_t> referenced(const Database::Impl& db, const Tag& tag) {
