@@ -3,7 +3,8 @@
 // cache) through to the database, and the database into a file. dxflib's parse of the same file
 // runs beside the load as the peer. After the runs a table gives, for each size, the best
 // throughput of both, their ratio, and the growth of the peak resident memory of one load in a fresh
-// process, as a multiple of the file's size.
+// process, as a multiple of the file's size: once after the process made a new drawing (as cadhost
+// does at its start), once from a cold start, where the program's own pages count too.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -218,9 +219,19 @@ double statusBytes(const char* field) {
   return 0;
 }
 
-// Run as "dxf_bench --peak-of FILE": loads the file in a fresh process and prints how much the
-// peak resident memory grew.
-int peakOfOneLoad(const char* file) {
+// Run as "dxf_bench --peak-of FILE [warm]": loads the file in a fresh process and prints how much
+// the peak resident memory grew. Warm, the process has opened a small drawing before, as a session
+// that opens another one has: the program's own pages that every load touches are then in, and
+// what grows is the memory of the drawing.
+int peakOfOneLoad(const char* file, bool warm) {
+  if (warm) {
+    const auto small = std::filesystem::path(file).parent_path() / ("small_" + std::to_string(getpid()) + ".dxf");
+    std::ofstream(small, std::ios::binary) << cadhost::Database::createEmpty()->serialize();
+    const bool opened = cadhost::Database::load(small).drawing != nullptr;
+    std::filesystem::remove(small);
+    if (!opened) return 1;
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+  }
   const double before = statusBytes("VmRSS");
   auto loaded = cadhost::Database::load(file);
   if (!loaded.drawing) return 1;
@@ -228,8 +239,9 @@ int peakOfOneLoad(const char* file) {
   return 0;
 }
 
-double loadPeakBytes(const std::filesystem::path& file) {
-  const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --peak-of '" + file.string() + "'";
+double loadPeakBytes(const std::filesystem::path& file, bool warm) {
+  const std::string command =
+      "/proc/" + std::to_string(getpid()) + "/exe --peak-of '" + file.string() + "'" + (warm ? " warm" : "");
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return 0;
   double added = 0;
@@ -240,8 +252,8 @@ double loadPeakBytes(const std::filesystem::path& file) {
 
 void printTable() {
   std::printf("\nDXF load and save, mixed R2018 drawings, best of the repetitions (MB/s = 10^6 bytes a second):\n");
-  std::printf("%10s %9s %11s %11s %8s %11s %11s\n", "entities", "file MB", "load MB/s", "dxflib MB/s", "ratio",
-              "peak/file", "save MB/s");
+  std::printf("%10s %9s %11s %11s %8s %11s %11s %11s\n", "entities", "file MB", "load MB/s", "dxflib MB/s", "ratio",
+              "peak/file", "cold start", "save MB/s");
   for (const long n : kSizes) {
     const auto rate = [&](const char* what) {
       const auto found = figures[what].find(n);
@@ -252,9 +264,9 @@ void printTable() {
     const auto& file = drawingFile(n);
     const double bytes = static_cast<double>(std::filesystem::file_size(file));
     const double load = rate("load"), peer = rate("dxflib");
-    std::printf("%10ld %9.1f %11.1f %11.1f %8s %11.2f %11.1f\n", n, bytes / 1e6, load, peer,
-                peer > 0 ? (std::to_string(load / peer).substr(0, 4) + "x").c_str() : "-", loadPeakBytes(file) / bytes,
-                rate("save"));
+    std::printf("%10ld %9.1f %11.1f %11.1f %8s %11.2f %11.2f %11.1f\n", n, bytes / 1e6, load, peer,
+                peer > 0 ? (std::to_string(load / peer).substr(0, 4) + "x").c_str() : "-",
+                loadPeakBytes(file, true) / bytes, loadPeakBytes(file, false) / bytes, rate("save"));
   }
 #ifndef BENCH_WITH_DXFLIB
   std::printf("(dxflib's development files are missing: no peer figures)\n");
@@ -275,7 +287,7 @@ BENCHMARK(BM_DxflibParse)->Apply(sizes);
 BENCHMARK(BM_Save)->Apply(sizes);
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--peak-of") return peakOfOneLoad(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "--peak-of") return peakOfOneLoad(argv[2], argc == 4 && std::string(argv[3]) == "warm");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

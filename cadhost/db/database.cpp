@@ -366,7 +366,7 @@ Space Database::space(const EntityName& name) const {
     if (t.code == 67) paperFlag = parseInteger(t.value()).value_or(0) == 1;
     if (t.code == 410 && !layout) layout = impl_->utf8(t.value());
   }
-  const bool inPaperBlock = r.block != 0;
+  const bool inPaperBlock = (r.flags & Record::kInPaperBlock) != 0;
   out.paper = paperFlag || inPaperBlock;
   if (layout)
     out.layout = *layout;

@@ -24,19 +24,21 @@ struct Record {
   std::uint32_t first = 0;
   std::uint32_t count = 0;
   std::uint64_t handle = 0;
-  std::uint32_t section = 0;  // index of its section
-  std::uint32_t position = 0; // index in that section's body
-  std::uint32_t block = 0;    // in BLOCKS: record id + 1 of the enclosing BLOCK, else 0
-  std::uint8_t flags = 0;
+  std::uint32_t position = 0;    // index in that section's body
+  std::uint32_t section : 24 = 0; // index of its section
+  std::uint32_t flags : 8 = 0;
 
   static constexpr std::uint8_t kErased = 1;
   static constexpr std::uint8_t kMemoryHandle = 2; // given in memory, never written
   static constexpr std::uint8_t kGraphical = 4;    // an entity of model or paper space
   static constexpr std::uint8_t kStructure = 8;    // SECTION, ENDSEC, EOF, the tags before the first
   static constexpr std::uint8_t kHasHandle = 16;
+  static constexpr std::uint8_t kInPaperBlock = 32; // an entity inside a paper space's block
+  static constexpr std::uint32_t kMaxSections = (1u << 24) - 1;
 
   bool erased() const { return (flags & kErased) != 0; }
 };
+static_assert(sizeof(Record) == 24); // a drawing holds one per object
 
 struct Section {
   std::string name; // upper case

@@ -1,6 +1,6 @@
 #include "cadhost/db/handle_index.h"
 
-#include <bit>
+#include <algorithm>
 
 #include "cadhost/db/database_impl.h"
 
@@ -9,28 +9,31 @@ namespace cadhost {
 std::uint64_t HandleIndex::handleOf(std::uint32_t slot) const { return (*records_)[slot - 1].handle; }
 
 std::size_t HandleIndex::home(std::uint64_t handle) const {
-  // Handles are often consecutive: mixed, so that they do not fill one run of the table.
-  std::uint64_t x = handle ^ (handle >> 31);
-  x *= 0x9E3779B97F4A7C15ull;
-  x ^= x >> 29;
-  return static_cast<std::size_t>(x) & (slots_.size() - 1);
+  // Handles are often consecutive: mixed, so that they do not fill one run of the table, then
+  // mapped onto a table of any size.
+  std::uint64_t x = handle;
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  return static_cast<std::size_t>((static_cast<unsigned __int128>(x) * slots_.size()) >> 64);
 }
 
 std::optional<std::uint32_t> HandleIndex::find(std::uint64_t handle) const {
   if (size_ == 0) return std::nullopt;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = home(handle);; i = (i + 1) & mask) {
+  for (std::size_t i = home(handle);;) {
     const std::uint32_t slot = slots_[i];
     if (slot == 0) return std::nullopt;
     if (handleOf(slot) == handle) return slot - 1;
+    if (++i == slots_.size()) i = 0;
   }
 }
 
 void HandleIndex::add(std::uint32_t id) {
   if ((size_ + 1) * 2 > slots_.size()) grow(std::max<std::size_t>(16, slots_.size() * 2));
   const std::uint64_t handle = (*records_)[id].handle;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = home(handle);; i = (i + 1) & mask) {
+  for (std::size_t i = home(handle);;) {
     const std::uint32_t slot = slots_[i];
     if (slot == 0) {
       slots_[i] = id + 1;
@@ -38,12 +41,12 @@ void HandleIndex::add(std::uint32_t id) {
       return;
     }
     if (handleOf(slot) == handle) return;
+    if (++i == slots_.size()) i = 0;
   }
 }
 
 void HandleIndex::reserve(std::size_t count) {
-  const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(16, count * 2));
-  if (wanted > slots_.size()) grow(wanted);
+  if (count * 2 > slots_.size()) grow(count * 2);
 }
 
 void HandleIndex::grow(std::size_t slots) {

@@ -47,7 +47,7 @@ private:
   void grow(std::size_t slots);
 
   const std::vector<Record>* records_;
-  std::vector<std::uint32_t> slots_; // record id + 1, 0 where free; a power of two, at most half full
+  std::vector<std::uint32_t> slots_; // record id + 1, 0 where free; at most half full
   std::size_t size_ = 0;
 };
 

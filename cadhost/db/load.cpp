@@ -116,8 +116,8 @@ private:
     // vector that grows holds its old and new copies at once.
     db_.records.reserve(expectedTags / 4 + 16);
     expectedTags_ = expectedTags;
+    // Not the records: most of their reserve stays unused, and a huge page is touched whole.
     preferHugePages(db_.tags.data(), db_.tags.capacity() * sizeof(Tag));
-    preferHugePages(db_.records.data(), db_.records.capacity() * sizeof(Record));
     Tag tag;
     std::optional<std::uint32_t> current; // the record being read
     bool sawEof = false;
@@ -193,6 +193,10 @@ private:
     const auto t = db_.recordTags(id);
     if (t.size() < 2 || t[1].code != 2) {
       message(recordLine_, "SECTION without its name (2)");
+      return false;
+    }
+    if (db_.sections.size() >= Record::kMaxSections) {
+      message(recordLine_, "too many sections");
       return false;
     }
     const std::string name = upper(trimBlanks(t[1].value()));
@@ -282,7 +286,7 @@ private:
         }
         block_.reset();
       } else if (block_ && paperBlock_) {
-        r.block = *block_ + 1;
+        r.flags |= Record::kInPaperBlock;
         if (!isSubEntity(type)) r.flags |= Record::kGraphical;
       }
     }

@@ -230,7 +230,7 @@ private:
       std::optional<std::uint32_t> position;
       if (p.follower) {
         position = lastPlaced_ + 1;
-      } else if (original.block != 0) {
+      } else if ((original.flags & Record::kInPaperBlock) != 0) {
         const auto& body = db_.sections[original.section].body;
         for (std::uint32_t q = original.position + 1; q < body.size(); ++q)
           if (db_.type(body[q]) == "ENDBLK") {
@@ -239,7 +239,7 @@ private:
           }
       }
       id = db_.addRecord(tags, original.section, position);
-      db_.records[id].block = original.block;
+      db_.records[id].flags |= original.flags & Record::kInPaperBlock;
       if (p.entity) db_.records[id].flags |= Record::kGraphical;
       lastPlaced_ = db_.records[id].position;
     }

@@ -75,8 +75,8 @@ std::optional<std::string> copyDimensionBlock(Database::Impl& db, HandleSource& 
     members.push_back(body[p]);
     if (db.type(body[p]) == "ENDBLK") break;
   }
-  // Contents of a block other than a paper space are no entities of a space (record.block
-  // stays 0).
+  // Contents of a block other than a paper space are no entities of a space (they are not
+  // kInPaperBlock).
   for (const std::uint32_t member : members) {
     const std::string_view type = db.type(member);
     std::vector<Tag> tags =
