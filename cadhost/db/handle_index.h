@@ -42,6 +42,9 @@ public:
   }
 
 private:
+  static constexpr unsigned kRun = 4; // handles in a row that stay neighbours: 2^kRun
+  static constexpr std::size_t kMinSlots = 16;
+
   std::uint64_t handleOf(std::uint32_t slot) const;
   std::size_t home(std::uint64_t handle) const;
   void grow(std::size_t slots);

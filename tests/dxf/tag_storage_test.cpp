@@ -1,0 +1,141 @@
+// How the database keeps its tags: a tag finds its value and its code's text again from where
+// they lie, whatever shape of line the writer chose; and records are found by handle.
+#include "dxf_test_support.h"
+
+#include <map>
+#include <random>
+
+#include "cadhost/db/database_impl.h"
+
+using cadhost::Database;
+using namespace dxftest;
+
+namespace {
+
+struct Shape {
+  const char* name;
+  std::string text;
+  int code;               // a tag of the first TEXT
+  std::string value;      // as it must read
+  std::string codeText;
+};
+
+TEST(TagStorage, EveryShapeOfLineKeepsItsValueAndCode) {
+  const auto drawing = [](const std::string& body, const std::string& end = "\n") {
+    return "0\nSECTION\n2\nENTITIES\n0\nTEXT\n" + body + "0\nENDSEC\n0\nEOF" + end;
+  };
+  const Shape shapes[] = {
+      {"plain", drawing("  1\nPunkt 7\n"), 1, "Punkt 7", "  1"},
+      {"a CR inside a value", drawing("  1\nab\rcd\n"), 1, "ab\rcd", "  1"},
+      {"a CR inside a value of a CR LF file", "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nTEXT\r\n1\r\nab\rcd\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n", 1, "ab\rcd", "1"},
+      {"a NUL byte inside a value", drawing(std::string("  1\nab\0cd\n", 10)), 1, std::string("ab\0cd", 5), "  1"},
+      {"a tab after the code", drawing("  1\t\nPunkt\n"), 1, "Punkt", "  1\t"},
+      {"blanks after the code", drawing("1  \nPunkt\n"), 1, "Punkt", "1  "},
+      {"an empty value", drawing("  1\n\n 40\n2.5\n"), 1, "", "  1"},
+      {"an LF inside a value of a CR file", "0\rSECTION\r2\rENTITIES\r0\rTEXT\r1\rab\ncd\r0\rENDSEC\r0\rEOF\r", 1, "ab\ncd", "1"},
+      {"a value with the line end of the file after it", drawing("1\nPunkt\n"), 1, "Punkt", "1"},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    const auto loaded = Database::parse(s.text, "shape.dxf");
+    ASSERT_TRUE(loaded.drawing) << loaded.error;
+    const auto text = firstOfType(*loaded.drawing, "TEXT");
+    ASSERT_TRUE(text);
+    bool found = false;
+    for (const cadhost::Tag& t : loaded.drawing->tags(*text))
+      if (t.code == s.code) {
+        found = true;
+        EXPECT_EQ(t.value(), s.value);
+        EXPECT_EQ(t.codeText(), s.codeText);
+      }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(loaded.drawing->serialize(), s.text);
+  }
+}
+
+TEST(TagStorage, FirstAndLastLinesOfAFileKeepTheirCodeAndValue) {
+  for (const std::string prefix : {"", "\xEF\xBB\xBF"}) {
+    const std::string text = prefix + "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF";
+    const auto loaded = Database::parse(text, "ends.dxf");
+    ASSERT_TRUE(loaded.drawing) << loaded.error;
+    EXPECT_EQ(loaded.drawing->serialize(), text);
+  }
+}
+
+// A binary file's text may hold a line end; its numbers are held as text the database made.
+TEST(TagStorage, BinaryTextWithALineEndAndNumbersReadBack) {
+  using namespace std::string_literals;
+  const std::string file = "AutoCAD Binary DXF\r\n\x1a\0"s + "\0\0SECTION\0"s + "\2\0ENTITIES\0"s + "\0\0TEXT\0"s +
+                           "\1\0zwei\nZeilen\0"s + "\x28\0"s + std::string("\0\0\0\0\0\0\x04\x40", 8) +
+                           "\0\0ENDSEC\0"s + "\0\0EOF\0"s;
+  const auto loaded = Database::parse(file, "binary.dxf");
+  ASSERT_TRUE(loaded.drawing) << loaded.error;
+  const auto text = firstOfType(*loaded.drawing, "TEXT");
+  ASSERT_TRUE(text);
+  std::map<int, std::string> values;
+  for (const cadhost::Tag& t : loaded.drawing->tags(*text)) values[t.code] = std::string(t.value());
+  EXPECT_EQ(values[1], "zwei\nZeilen");
+  EXPECT_EQ(values[40], "2.5");
+  EXPECT_EQ(loaded.drawing->serialize(), file);
+}
+
+std::string withoutHandleSeed(std::string text) {
+  const std::size_t at = text.find("$HANDSEED");
+  if (at != std::string::npos) text.erase(at, text.find("\n  9", at) - at);
+  return text;
+}
+
+// Erasing many objects gives their memory back: what stays keeps every value and code text,
+// those of the file, those spilled and those written since.
+TEST(TagStorage, ValuesOfEveryKindOutliveTheReturnOfMemory) {
+  auto db = loadFixture("r2018.dxf");
+  ASSERT_TRUE(db);
+  const auto text = firstOfType(*db, "TEXT");
+  const auto line = firstOfType(*db, "LINE");
+  ASSERT_TRUE(text && line);
+  ASSERT_TRUE(db->setField(*text, {1, std::string("neu geschrieben")}));
+  ASSERT_TRUE(db->setField(*line, {10, cadhost::Vector3{0.25, 1.0 / 3.0, 0}}));
+  const std::string before = withoutHandleSeed(db->serialize());
+  std::vector<cadhost::EntityName> copies;
+  for (int i = 0; i < 20000; ++i) copies.push_back(db->copy(*line).value());
+  for (const auto& c : copies) ASSERT_TRUE(db->erase(c));
+  EXPECT_EQ(withoutHandleSeed(db->serialize()), before);
+  EXPECT_EQ(std::get<std::string>(*db->field(*text, 1)), "neu geschrieben");
+}
+
+// The handle index against a plain map: handles in runs and far apart, the first record of a
+// handle keeping it, runs that wrap round the end of the table, and records dropped.
+TEST(HandleIndex, FindsWhatAMapFinds) {
+  std::vector<cadhost::Record> records;
+  std::mt19937_64 random(7);
+  const auto addHandle = [&](std::uint64_t h) {
+    cadhost::Record r;
+    r.handle = h;
+    records.push_back(r);
+  };
+  for (std::uint64_t h = 0x10; h < 0x10 + 3000; ++h) addHandle(h);     // one after the other
+  for (int i = 0; i < 2000; ++i) addHandle(random());                   // anywhere
+  for (int i = 0; i < 500; ++i) addHandle(0x10 + 7 * static_cast<std::uint64_t>(i)); // taken already
+  for (std::uint64_t h = 0; h < 64; ++h) addHandle((h << 40) | 0xF);   // last of their run
+  cadhost::HandleIndex index(records);
+  index.reserve(1); // grows as it must
+  std::map<std::uint64_t, std::uint32_t> expected;
+  for (std::uint32_t id = 0; id < records.size(); ++id) {
+    index.add(id);
+    expected.emplace(records[id].handle, id);
+  }
+  const auto check = [&] {
+    for (const auto& [handle, id] : expected) ASSERT_EQ(index.find(handle), std::optional(id)) << handle;
+    for (int i = 0; i < 2000; ++i) {
+      const std::uint64_t h = random();
+      EXPECT_EQ(index.contains(h), expected.contains(h));
+    }
+  };
+  check();
+  index.dropIf([](std::uint32_t id) { return id % 3 == 0; });
+  std::erase_if(expected, [](const auto& entry) { return entry.second % 3 == 0; });
+  check();
+  for (std::uint32_t id = 0; id < records.size(); id += 3) EXPECT_NE(index.find(records[id].handle), std::optional(id));
+}
+
+} // namespace
