@@ -88,13 +88,14 @@ struct Tag {
       const TagSpill& s = spill();
       return {s.valueData, s.valueSize};
     }
+    if (at == 0) return {}; // a tag not given a value yet
     const char* start = pointer();
     const char* end = start;
     while (!endsValue(*end)) ++end;
     return {start, static_cast<std::size_t>(end - start)};
   }
   std::string_view codeText() const {
-    if (lineEnds & kCodeByNumber) return groupCodeText(static_cast<int>(code));
+    if ((lineEnds & kCodeByNumber) || at == 0) return groupCodeText(static_cast<int>(code));
     const std::size_t lineEnd = (lineEnds & kCodeCrLf) ? 2 : 1;
     if (spilled) {
       const TagSpill& s = spill();
