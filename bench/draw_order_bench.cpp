@@ -1,7 +1,8 @@
 // tarv-nh and tarv-nv on everything, on drawings of 10^4, 10^5 and 10^6 lines, run in the real
 // cadhost with the real module, beside the host's own COPY and ERASE of the same set; and
 // tarv-nv on images that share one definition. Each run also starts cadhost and loads the
-// drawing; that part is measured alone, and us_per_object is what the command adds per object.
+// drawing; that part is measured alone, run for run, and us_per_object is what the command adds
+// per object.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -86,33 +87,41 @@ double runOnce(const fs::path& dxf, const fs::path& scriptPath) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Loading the drawing and starting cadhost, without a command: the best of three.
-double loadSeconds(const fs::path& dxf) {
-  static std::map<fs::path, double> known;
-  if (const auto found = known.find(dxf); found != known.end()) return found->second;
-  const fs::path empty = script("load-only.scr", "");
-  double best = 1e300;
-  for (int i = 0; i < 3; ++i) best = std::min(best, runOnce(dxf, empty));
-  return known.emplace(dxf, best).first->second;
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Each iteration is one whole cadhost run (start, load, the command, end); the counter is what
-// the command adds per object over loading, beside the goal.
+// Each iteration is one whole cadhost run (start, load, the command, end), and beside it, not
+// timed, a run that only starts cadhost and loads the drawing: both sides see the same machine.
+// us_per_object is the median command run minus the median load run, per object; its spread is
+// the fastest and the slowest command run less the same median load.
 void runCadhost(benchmark::State& state, const std::string& kind, const std::string& scriptText) {
   const fs::path& dxf = drawing(kind, state.range(0));
   std::string text = scriptText;
   if (const auto at = text.find("FIRST"); at != std::string::npos) text.replace(at, 5, firstHandle(dxf));
   const fs::path scriptPath = script("draw-order.scr", text);
-  const double load = loadSeconds(dxf);
-  double total = 0;
+  const fs::path loadOnly = script("load-only.scr", "");
+  runOnce(dxf, loadOnly); // the drawing's file in the page cache before anything is timed
+  std::vector<double> runs;
+  std::vector<double> loads;
   for (auto _ : state) {
     const double seconds = runOnce(dxf, scriptPath);
-    if (seconds < 0) state.SkipWithError("cadhost failed");
+    if (seconds < 0) {
+      state.SkipWithError("cadhost failed");
+      break;
+    }
     state.SetIterationTime(seconds);
-    total += seconds;
+    runs.push_back(seconds);
+    loads.push_back(runOnce(dxf, loadOnly));
   }
-  const double perRun = total / static_cast<double>(state.iterations());
-  state.counters["us_per_object"] = (perRun - load) * 1e6 / static_cast<double>(state.range(0));
+  if (runs.empty()) return;
+  const double load = median(loads);
+  const double perObject = 1e6 / static_cast<double>(state.range(0));
+  state.counters["us_per_object"] = (median(runs) - load) * perObject;
+  state.counters["us_min"] = (*std::min_element(runs.begin(), runs.end()) - load) * perObject;
+  state.counters["us_max"] = (*std::max_element(runs.begin(), runs.end()) - load) * perObject;
   state.counters["goal_us_per_object"] = kind == "lines" ? 3.0 : 0.0;
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -130,7 +139,7 @@ void BM_HostCopyEraseFloor(benchmark::State& state) {
 // Images sharing one definition: each copy and erasure keeps the definition's reactor list.
 void BM_BringToFrontImages(benchmark::State& state) { runCadhost(state, "images", "tarv-nv\nALL\n\n"); }
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 BENCHMARK(BM_LoadOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
 BENCHMARK(BM_SendToBackAll)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
 BENCHMARK(BM_BringToFrontAll)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);

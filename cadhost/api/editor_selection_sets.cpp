@@ -92,6 +92,7 @@ int acedSSGet(const char* mode, const void* point1, const void* point2, const En
   if (objects.empty()) return RTERROR;
   const NameWords name = selectionSets().create();
   SelectionSet* created = selectionSets().find(name);
+  created->reserve(objects.size());
   for (const auto& e : objects) created->add(e);
   if (mode) rememberSelection(objects);
   set[0] = name[0];

@@ -50,12 +50,10 @@ bool askCorner(const char* prompt, Point3& corner) {
 class Chosen {
 public:
   void add(const std::vector<EntityName>& objects) {
+    list_.reserve(list_.size() + objects.size());
     std::size_t added = 0;
     for (const auto& e : objects)
-      if (seen_.insert(e, 0)) {
-        list_.push_back(e);
-        ++added;
-      }
+      if (keep(e, objects.size())) ++added;
     std::string message = std::to_string(objects.size()) + " found";
     if (added < objects.size()) message += " (" + std::to_string(objects.size() - added) + " duplicate)";
     message += ", " + std::to_string(list_.size()) + " total\n";
@@ -64,8 +62,26 @@ public:
   std::vector<EntityName> take() { return std::move(list_); }
 
 private:
+  // While the ids rise (as "ALL" and windows give them), one above every id so far is new and
+  // needs no index; the first that does not rise indexes what was chosen before it.
+  bool keep(const EntityName& e, std::size_t batch) {
+    if (!indexed_) {
+      if (list_.empty() || e[0] > list_.back()[0]) {
+        list_.push_back(e);
+        return true;
+      }
+      seen_.reserve(list_.size() + batch);
+      for (const auto& before : list_) seen_.insert(before, 0);
+      indexed_ = true;
+    }
+    if (!seen_.insert(e, 0)) return false;
+    list_.push_back(e);
+    return true;
+  }
+
   std::vector<EntityName> list_;
   MemberIndex seen_; // flat: no allocation per object
+  bool indexed_ = false;
 };
 
 } // namespace

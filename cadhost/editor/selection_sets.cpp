@@ -55,19 +55,42 @@ void MemberIndex::clear() {
   size_ = 0;
 }
 
-void MemberIndex::grow() {
+void MemberIndex::reserve(std::size_t members) {
+  if (members * 10 <= entries_.size() * 7) return;
+  std::size_t entries = std::size_t{1} << kRunBits;
+  while (members * 10 > entries * 7) entries *= 2;
+  rehash(entries);
+}
+
+void MemberIndex::grow() { rehash(entries_.empty() ? std::size_t{1} << kRunBits : entries_.size() * 2); }
+
+void MemberIndex::rehash(std::size_t entries) {
   std::vector<Entry> old = std::move(entries_);
-  entries_.assign(old.empty() ? 16 : old.size() * 2, Entry{});
+  entries_.assign(entries, Entry{});
   size_ = 0;
   for (const Entry& e : old)
     if (e.used) insert(e.key, e.slot);
 }
 
-bool SelectionSet::contains(const NameWords& member) const { return index_.find(member).has_value(); }
+void SelectionSet::ensureIndex() const {
+  if (indexed_) return;
+  index_.reserve(live_);
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (alive_[i]) index_.insert(slots_[i], static_cast<std::uint32_t>(i));
+  indexed_ = true;
+}
+
+bool SelectionSet::contains(const NameWords& member) const {
+  ensureIndex();
+  return index_.find(member).has_value();
+}
 
 bool SelectionSet::add(const NameWords& member) {
   const std::size_t slot = slots_.size();
-  if (!index_.insert(member, static_cast<std::uint32_t>(slot))) return false;
+  if (indexed_ || (!slots_.empty() && member[0] <= slots_.back()[0])) {
+    ensureIndex();
+    if (!index_.insert(member, static_cast<std::uint32_t>(slot))) return false;
+  }
   cursorValid_ = false;
   slots_.push_back(member);
   alive_.push_back(true);
@@ -82,6 +105,7 @@ bool SelectionSet::add(const NameWords& member) {
 }
 
 bool SelectionSet::remove(const NameWords& member) {
+  ensureIndex();
   const auto found = index_.find(member);
   if (!found) return false;
   const std::size_t slot = *found;
@@ -121,14 +145,22 @@ std::vector<NameWords> SelectionSet::members() const {
   return out;
 }
 
+void SelectionSet::reserve(std::size_t members) {
+  slots_.reserve(members);
+  alive_.reserve(members);
+  fenwick_.reserve(members);
+  if (indexed_) index_.reserve(members);
+}
+
 void SelectionSet::compact() {
   std::vector<NameWords> kept = members();
   slots_.clear();
   alive_.clear();
   fenwick_.clear();
   index_.clear();
+  indexed_ = false;
   live_ = 0;
-  slots_.reserve(kept.size());
+  reserve(kept.size());
   for (const auto& member : kept) add(member);
 }
 

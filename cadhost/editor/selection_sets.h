@@ -25,8 +25,11 @@ struct NameWordsHash {
   }
 };
 
-// Member -> slot, open addressing with linear probing: one probe sequence in a flat array, so a
-// lookup costs a cache miss or two even with millions of members.
+// Member -> slot, open addressing with linear probing in a flat array. An entity name is {record
+// id + 1, check word}, and sets are mostly made in database order: the low bits of the id choose
+// the place inside a stretch of slots and the rest of the name is hashed to choose the stretch,
+// so consecutive ids fill consecutive slots (a cache miss per stretch, not per member). Any other
+// name, forged or of another drawing, is still found or refused by comparing the whole name.
 class MemberIndex {
 public:
   std::optional<std::uint32_t> find(const NameWords& member) const;
@@ -34,22 +37,34 @@ public:
   bool insert(const NameWords& member, std::uint32_t slot);
   bool erase(const NameWords& member);
   void clear();
+  // Room for this many members without growing.
+  void reserve(std::size_t members);
   std::size_t size() const { return size_; }
 
 private:
+  static constexpr unsigned kRunBits = 4; // 16 ids in a row share a stretch
   struct Entry {
     NameWords key{};
     std::uint32_t slot = 0;
     bool used = false;
   };
-  std::size_t home(const NameWords& member) const { return NameWordsHash{}(member) & (entries_.size() - 1); }
+  std::size_t home(const NameWords& member) const {
+    const auto id = static_cast<std::uint64_t>(member[0]);
+    // The check word's high half is the drawing's, the same for every name of one drawing.
+    const NameWords stretch{static_cast<std::int64_t>(id >> kRunBits), member[1] >> 32};
+    const std::uint64_t low = id & ((1u << kRunBits) - 1);
+    return ((NameWordsHash{}(stretch) << kRunBits) | low) & (entries_.size() - 1);
+  }
+  void rehash(std::size_t entries);
   void grow();
 
-  std::vector<Entry> entries_; // size a power of two, at most 70 % full
+  std::vector<Entry> entries_; // size a power of two of at least 2^kRunBits, at most 70 % full
   std::size_t size_ = 0;
 };
 
-// One set: members in the order they were added.
+// One set: members in the order they were added. A set made in database order is mostly only
+// walked by index, so while the ids come in rising order (a new member then is no duplicate) the
+// member index waits until the first lookup or removal needs it.
 class SelectionSet {
 public:
   std::size_t size() const { return live_; }
@@ -61,8 +76,11 @@ public:
   // The member at this index (0-based, in order), if there is one.
   std::optional<NameWords> at(std::size_t index) const;
   std::vector<NameWords> members() const;
+  // Room for this many members without growing.
+  void reserve(std::size_t members);
 
 private:
+  void ensureIndex() const;
   void compact();
   // Fenwick tree over the live flags of slots_, so an index finds its slot in log time.
   void fenwickAdd(std::size_t slot, int delta);
@@ -77,7 +95,8 @@ private:
   std::vector<NameWords> slots_;
   std::vector<bool> alive_;
   std::vector<std::int32_t> fenwick_; // 1-based
-  MemberIndex index_;
+  mutable MemberIndex index_;
+  mutable bool indexed_ = false; // false: the ids of slots_ rise and index_ is empty
   std::size_t live_ = 0;
 };
 

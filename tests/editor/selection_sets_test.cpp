@@ -52,6 +52,44 @@ TEST(SelectionSet, RemovingTheFirstMemberRepeatedly) {
   EXPECT_FALSE(set.at(0));
 }
 
+// Names as a drawing makes them ({id, check word}, ids in a row), ids with gaps, and names that
+// share ids but not their check word (another drawing, a forgery): each is found at its own
+// slot through growth and removals, and a name never inserted is not found.
+TEST(MemberIndex, FindsEachNameAndNoOther) {
+  const struct {
+    const char* name;
+    NameWords (*make)(std::int64_t);
+  } cases[] = {
+      {"ids in a row", [](std::int64_t i) { return NameWords{i + 1, (std::int64_t{7} << 32) | (i * 0x9E3779B1 & 0xFFFFFFFF)}; }},
+      {"ids sixteen apart", [](std::int64_t i) { return NameWords{i * 16 + 3, 0}; }},
+      {"one id, many check words", [](std::int64_t i) { return NameWords{42, i}; }},
+      {"two drawings, the same ids", [](std::int64_t i) { return NameWords{i / 2 + 1, (i % 2) << 32}; }},
+  };
+  constexpr std::int64_t kCount = 3000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemberIndex index;
+    for (std::int64_t i = 0; i < kCount; ++i) ASSERT_TRUE(index.insert(c.make(i), static_cast<std::uint32_t>(i)));
+    EXPECT_FALSE(index.insert(c.make(5), 99)) << "a name is held once";
+    EXPECT_EQ(index.find(c.make(5)), 5u) << "and keeps its first slot";
+    // Removing every third name moves later entries of their probe runs back.
+    for (std::int64_t i = 0; i < kCount; i += 3) ASSERT_TRUE(index.erase(c.make(i)));
+    EXPECT_FALSE(index.erase(c.make(0))) << "erased already";
+    for (std::int64_t i = 0; i < kCount; ++i) {
+      const auto found = index.find(c.make(i));
+      if (i % 3 == 0)
+        ASSERT_FALSE(found) << i;
+      else
+        ASSERT_EQ(found, static_cast<std::uint32_t>(i)) << i;
+    }
+    for (std::int64_t i = kCount; i < kCount + 100; ++i) ASSERT_FALSE(index.find(c.make(i))) << "never inserted: " << i;
+    const NameWords forged = c.make(7);
+    EXPECT_FALSE(index.find({forged[0], forged[1] + kCount})) << "a forged check word";
+    EXPECT_FALSE(index.find({forged[0], forged[1] ^ (std::int64_t{1} << 40)})) << "another drawing's name";
+    EXPECT_EQ(index.size(), static_cast<std::size_t>(kCount - (kCount + 2) / 3));
+  }
+}
+
 TEST(SelectionSetTable, RefusesFreedAndForgedNames) {
   SelectionSetTable table;
   const NameWords a = table.create();

@@ -89,6 +89,7 @@ TEST(Selection, SelectionWords) {
       {"last is the newest of the current space", "l\n", {"3A"}},
       {"points and handles add up", "5,0\n#34\n", {"31", "34"}},
       {"a duplicate counts once", "#31\n5,0\n", {"31"}},
+      {"what is chosen before ALL is not taken twice", "#34\nall\n", {"31", "32", "33", "34", "38", "3A", "3B"}},
       {"an invalid word is refused and the selection goes on", "everything\n#33\n", {"33"}},
   };
   for (const auto& c : cases) {
