@@ -2,6 +2,7 @@
 // forged, or never made) is refused with RTERROR and never followed.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
@@ -94,7 +95,7 @@ int acedSSGet(const char* mode, const void* point1, const void* point2, const En
   SelectionSet* created = selectionSets().find(name);
   created->reserve(objects.size());
   for (const auto& e : objects) created->add(e);
-  if (mode) rememberSelection(objects);
+  if (mode) rememberSelection(std::move(objects));
   set[0] = name[0];
   set[1] = name[1];
   return RTNORM;

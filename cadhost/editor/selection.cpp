@@ -1,5 +1,8 @@
 #include "cadhost/editor/selection.h"
 
+#include <utility>
+#include <vector>
+
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/editor/input.h"
@@ -108,7 +111,7 @@ std::vector<EntityName> previousSelection() {
   return live;
 }
 
-void rememberSelection(const std::vector<EntityName>& objects) { previous() = objects; }
+void rememberSelection(std::vector<EntityName> objects) { previous() = std::move(objects); }
 
 EntityPick pickOneEntity(std::string_view prompt) {
   EntityPick pick;
@@ -184,9 +187,8 @@ ObjectSelection selectObjects() {
         print("*Invalid selection set*\n");
         continue;
       }
-      std::vector<EntityName> members;
-      for (const auto& e : set->members())
-        if (db.isValid(e)) members.push_back(e);
+      std::vector<EntityName> members = set->members();
+      std::erase_if(members, [&](const EntityName& e) { return !db.isValid(e); });
       chosen.add(members);
       continue;
     }

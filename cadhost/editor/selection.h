@@ -33,7 +33,7 @@ std::vector<EntityName> allEntities();
 std::optional<EntityName> lastEntityInCurrentSpace();
 // The previous selection ("P"), without objects erased since.
 std::vector<EntityName> previousSelection();
-void rememberSelection(const std::vector<EntityName>& objects);
+void rememberSelection(std::vector<EntityName> objects);
 
 // The selection sets of the session (the names handed to modules).
 SelectionSetTable& selectionSets();

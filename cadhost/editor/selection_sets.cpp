@@ -1,5 +1,7 @@
 #include "cadhost/editor/selection_sets.h"
 
+#include <algorithm>
+
 namespace cadhost {
 
 std::optional<std::uint32_t> MemberIndex::find(const NameWords& member) const {
@@ -80,10 +82,22 @@ void SelectionSet::ensureIndex() const {
   indexed_ = true;
 }
 
-bool SelectionSet::contains(const NameWords& member) const {
+std::optional<std::size_t> SelectionSet::slotOf(const NameWords& member) const {
+  // A few lookups cost less by halving the rising slots than by indexing them all; past a budget
+  // in proportion to the set, the index pays.
+  if (!indexed_ && ++searches_ <= slots_.size() / 64 + 16) {
+    const auto at = std::lower_bound(slots_.begin(), slots_.end(), member[0],
+                                     [](const NameWords& slot, std::int64_t id) { return slot[0] < id; });
+    if (at == slots_.end() || *at != member) return std::nullopt;
+    const auto slot = static_cast<std::size_t>(at - slots_.begin());
+    if (!alive_[slot]) return std::nullopt;
+    return slot;
+  }
   ensureIndex();
-  return index_.find(member).has_value();
+  return index_.find(member);
 }
+
+bool SelectionSet::contains(const NameWords& member) const { return slotOf(member).has_value(); }
 
 bool SelectionSet::add(const NameWords& member) {
   const std::size_t slot = slots_.size();
@@ -105,12 +119,11 @@ bool SelectionSet::add(const NameWords& member) {
 }
 
 bool SelectionSet::remove(const NameWords& member) {
-  ensureIndex();
-  const auto found = index_.find(member);
+  const auto found = slotOf(member);
   if (!found) return false;
   const std::size_t slot = *found;
   cursorValid_ = false;
-  index_.erase(member);
+  if (indexed_) index_.erase(member);
   alive_[slot] = false;
   fenwickAdd(slot, -1);
   --live_;
@@ -159,6 +172,7 @@ void SelectionSet::compact() {
   fenwick_.clear();
   index_.clear();
   indexed_ = false;
+  searches_ = 0;
   live_ = 0;
   reserve(kept.size());
   for (const auto& member : kept) add(member);

@@ -63,8 +63,9 @@ private:
 };
 
 // One set: members in the order they were added. A set made in database order is mostly only
-// walked by index, so while the ids come in rising order (a new member then is no duplicate) the
-// member index waits until the first lookup or removal needs it.
+// walked by index, so while the ids come in rising order (a new member then is no duplicate) no
+// member index is kept: a lookup or removal halves the slots, and the index is built once the
+// lookups add up.
 class SelectionSet {
 public:
   std::size_t size() const { return live_; }
@@ -81,6 +82,7 @@ public:
 
 private:
   void ensureIndex() const;
+  std::optional<std::size_t> slotOf(const NameWords& member) const; // a live member's slot
   void compact();
   // Fenwick tree over the live flags of slots_, so an index finds its slot in log time.
   void fenwickAdd(std::size_t slot, int delta);
@@ -97,6 +99,7 @@ private:
   std::vector<std::int32_t> fenwick_; // 1-based
   mutable MemberIndex index_;
   mutable bool indexed_ = false; // false: the ids of slots_ rise and index_ is empty
+  mutable std::size_t searches_ = 0; // lookups made without the index
   std::size_t live_ = 0;
 };
 

@@ -38,6 +38,44 @@ TEST(SelectionSet, KeepsOrderThroughRemovalsAndCompaction) {
   EXPECT_EQ((*set.at(set.size() - 1))[0], 1);
 }
 
+// A set made in database order answers its first lookups without an index and the later ones
+// with it: both must agree on members, removed members, forged check words and absent ids.
+TEST(SelectionSet, LookupsInASetMadeInDatabaseOrder) {
+  const auto name = [](std::int64_t id) { return NameWords{id, (id * 0x9E3779B1) & 0xFFFFFFFF}; };
+  SelectionSet set;
+  for (std::int64_t id = 10; id < 10010; ++id) ASSERT_TRUE(set.add(name(id)));
+  for (const std::int64_t id : {10, 500, 10009}) ASSERT_TRUE(set.remove(name(id)));
+  EXPECT_FALSE(set.remove(name(500))) << "removed already";
+  const struct {
+    const char* what;
+    NameWords asked;
+    bool member;
+  } cases[] = {
+      {"first", name(11), true},
+      {"last", name(10008), true},
+      {"removed first", name(10), false},
+      {"removed", name(500), false},
+      {"removed last", name(10009), false},
+      {"forged check word", {700, name(700)[1] + 1}, false},
+      {"below every id", name(9), false},
+      {"above every id", name(20000), false},
+  };
+  // The first pass stays within the budget of lookups without an index; after the walk over
+  // every member below, the index answers.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : cases) EXPECT_EQ(set.contains(c.asked), c.member) << c.what << ", pass " << pass;
+    if (pass == 0) {
+      for (std::int64_t id = 10; id < 10010; ++id)
+        ASSERT_EQ(set.contains(name(id)), id != 10 && id != 500 && id != 10009) << id;
+    }
+  }
+  EXPECT_EQ(set.size(), 9997u);
+  EXPECT_EQ((*set.at(0))[0], 11);
+  EXPECT_TRUE(set.add(name(500))) << "a removed member comes back, at the end";
+  EXPECT_EQ((*set.at(set.size() - 1))[0], 500);
+  EXPECT_FALSE(set.add(name(11)));
+}
+
 TEST(SelectionSet, RemovingTheFirstMemberRepeatedly) {
   // The idiom "take member 0, remove it" must see each member once, in order.
   SelectionSet set;
