@@ -1,5 +1,6 @@
 #include "commands/entity_compare.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -7,9 +8,9 @@ namespace {
 
 enum class ValueKind { skipped, marker, text, point, real, shortInt, longInt, wideInt, name, other };
 
-bool within(short code, short first, short last) { return code >= first && code <= last; }
+constexpr bool within(short code, short first, short last) { return code >= first && code <= last; }
 
-ValueKind kindOf(short code) {
+constexpr ValueKind kindOfCode(short code) {
   // Soft pointers (330-339) name owners and boundaries, which a copy made with the objects it
   // names refers to the copies of; 1005 handles likewise.
   if (code == -1 || code == 5 || within(code, 330, 339) || within(code, 360, 369) || code == 1005)
@@ -34,6 +35,21 @@ ValueKind kindOf(short code) {
     return ValueKind::longInt;
   if (within(code, 160, 169)) return ValueKind::wideInt;
   return ValueKind::other;
+}
+
+// Every node of every list is classed, twice when compared: by table for the codes there are.
+constexpr short kFirstCode = -5;
+constexpr short kLastCode = 1071;
+constexpr auto kKinds = [] {
+  std::array<ValueKind, kLastCode - kFirstCode + 1> kinds{};
+  for (short code = kFirstCode; code <= kLastCode; ++code)
+    kinds[static_cast<std::size_t>(code - kFirstCode)] = kindOfCode(code);
+  return kinds;
+}();
+
+ValueKind kindOf(short code) {
+  if (code < kFirstCode || code > kLastCode) return kindOfCode(code);
+  return kKinds[static_cast<std::size_t>(code - kFirstCode)];
 }
 
 bool opensGroup(const EntityList* node) {
