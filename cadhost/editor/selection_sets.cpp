@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace cadhost {
+namespace {
+
+// Two words compared in place: a probe passes many entries of a stretch.
+bool same(const NameWords& a, const NameWords& b) { return a[0] == b[0] && a[1] == b[1]; }
+
+} // namespace
 
 std::optional<std::uint32_t> MemberIndex::find(const NameWords& member) const {
   if (size_ == 0) return std::nullopt;
@@ -10,7 +16,7 @@ std::optional<std::uint32_t> MemberIndex::find(const NameWords& member) const {
   for (std::size_t i = home(member);; i = (i + 1) & mask) {
     const Entry& e = entries_[i];
     if (!e.used) return std::nullopt;
-    if (e.key == member) return e.slot;
+    if (same(e.key, member)) return e.slot;
   }
 }
 
@@ -24,7 +30,7 @@ bool MemberIndex::insert(const NameWords& member, std::uint32_t slot) {
       ++size_;
       return true;
     }
-    if (e.key == member) return false;
+    if (same(e.key, member)) return false;
   }
 }
 
@@ -34,7 +40,7 @@ bool MemberIndex::erase(const NameWords& member) {
   std::size_t i = home(member);
   for (;; i = (i + 1) & mask) {
     if (!entries_[i].used) return false;
-    if (entries_[i].key == member) break;
+    if (same(entries_[i].key, member)) break;
   }
   // Backward-shift deletion: later entries of the probe run move up, so no tombstones remain.
   for (std::size_t j = (i + 1) & mask;; j = (j + 1) & mask) {

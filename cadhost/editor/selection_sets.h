@@ -42,7 +42,7 @@ public:
   std::size_t size() const { return size_; }
 
 private:
-  static constexpr unsigned kRunBits = 4; // 16 ids in a row share a stretch
+  static constexpr unsigned kRunBits = 3; // 8 ids in a row share a stretch
   struct Entry {
     NameWords key{};
     std::uint32_t slot = 0;
@@ -52,8 +52,11 @@ private:
     const auto id = static_cast<std::uint64_t>(member[0]);
     // The check word's high half is the drawing's, the same for every name of one drawing.
     const NameWords stretch{static_cast<std::int64_t>(id >> kRunBits), member[1] >> 32};
-    const std::uint64_t low = id & ((1u << kRunBits) - 1);
-    return ((NameWordsHash{}(stretch) << kRunBits) | low) & (entries_.size() - 1);
+    const std::uint64_t hash = NameWordsHash{}(stretch);
+    // Turned by the hash's top bits: ids that share their low bits (every 8th object) do not
+    // all start their stretch at its first slot.
+    const std::uint64_t low = (id + (hash >> (64 - kRunBits))) & ((1u << kRunBits) - 1);
+    return ((hash << kRunBits) | low) & (entries_.size() - 1);
   }
   void rehash(std::size_t entries);
   void grow();
