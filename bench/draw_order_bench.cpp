@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,8 +96,8 @@ double median(std::vector<double> values) {
 
 // Each iteration is one whole cadhost run (start, load, the command, end), and beside it, not
 // timed, a run that only starts cadhost and loads the drawing: both sides see the same machine.
-// us_per_object is the median command run minus the median load run, per object; its spread is
-// the fastest and the slowest command run less the same median load.
+// us_per_object is the median command run minus the median load run, per object; its spread
+// (us_min, us_max) is the fastest and the slowest command run less the same median load.
 void runCadhost(benchmark::State& state, const std::string& kind, const std::string& scriptText) {
   const fs::path& dxf = drawing(kind, state.range(0));
   std::string text = scriptText;
@@ -139,13 +140,29 @@ void BM_HostCopyEraseFloor(benchmark::State& state) {
 // Images sharing one definition: each copy and erasure keeps the definition's reactor list.
 void BM_BringToFrontImages(benchmark::State& state) { runCadhost(state, "images", "tarv-nv\nALL\n\n"); }
 
-constexpr int kRuns = 5;
-BENCHMARK(BM_LoadOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
-BENCHMARK(BM_SendToBackAll)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
-BENCHMARK(BM_BringToFrontAll)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
-BENCHMARK(BM_HostCopyEraseFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
-BENCHMARK(BM_BringToFrontImages)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
+// Runs per size, odd for a plain median: a small drawing's run is short, so its figure carries
+// the jitter of starting a process, and more runs keep its median steady.
+int runsFor(long objects) { return objects >= 1000000 ? 5 : objects >= 100000 ? 9 : 21; }
+
+void add(const char* name, void (*body)(benchmark::State&), std::initializer_list<long> sizes) {
+  for (const long objects : sizes)
+    benchmark::RegisterBenchmark(name, body)
+        ->Arg(objects)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(runsFor(objects));
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  add("BM_LoadOnly", BM_LoadOnly, {10000, 100000, 1000000});
+  add("BM_SendToBackAll", BM_SendToBackAll, {10000, 100000, 1000000});
+  add("BM_BringToFrontAll", BM_BringToFrontAll, {10000, 100000, 1000000});
+  add("BM_HostCopyEraseFloor", BM_HostCopyEraseFloor, {10000, 100000, 1000000});
+  add("BM_BringToFrontImages", BM_BringToFrontImages, {10000, 40000});
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
