@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
-#include <sys/mman.h>
 #include <system_error>
 #include <unordered_set>
 
 #include "cadhost/db/database_impl.h"
 #include "cadhost/dxf/binary_reader.h"
 #include "cadhost/dxf/file_kind.h"
+#include "cadhost/dxf/huge_pages.h"
 #include "cadhost/dxf/numbers.h"
 #include "cadhost/dxf/progress.h"
 #include "cadhost/dxf/reader.h"
@@ -54,15 +54,6 @@ bool isEof(std::string_view value, bool& unusual) {
   }
   unusual = true;
   return equalsNoCase(word, "EOF");
-}
-
-// A large array written once from front to back takes far fewer page faults in huge pages
-// (harmless where the system has none).
-void preferHugePages(const void* start, std::size_t bytes) {
-  constexpr std::uintptr_t kHuge = 2u << 20;
-  const auto from = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
-  const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHuge - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 class Loader {

@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "cadhost/dxf/huge_pages.h"
 
 namespace cadhost {
 
@@ -37,12 +38,7 @@ FileBytes FileBytes::read(const std::filesystem::path& file, std::string& error)
   // can run past the file.
   auto data = std::make_unique_for_overwrite<char[]>(size + 1);
   data[size] = '\0';
-  // Written once front to back: in huge pages that takes far fewer page faults (harmless where
-  // the system has none).
-  constexpr std::uintptr_t kHuge = 2u << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(data.get());
-  const auto from = (start + kHuge - 1) & ~(kHuge - 1), to = (start + size) & ~(kHuge - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  preferHugePages(data.get(), size);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::read(fd, data.get() + done, size - done);
