@@ -226,11 +226,20 @@ double statusBytes(const char* field) {
 int peakOfOneLoad(const char* file, bool warm) {
   if (warm) {
     const auto small = std::filesystem::path(file).parent_path() / ("small_" + std::to_string(getpid()) + ".dxf");
-    std::ofstream(small, std::ios::binary) << cadhost::Database::createEmpty()->serialize();
-    const bool opened = cadhost::Database::load(small).drawing != nullptr;
+    std::ofstream out(small, std::ios::binary);
+    out << cadhost::Database::createEmpty()->serialize();
+    out.close();
+    const bool opened = out && cadhost::Database::load(small).drawing != nullptr;
     std::filesystem::remove(small);
-    if (!opened) return 1;
-    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    if (!opened) {
+      std::fprintf(stderr, "%s: cannot be written or opened\n", small.c_str());
+      return 1;
+    }
+    // The peak starts again from here; where it cannot, it holds the small drawing's too.
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";
+    reset.close();
+    if (!reset) std::fprintf(stderr, "the peak of the small drawing could not be reset\n");
   }
   const double before = statusBytes("VmRSS");
   auto loaded = cadhost::Database::load(file);
