@@ -78,7 +78,9 @@ struct Tag {
     return tag;
   }
   // Whether a value can be held in place: nothing in it ends it early.
-  static bool fitsInPlace(std::string_view value) { return value.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos; }
+  static bool fitsInPlace(std::string_view value) {
+    return value.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos;
+  }
   static bool endsValue(char c) {
     return static_cast<unsigned char>(c) <= '\r' && (c == '\n' || c == '\r' || c == '\0');
   }
