@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-jobs=$(nproc)
+jobs=${TARVELIN_JOBS:-$(nproc)}
 status=0
 
 run_suite() {
