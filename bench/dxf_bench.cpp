@@ -1,9 +1,9 @@
 // Loading and saving mixed R2018 drawings (LINE, LWPOLYLINE, TEXT, CIRCLE, INSERT with ATTRIBs,
 // HATCH) of 10^4 to 10^6 entities, as a user waits for them: the file on disk (from the page
 // cache) through to the database, and the database into a file. dxflib's parse of the same file
-// runs beside the load as the peer. After the runs a table gives, for each size, the best
-// throughput of both, their ratio, and the growth of the peak resident memory of one load in a fresh
-// process, as a multiple of the file's size: once after the process made a new drawing (as cadhost
+// runs beside the load as the peer. After the runs a table gives, for each size, the median
+// throughput of both over every timed run with its spread, their ratio, and the growth of the
+// peak resident memory of one load in a fresh process, as a multiple of the file's size: once after the process made a new drawing (as cadhost
 // does at its start), once from a cold start, where the program's own pages count too.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "cadhost/db/database.h"
 
@@ -124,16 +125,32 @@ const std::filesystem::path& drawingFile(long entities) {
   return made.emplace(entities, path).first->second;
 }
 
+// Every timed run of each kind and size: the table shows their median and spread, which is what a
+// user waits for, rather than the luckiest run.
 struct Figures {
-  double bestSeconds = 0;
+  std::vector<double> seconds;
   double fileBytes = 0;
 };
 std::map<std::string, std::map<long, Figures>> figures; // what the table after the runs shows
 
-void keepBest(const char* what, long entities, double seconds, double bytes) {
+void keep(const char* what, long entities, double seconds, double bytes) {
   Figures& f = figures[what][entities];
-  if (f.bestSeconds == 0 || seconds < f.bestSeconds) f.bestSeconds = seconds;
+  f.seconds.push_back(seconds);
   f.fileBytes = bytes;
+}
+
+struct Rate {
+  double median = 0, slowest = 0, fastest = 0; // MB/s
+};
+
+Rate rateOf(const Figures& f) {
+  if (f.seconds.empty()) return {};
+  std::vector<double> sorted = f.seconds;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t n = sorted.size();
+  const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  const auto mb = [&](double s) { return f.fileBytes / s / 1e6; };
+  return {mb(median), mb(sorted.back()), mb(sorted.front())};
 }
 
 double seconds(std::chrono::steady_clock::time_point since) {
@@ -154,7 +171,7 @@ void BM_Load(benchmark::State& state) {
     }
     state.PauseTiming();
     loaded.drawing.reset(); // freeing is not what the user waits for
-    keepBest("load", entities, took, bytes);
+    keep("load", entities, took, bytes);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
@@ -176,7 +193,7 @@ void BM_DxflibParse(benchmark::State& state) {
       state.SkipWithError("dxflib cannot read the file");
       break;
     }
-    keepBest("dxflib", entities, seconds(start), bytes);
+    keep("dxflib", entities, seconds(start), bytes);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.SetItemsProcessed(state.iterations() * entities);
@@ -201,7 +218,7 @@ void BM_Save(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       break;
     }
-    keepBest("save", entities, seconds(start), bytes);
+    keep("save", entities, seconds(start), bytes);
   }
   std::filesystem::remove(target);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
@@ -260,22 +277,28 @@ double loadPeakBytes(const std::filesystem::path& file, bool warm) {
 }
 
 void printTable() {
-  std::printf("\nDXF load and save, mixed R2018 drawings, best of the repetitions (MB/s = 10^6 bytes a second):\n");
-  std::printf("%10s %9s %11s %11s %8s %11s %11s %11s\n", "entities", "file MB", "load MB/s", "dxflib MB/s", "ratio",
+  std::printf("\nDXF load and save (the whole save: temporary file, fsync, rename), mixed R2018 drawings,\n"
+              "median of every timed run [slowest-fastest] (MB/s = 10^6 bytes a second):\n");
+  std::printf("%10s %9s %23s %23s %7s %10s %10s %23s\n", "entities", "file MB", "load MB/s", "dxflib MB/s", "ratio",
               "peak/file", "cold start", "save MB/s");
+  const auto cell = [](const Rate& r) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f [%.1f-%.1f]", r.median, r.slowest, r.fastest);
+    return std::string(text);
+  };
   for (const long n : kSizes) {
     const auto rate = [&](const char* what) {
       const auto found = figures[what].find(n);
-      return found == figures[what].end() || found->second.bestSeconds == 0
-                 ? 0.0
-                 : found->second.fileBytes / found->second.bestSeconds / 1e6;
+      return found == figures[what].end() ? Rate{} : rateOf(found->second);
     };
+    if (rate("load").median == 0 && rate("save").median == 0) continue; // filtered out
     const auto& file = drawingFile(n);
     const double bytes = static_cast<double>(std::filesystem::file_size(file));
-    const double load = rate("load"), peer = rate("dxflib");
-    std::printf("%10ld %9.1f %11.1f %11.1f %8s %11.2f %11.2f %11.1f\n", n, bytes / 1e6, load, peer,
-                peer > 0 ? (std::to_string(load / peer).substr(0, 4) + "x").c_str() : "-",
-                loadPeakBytes(file, true) / bytes, loadPeakBytes(file, false) / bytes, rate("save"));
+    const Rate load = rate("load"), peer = rate("dxflib");
+    std::printf("%10ld %9.1f %23s %23s %7s %10.2f %10.2f %23s\n", n, bytes / 1e6, cell(load).c_str(),
+                cell(peer).c_str(),
+                peer.median > 0 ? (std::to_string(load.median / peer.median).substr(0, 4) + "x").c_str() : "-",
+                loadPeakBytes(file, true) / bytes, loadPeakBytes(file, false) / bytes, cell(rate("save")).c_str());
   }
 #ifndef BENCH_WITH_DXFLIB
   std::printf("(dxflib's development files are missing: no peer figures)\n");
@@ -284,7 +307,7 @@ void printTable() {
 
 void sizes(benchmark::internal::Benchmark* b) {
   for (const long n : kSizes) b->Arg(n);
-  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->MinTime(0.5)->UseRealTime()->Repetitions(3);
+  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->MinTime(0.5)->UseRealTime()->Repetitions(5);
 }
 
 } // namespace

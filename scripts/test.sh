@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything, runs the whole suite, then runs it again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. The suite includes the replay of the fuzz corpora.
+# UndefinedBehaviorSanitizer. The suite includes the replay of the fuzz corpora; the first build
+# builds the benchmarks too (without running them), so they cannot break unseen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,7 +17,7 @@ run_suite() {
 }
 
 echo "== build and test =="
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_WERROR=ON
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELIN_WERROR=ON -DTARVELIN_BENCH=ON
 echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer =="
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTARVELIN_SANITIZE=ON -DTARVELIN_WERROR=ON
 
