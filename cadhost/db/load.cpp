@@ -102,13 +102,15 @@ public:
 
 private:
   template <typename Reader> std::string read(Reader& reader, std::string_view text, std::size_t expectedTags) {
-    db_.tags.reserve(expectedTags);
+    // Room beyond the file's tags, so that the first edits append in place instead of copying the
+    // whole array (at 10^6 entities a copy of some 100 MiB); pages never touched cost nothing.
+    db_.tags.reserve(expectedTags + expectedTags / 8 + 4096);
     // Records are rarely shorter than four tags; reserved pages that stay unused cost nothing, a
     // vector that grows holds its old and new copies at once.
     db_.records.reserve(expectedTags / 4 + 16);
     expectedTags_ = expectedTags;
     // Not the records: most of their reserve stays unused, and a huge page is touched whole.
-    preferHugePages(db_.tags.data(), db_.tags.capacity() * sizeof(Tag));
+    preferHugePages(db_.tags.data(), expectedTags * sizeof(Tag));
     Tag tag;
     std::optional<std::uint32_t> current; // the record being read
     bool sawEof = false;
