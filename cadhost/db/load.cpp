@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "cadhost/db/database_impl.h"
+#include "cadhost/dxf/byte_count.h"
 #include "cadhost/dxf/binary_reader.h"
 #include "cadhost/dxf/file_kind.h"
 #include "cadhost/dxf/huge_pages.h"
@@ -89,7 +90,7 @@ public:
     }
     // Two lines a tag: one allocation for the tags instead of a doubling series.
     const char separator = reader.crOnly() ? '\r' : '\n';
-    return read(reader, text, static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) / 2 + 1);
+    return read(reader, text, countByte(text, separator) / 2 + 1);
   }
 
   // What was unusual but accepted, on one line; empty if nothing was.
