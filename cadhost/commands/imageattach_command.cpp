@@ -8,6 +8,7 @@
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
+#include "cadhost/commands/command_helpers.h"
 #include "cadhost/commands/imageattach_objects.h"
 #include "cadhost/editor/input.h"
 #include "cadhost/editor/input_parser.h"
@@ -38,7 +39,7 @@ void placeBy(const GeoTransform& g, ImageAttachment& a) {
   const double* t = g.t;
   const double h = a.height;
   a.insertion = {t[0] + h * t[2], t[3] + h * t[5], 0};
-  a.axes = ImageAttachment::PixelAxes{{t[1], t[4], 0}, {-t[2], -t[5], 0}};
+  a.axes = ImageAttachment::PixelAxes{{t[1], t[4], 0}, {0.0 - t[2], 0.0 - t[5], 0}}; // no -0
 }
 
 // The raster's own georeference, if it has one and the user takes it: true once the placement is
@@ -74,12 +75,9 @@ void imageattachCommand() {
     print(*refusal + "\n");
     return;
   }
-  const TextAnswer file = askText(kFilePrompt, true);
-  if (file.status != RTNORM) return;
-  std::string fileName(trimBlanks(file.text));
-  if (fileName.size() >= 2 && fileName.front() == '"' && fileName.back() == '"')
-    fileName = fileName.substr(1, fileName.size() - 2);
-  if (fileName.empty()) return;
+  const auto chosen = askFileName(kFilePrompt);
+  if (!chosen) return;
+  const std::string& fileName = *chosen;
   const RasterProbe probe = probeRaster(fileName);
   if (!probe.size) {
     print(probe.error + " Nothing attached.\n");
