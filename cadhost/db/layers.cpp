@@ -89,8 +89,12 @@ std::optional<Layer> Database::makeLayer(std::string_view name, int flags, int c
   };
   if (!allowedLayerName(name)) return fail("\"" + std::string(name) + "\" is no valid layer name");
   if (layer(name)) return fail("a layer " + std::string(name) + " exists already");
+  // Text values carry other characters as \U+XXXX, but a layer's name is matched by other
+  // programs as it stands in the file: it must be of the drawing's code page.
   const std::string inFile = db.fileText(name);
-  if (db.utf8(inFile) != name) return fail("the layer name " + std::string(name) + " cannot be written in the drawing's code page");
+  const bool escaped = inFile.find("\\U+") != std::string::npos && name.find("\\U+") == std::string_view::npos;
+  if (escaped || db.utf8(inFile) != name)
+    return fail("the layer name " + std::string(name) + " cannot be written in the drawing's code page");
   const auto tables = db.findSection(SectionKind::tables);
   if (!tables) return fail("the drawing has no layer table");
   // The new record goes before the ENDTAB of the LAYER table, whose count grows by one.
