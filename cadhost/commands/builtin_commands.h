@@ -35,5 +35,9 @@ void arxunloadCommand();
 void copyCommand();
 void plotCommand();
 void imageattachCommand();
+void gcpimportCommand();
+void layerCommand();
+void chpropCommand();
+void gcpexportCommand();
 
 } // namespace cadhost

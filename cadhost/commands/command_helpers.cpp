@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "cadhost/app/console.h"
+#include "cadhost/app/session.h"
+#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/selection.h"
 #include "cadhost/editor/selection_sets.h"
+#include "host/arx.h"
 
 namespace cadhost {
 
@@ -40,6 +46,28 @@ std::vector<EntityName> inDatabaseOrder(const Database& db, const std::vector<En
 bool onLockedLayer(const Database& db, const EntityName& entity) {
   const auto layer = db.layer(db.layerOf(entity));
   return layer && layer->locked();
+}
+
+std::optional<EntityName> pickImage(const char* prompt) {
+  for (;;) {
+    const EntityPick pick = pickOneEntity(prompt);
+    if (pick.status == RTCAN || pick.status == RTNONE) return std::nullopt;
+    if (pick.status != RTNORM) {
+      print("Nothing found.\n");
+      continue;
+    }
+    if (drawing().type(pick.entity) == "IMAGE") return pick.entity;
+    print("That is no image (" + std::string(drawing().type(pick.entity)) + ").\n");
+  }
+}
+
+std::optional<std::string> askFileName(const char* prompt) {
+  const TextAnswer answer = askText(prompt, true);
+  if (answer.status != RTNORM) return std::nullopt;
+  std::string name(trimBlanks(answer.text));
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  if (name.empty()) return std::nullopt;
+  return name;
 }
 
 } // namespace cadhost

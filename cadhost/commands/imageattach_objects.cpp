@@ -17,6 +17,13 @@ Field point(int code, Vector3 value) { return {code, value, true}; }
 Field point2(int code, double x, double y) { return {code, Vector3{x, y, 0}, false}; } // x and y alone
 Field ref(int code, const EntityName& name) { return {code, name, true}; }
 
+// The IMAGEDEF's default size of one pixel in drawing units.
+Field pixelSize(const ImageAttachment& a) {
+  if (!a.axes) return point2(11, a.scale, a.scale);
+  const auto length = [](const Vector3& w) { return std::hypot(w.x, w.y, w.z); };
+  return point2(11, length(a.axes->u), length(a.axes->v));
+}
+
 // The entries (3 name, 350/360 object) of a DICTIONARY.
 struct Entry {
   std::string name;
@@ -180,7 +187,7 @@ AttachResult attachImage(Database& db, const ImageAttachment& a) {
   if (!definition) {
     definition = db.makeObject(ownedBy("IMAGEDEF", *dictionary,
                                     {text(100, "AcDbRasterImageDef"), integer(90, 0), text(1, a.fileName),
-                                     point2(10, a.width, a.height), point2(11, a.scale, a.scale),
+                                     point2(10, a.width, a.height), pixelSize(a),
                                      integer(280, 1), integer(281, 0)}),
                             &error);
     if (!definition) return failRestoring("the image definition cannot be made: " + error);
@@ -190,8 +197,8 @@ AttachResult attachImage(Database& db, const ImageAttachment& a) {
       return failRestoring(error);
   }
 
-  const Vector3 u{a.scale * std::cos(a.rotation), a.scale * std::sin(a.rotation), 0};
-  const Vector3 v{-a.scale * std::sin(a.rotation), a.scale * std::cos(a.rotation), 0};
+  const Vector3 u = a.axes ? a.axes->u : Vector3{a.scale * std::cos(a.rotation), a.scale * std::sin(a.rotation), 0};
+  const Vector3 v = a.axes ? a.axes->v : Vector3{-a.scale * std::sin(a.rotation), a.scale * std::cos(a.rotation), 0};
   const std::vector<Field> imageFields{
       text(0, "IMAGE"),        text(100, "AcDbRasterImage"), integer(90, 0),
       point(10, a.insertion),  point(11, u),                 point(12, v),

@@ -17,6 +17,12 @@ struct ImageAttachment {
   Vector3 insertion;    // lower-left corner
   double scale = 1;     // drawing units per pixel
   double rotation = 0;  // radians, counter-clockwise
+  // The size and direction of one pixel along the image's bottom and left edges, where they are
+  // given (a georeferenced raster may be rotated or sheared); else they follow scale and rotation.
+  struct PixelAxes {
+    Vector3 u, v;
+  };
+  std::optional<PixelAxes> axes;
 };
 
 // Why the drawing cannot take an image, or nullopt if it can (R14 or later, with a root

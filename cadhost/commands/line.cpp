@@ -2,6 +2,7 @@
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
+#include "cadhost/commands/command_helpers.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/input.h"
 #include "cadhost/editor/prompts.h"
@@ -26,6 +27,10 @@ void lineCommand() {
     Point3 start;
   };
   std::vector<Segment> made;
+  // Said however the command ends: the lines drawn so far stay.
+  const auto drawn = [&] {
+    if (!made.empty()) commandEcho(countOf(made.size(), "line", "lines") + " drawn.\n");
+  };
   Point3 from = first.point;
   for (;;) {
     const InputItem item = nextInput(kNextPoint);
@@ -34,7 +39,7 @@ void lineCommand() {
       to = item.point;
     } else if (item.kind == InputItem::Kind::text) {
       const std::string word = upperAscii(trimBlanks(item.text));
-      if (word.empty()) return;
+      if (word.empty()) return drawn();
       if (word == "U" || word == "UNDO") {
         if (made.empty()) {
           print("Nothing to undo.\n");
@@ -54,7 +59,7 @@ void lineCommand() {
     } else {
       // The lines drawn so far stay, as on a real host.
       if (item.kind == InputItem::Kind::cancelled) printCancel();
-      return;
+      return drawn();
     }
     const Field fields[] = {
         {0, std::string("LINE"), true},
@@ -65,7 +70,7 @@ void lineCommand() {
     const auto line = db.makeEntity(fields, &error);
     if (!line) {
       print("The line cannot be made: " + error + "\n");
-      return;
+      return drawn();
     }
     made.push_back({*line, from});
     from = to;

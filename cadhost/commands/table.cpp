@@ -19,6 +19,10 @@ const BuiltinCommand kBuiltinCommands[] = {
     {"ARXUNLOAD", arxunloadCommand, "unloads a module"},
     {"IMAGEATTACH", imageattachCommand, "attaches a raster image"},
     {"PLOT", plotCommand, "plots the drawing to an SVG file", true},
+    {"LAYER", layerCommand, "makes, sets, turns on and off, freezes, thaws, locks and lists layers"},
+    {"CHPROP", chpropCommand, "puts objects on another layer or gives them another colour"},
+    {"GCPIMPORT", gcpimportCommand, "draws the control points of a QGIS .points file as lines"},
+    {"GCPEXPORT", gcpexportCommand, "writes an image's control lines as a QGIS .points file"},
     {nullptr, nullptr, nullptr},
 };
 

@@ -305,6 +305,12 @@ public:
   std::vector<Layer> layers() const;
   std::optional<Layer> layer(std::string_view name) const; // by name, case-insensitive
   bool setLayerFlags(std::string_view name, int flags);
+  // Adds a layer at the end of the layer table (flags as in 70, colour as in 62: negative while
+  // it is off), with the line type CONTINUOUS. Refused for a name that exists, that no layer may
+  // have, or that the drawing's code page cannot hold.
+  std::optional<Layer> makeLayer(std::string_view name, int flags, int colour, std::string* error = nullptr);
+  // Sets a layer's colour field (62), which is negative while it is off.
+  bool setLayerColour(std::string_view name, int colour);
 
   // Blocks and sub-entities, for reading their geometry. The BLOCK record of a block definition
   // by name (case-insensitive); the entities of a block definition in order, without the

@@ -74,13 +74,14 @@ TextAnswer askText(std::string_view prompt, bool spacesAllowed) {
   return answer;
 }
 
-std::optional<bool> askYesNo(std::string_view prompt) {
+std::optional<bool> askYesNo(std::string_view prompt, bool byDefault) {
   for (;;) {
     const TextAnswer answer = askText(prompt, false);
     if (answer.status != RTNORM) return std::nullopt;
     const std::string word = upperAscii(trimBlanks(answer.text));
+    if (word.empty()) return byDefault;
     if (word == "J" || word == "JA" || word == "Y" || word == "YES") return true;
-    if (word.empty() || word == "N" || word == "NEIN" || word == "NO") return false;
+    if (word == "N" || word == "NEIN" || word == "NO") return false;
     print("Please answer j (yes) or n (no).\n");
   }
 }

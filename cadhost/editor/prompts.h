@@ -25,9 +25,9 @@ struct TextAnswer {
 // command line.
 TextAnswer askText(std::string_view prompt, bool spacesAllowed);
 
-// Asks a j/n question (j, ja, y, yes or n, nein, no; Enter means no) until it is answered.
-// Nothing after a cancel or the end of input.
-std::optional<bool> askYesNo(std::string_view prompt);
+// Asks a j/n question (j, ja, y, yes or n, nein, no; Enter gives byDefault, no unless said)
+// until it is answered. Nothing after a cancel or the end of input.
+std::optional<bool> askYesNo(std::string_view prompt, bool byDefault = false);
 
 // Shows a modal alert in the transcript and waits for Enter.
 void showAlert(std::string_view utf8);

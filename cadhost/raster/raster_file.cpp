@@ -110,7 +110,7 @@ RasterProbe probeRaster(const std::filesystem::path& file) {
   RasterProbe probe;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
-    probe.error = "File not found: " + file.string();
+    probe.error = "File not found: " + file.string() + ".";
     return probe;
   }
   if (!std::filesystem::is_regular_file(file, ec)) {

@@ -38,6 +38,7 @@ TEST(Commands, LineDrawsSegmentsAndUndoTakesTheLastBack) {
   EXPECT_TRUE(contains(run.transcript, "from 0,0,0 to 1,0,0")) << run.transcript;
   EXPECT_TRUE(contains(run.transcript, "from 1,0,0 to 3,3,0")) << run.transcript;
   EXPECT_FALSE(contains(run.transcript, "to 2,2,0")) << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "2 lines drawn.")) << run.transcript; // what stays, once the command ends
 }
 
 // What ezdxf finds in the saved drawing: every entity as "TYPE x,y space" in database order,

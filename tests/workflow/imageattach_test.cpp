@@ -114,7 +114,7 @@ TEST(ImageAttach, RefusesWhatCannotBeAttachedAndLeavesTheDrawing) {
     const char* says;
   };
   const Case cases[] = {
-      {"missing file", nullptr, "IMAGEATTACH\nnothere.png\n", "File not found: nothere.png Nothing attached."},
+      {"missing file", nullptr, "IMAGEATTACH\nnothere.png\n", "File not found: nothere.png. Nothing attached."},
       {"not a raster", nullptr, "IMAGEATTACH\nnotes.png\n", "notes.png is not a raster image"},
       {"folder", nullptr, "IMAGEATTACH\nsub\n", "sub is not a file."},
       {"R12 drawing", "r12.dxf", "IMAGEATTACH\n", "Raster images need a drawing of R14 (AC1014) or later"},

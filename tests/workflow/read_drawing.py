@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads a drawing saved by cadhost with ezdxf and prints what the workflow tests check:
-the audit's errors and image-related fixes, the image classes, and each IMAGE with its
-definition, one fact a line."""
+the audit's errors and image-related fixes, the image classes, each IMAGE with its definition,
+the layers with their flags and colours and the layer and colour of each model-space entity, one
+fact a line."""
 import sys
 
 import ezdxf
@@ -16,6 +17,11 @@ def main(path):
     for entry in auditor.fixes:
         if "IMAGE" in entry.message.upper():
             print("audit_image_fix", entry.message)
+    for layer in doc.layers:
+        print("layer", layer.dxf.name, layer.dxf.flags, layer.dxf.color)
+    for entity in doc.modelspace():
+        print("entity", entity.dxftype(), entity.dxf.layer, entity.dxf.get("color", 256))
+    print("current_layer", doc.header.get("$CLAYER", "0"))
     print("classes", " ".join(sorted(c.dxf.name for c in doc.classes)))
     image_dict = doc.rootdict.get("ACAD_IMAGE_DICT")
     for name in (image_dict.keys() if image_dict is not None else []):
