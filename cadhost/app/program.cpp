@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cadhost/app/console.h"
+#include "cadhost/app/failed_writes.h"
 #include "cadhost/app/options.h"
 #include "cadhost/app/session.h"
 #include "cadhost/db/current.h"
@@ -47,6 +48,7 @@ void commandLoop() {
     const ReadResult read = readLine(outputMidLine() ? std::string("\n") + kCommandPrompt : kCommandPrompt);
     if (read.status == ReadStatus::endOfInput) break;
     registry::newInputLine();
+    const registry::RegistryTransaction oneWrite; // what the line changes in the registry
     if (read.status == ReadStatus::cancelled) {
       printCancel();
       continue;
@@ -95,8 +97,8 @@ int runProgram(const std::vector<std::string>& arguments) {
 
   commandLoop();
 
-  // A script whose save failed has not done its job, even where it went on.
-  int status = s.failedSave.empty() ? 0 : fail(s.failedSave, 1);
+  // A script whose save or other write failed has not done its job, even where it went on.
+  int status = firstFailedWrite().empty() ? 0 : fail(firstFailedWrite(), 1);
   if (options.saveAs) {
     const std::string error = s.drawing->save(*options.saveAs);
     if (!error.empty()) status = fail(error, 1);

@@ -2,13 +2,16 @@
 // empty one. Every loaded module then hears of the new drawing (message 3) and AutoLISP starts
 // afresh for it.
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
+#include "cadhost/db/save_target.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/editor/prompts.h"
 #include "cadhost/editor/selection.h"
@@ -51,6 +54,14 @@ void replaceDrawing(std::unique_ptr<Database> next, std::filesystem::path path) 
   modules::drawingOpened();
 }
 
+// The copy that a killed save of a file with other hard links left beside it, if there is one.
+std::optional<std::string> wholeCopyOfInterruptedSave(const std::filesystem::path& file) {
+  const std::string copy = interruptedSaveName(findSaveTarget(file, true).file);
+  struct stat info {};
+  if (::lstat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return copy;
+}
+
 } // namespace
 
 void openCommand() {
@@ -62,7 +73,13 @@ void openCommand() {
     print("No file name given; nothing was opened.\n");
     return;
   }
-  LoadResult loaded = Database::load(name);
+  const std::optional<std::string> interrupted = wholeCopyOfInterruptedSave(name);
+  const bool takeCopy =
+      interrupted && askYesNo("A save of " + name + " was interrupted; the whole drawing it was saving is in " +
+                              *interrupted + ". Open that instead? [Yes/No] <No>: ")
+                         .value_or(false);
+  LoadResult loaded = Database::load(takeCopy ? *interrupted : name);
+  if (loaded.drawing && takeCopy) loaded.drawing->markModified(); // it belongs in the file: SAVE puts it there
   if (!loaded.drawing) {
     print("Cannot open the drawing: " + loaded.error + "\n" + kKept);
     return;
