@@ -100,7 +100,7 @@ std::string temporaryName(const fs::path& file) {
 }
 
 std::string interruptedSaveName(const fs::path& file) {
-  return (folderOf(file) / (temporaryPrefix(file) + "saved")).string();
+  return (file.parent_path() / (temporaryPrefix(file) + "saved")).string();
 }
 
 void removeStaleTemporaries(const fs::path& file) {
