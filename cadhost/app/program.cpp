@@ -8,6 +8,7 @@
 #include "cadhost/app/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
+#include "cadhost/db/save_target.h"
 #include "cadhost/editor/input.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/lisp/lisp.h"
@@ -77,6 +78,10 @@ int runProgram(const std::vector<std::string>& arguments) {
 
   Session& s = session();
   if (options.drawing) {
+    // The input was not written for a question here: OPEN offers the copy.
+    if (const auto copy = wholeCopyOfInterruptedSave(*options.drawing))
+      print("A save of " + options.drawing->string() + " was interrupted; the whole drawing it was saving is in " +
+            *copy + ". OPEN " + options.drawing->string() + " offers it.\n");
     // A drawing that cannot be read stops the program before anything could write over it.
     LoadResult loaded = Database::load(*options.drawing);
     if (!loaded.drawing) return fail(loaded.error, 1);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
@@ -52,14 +51,6 @@ void replaceDrawing(std::unique_ptr<Database> next, std::filesystem::path path) 
   s.drawing = std::move(next);
   s.drawingPath = std::move(path);
   modules::drawingOpened();
-}
-
-// The copy that a killed save of a file with other hard links left beside it, if there is one.
-std::optional<std::string> wholeCopyOfInterruptedSave(const std::filesystem::path& file) {
-  const std::string copy = interruptedSaveName(findSaveTarget(file, true).file);
-  struct stat info {};
-  if (::lstat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return copy;
 }
 
 } // namespace

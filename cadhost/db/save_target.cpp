@@ -103,6 +103,13 @@ std::string interruptedSaveName(const fs::path& file) {
   return (file.parent_path() / (temporaryPrefix(file) + "saved")).string();
 }
 
+std::optional<std::string> wholeCopyOfInterruptedSave(const fs::path& file) {
+  const std::string copy = interruptedSaveName(findSaveTarget(file, true).file);
+  struct stat info {};
+  if (::lstat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return copy;
+}
+
 void removeStaleTemporaries(const fs::path& file) {
   const std::string prefix = temporaryPrefix(file);
   const fs::path folder = folderOf(file);

@@ -33,6 +33,8 @@ std::string temporaryName(const std::filesystem::path& file);
 // the file is finished and flushed: "." + the name (cut if need be) + ".~saved". A kill in
 // between leaves it there, and OPEN of the file offers it.
 std::string interruptedSaveName(const std::filesystem::path& file);
+// That name, if a file is there (file is followed through symbolic links first).
+std::optional<std::string> wholeCopyOfInterruptedSave(const std::filesystem::path& file);
 
 // Removes temporary files that earlier saves of this drawing left (a process killed while it
 // saved); one that another process is still writing is locked and left alone.

@@ -225,6 +225,13 @@ TEST(Save, AKilledSaveOfAHardLinkedDrawingLeavesTheWholeNewDrawingForTheNextOpen
       EXPECT_EQ(testsupport::readFile(folder / "plan.dxf").substr(0, c.killAfter), edited.substr(0, c.killAfter));
 
       const std::string mixed = testsupport::readFile(folder / "plan.dxf");
+      if (take) {
+        // Started on the drawing, cadhost says where the whole one is.
+        const RunResult started = testsupport::runCadhost(folder.path(), {"plan.dxf"}, "");
+        EXPECT_TRUE(contains(started.transcript, "A save of plan.dxf was interrupted; the whole drawing it was saving "
+                                                 "is in .plan.dxf.~saved. OPEN plan.dxf offers it.\n"))
+            << started.transcript;
+      }
       const RunResult next = testsupport::runCadhost(folder.path(), {},
                                                      take ? "open\nplan.dxf\nyes\nsave\n" : "open\nplan.dxf\nno\n");
       ASSERT_EQ(next.status, 0) << next.transcript << next.errors;
@@ -287,6 +294,25 @@ TEST(Save, ADrawingTooLargeToOpenAgainIsNotWritten) {
   EXPECT_TRUE(contains(open.errors, "the drawing holds more than " + std::to_string(tags - 1) +
                                         " tags, the most cadhost can open"))
       << open.errors;
+}
+
+// A drawing above the old 2000 MiB limit is read as far as memory allows: with too little, the
+// message says so and the size. (AddressSanitizer reserves more address space than any limit.)
+TEST(Save, ALargeDrawingIsReadAsFarAsMemoryAllows) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address space limit cannot hold under AddressSanitizer";
+#endif
+  TempFolder folder;
+  const std::uintmax_t size = 2100ull << 20;
+  testsupport::writeFile(folder / "large.dxf", "  0\nSECTION\n");
+  fs::resize_file(folder / "large.dxf", size); // sparse: no disk space is taken
+  const std::string command = "cd '" + folder.path().string() + "' && ulimit -v 1048576 && '" +
+                              testsupport::cadhostExe() + "' large.dxf < /dev/null > out.txt 2> err.txt";
+  EXPECT_NE(std::system(command.c_str()), 0);
+  const std::string errors = testsupport::readFile(folder / "err.txt");
+  EXPECT_TRUE(contains(errors, "large.dxf: cannot be read: there is not enough memory for a drawing of " +
+                                   std::to_string(size) + " bytes"))
+      << errors;
 }
 
 // SAVEAS over another drawing asks, and the next line of the script answers; the drawing's own
