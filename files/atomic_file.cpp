@@ -130,8 +130,11 @@ void removeLeftovers(const std::string& folder) {
 // nothing; else named (name is set then).
 int createTemporary(const std::string& folder, mode_t mode, std::string& name, int& error) {
   name.clear();
-  const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (unnamed >= 0) return unnamed;
+  // It is named later through /proc, which must be there.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (unnamed >= 0) return unnamed;
+  }
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     name = temporaryName(folder, ::getpid(), attempt);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
