@@ -242,7 +242,10 @@ ChangeResult changeRegistry(const std::function<bool(Registry&)>& change) {
   if (!t.failed && !t.pending && !beginChanges(s)) t.failed = true;
   ChangeResult result = ChangeResult::notSaved;
   if (!t.failed) {
-    const bool changed = change(*t.pending);
+    // A change that says it changed nothing leaves no trace, whatever it touched.
+    Registry copy = *t.pending;
+    const bool changed = change(copy);
+    if (changed) *t.pending = std::move(copy);
     t.changed = t.changed || changed;
     result = changed ? ChangeResult::changed : ChangeResult::unchanged;
   }
