@@ -5,6 +5,7 @@
 // form beside it; SAVEAS asks before it replaces another drawing; a drawing too large to be
 // opened again is not written.
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/terminal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -346,6 +347,23 @@ TEST(Save, SaveAsAsksBeforeItReplacesAnotherDrawing) {
     if (!c.asked) {
       EXPECT_TRUE(hasTheLine(folder / "plan.dxf"));
     }
+  }
+  {
+    // At a terminal alike.
+    TempFolder folder;
+    fs::copy_file(fixture("plan.dxf"), folder / "plan.dxf");
+    testsupport::writeFile(folder / "other.dxf", "another drawing");
+    testsupport::Terminal terminal(folder.path(), {"plan.dxf"});
+    ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+    terminal.typeLine("saveas");
+    ASSERT_TRUE(terminal.waitFor("File name <plan.dxf>: ")) << terminal.screen();
+    terminal.typeLine("other.dxf");
+    ASSERT_TRUE(terminal.waitFor(question)) << terminal.screen();
+    terminal.typeLine("y");
+    ASSERT_TRUE(terminal.waitFor("Saved other.dxf")) << terminal.screen();
+    terminal.typeLine("quit");
+    EXPECT_EQ(terminal.waitForExit(), 0);
+    EXPECT_EQ(testsupport::readFile(folder / "other.dxf"), testsupport::readFile(folder / "plan.dxf"));
   }
   TempFolder folder;
   testsupport::writeFile(folder / "other.dxf", "another drawing");
