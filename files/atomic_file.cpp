@@ -1,9 +1,12 @@
 #include "files/atomic_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,16 +83,80 @@ bool writeAll(int fd, std::string_view contents, int& error) {
   return true;
 }
 
-// A new temporary file in folder, made with mode (the umask applies as to any new file).
+constexpr char kTemporaryStart[] = ".tarvelin-";
+constexpr char kTemporaryEnd[] = ".tmp";
+
+std::string temporaryName(const std::string& folder, long pid, int attempt) {
+  return folder + "/" + kTemporaryStart + std::to_string(pid) + "-" + std::to_string(attempt) + kTemporaryEnd;
+}
+
+// The process that made a named temporary file, from its name ".tarvelin-PID-N.tmp"; 0 for
+// any other name.
+long ownerOf(const char* name) {
+  const std::size_t startLength = sizeof kTemporaryStart - 1;
+  const std::size_t endLength = sizeof kTemporaryEnd - 1;
+  const std::size_t length = std::strlen(name);
+  if (length <= startLength + endLength || std::strncmp(name, kTemporaryStart, startLength) != 0 ||
+      std::strcmp(name + length - endLength, kTemporaryEnd) != 0)
+    return 0;
+  const char* at = name + startLength;
+  long pid = 0;
+  if (!std::isdigit(static_cast<unsigned char>(*at))) return 0;
+  while (std::isdigit(static_cast<unsigned char>(*at)) && pid < 100000000) pid = pid * 10 + (*at++ - '0');
+  if (*at++ != '-' || !std::isdigit(static_cast<unsigned char>(*at))) return 0;
+  while (std::isdigit(static_cast<unsigned char>(*at))) ++at;
+  return std::strcmp(at, kTemporaryEnd) == 0 ? pid : 0;
+}
+
+// A process killed between naming its temporary file and the rename left it behind: it goes
+// once no process of that number is left. One of a live process (or of another user's, which
+// cannot be asked) stays.
+void removeLeftovers(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const long pid = ownerOf(entry->d_name);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// A new temporary file in folder, made with mode (the umask applies as to any new file):
+// unnamed where the file system allows, so that a process killed while it writes leaves
+// nothing; else named (name is set then).
 int createTemporary(const std::string& folder, mode_t mode, std::string& name, int& error) {
+  name.clear();
+  // It is named later through /proc, which must be there.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (unnamed >= 0) return unnamed;
+  }
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    name = folder + "/.tarvelin-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    name = temporaryName(folder, ::getpid(), attempt);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
   }
   error = errno;
+  name.clear();
   return -1;
+}
+
+// Gives an unnamed temporary file a name beside its target, for the rename over it.
+bool nameTemporary(int fd, const std::string& folder, std::string& name, int& error) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    name = temporaryName(folder, ::getpid(), attempt);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+  error = errno;
+  name.clear();
+  return false;
 }
 
 // The rename is made durable too; a folder that cannot be synced still holds the new file.
@@ -127,6 +194,7 @@ bool replaceFile(const char* path, std::string_view contents, int& error) {
   }
 
   const std::string folder = folderOf(target);
+  removeLeftovers(folder);
   std::string temporary;
   const int fd = createTemporary(folder, exists ? (existing.st_mode & 07777) : 0666, temporary, error);
   if (fd < 0) return false;
@@ -146,6 +214,7 @@ bool replaceFile(const char* path, std::string_view contents, int& error) {
     error = errno;
     written = false;
   }
+  if (written && temporary.empty() && !nameTemporary(fd, folder, temporary, error)) written = false;
   if (::close(fd) != 0 && written) {
     error = errno;
     written = false;
@@ -155,7 +224,7 @@ bool replaceFile(const char* path, std::string_view contents, int& error) {
     written = false;
   }
   if (!written) {
-    ::unlink(temporary.c_str());
+    if (!temporary.empty()) ::unlink(temporary.c_str());
     return false;
   }
   syncFolder(folder);

@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "cadhost/app/console.h"
+#include "cadhost/app/failed_writes.h"
 #include "cadhost/app/options.h"
 #include "cadhost/app/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
+#include "cadhost/db/save_target.h"
 #include "cadhost/editor/input.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/lisp/lisp.h"
@@ -47,6 +49,7 @@ void commandLoop() {
     const ReadResult read = readLine(outputMidLine() ? std::string("\n") + kCommandPrompt : kCommandPrompt);
     if (read.status == ReadStatus::endOfInput) break;
     registry::newInputLine();
+    const registry::RegistryTransaction oneWrite; // what the line changes in the registry
     if (read.status == ReadStatus::cancelled) {
       printCancel();
       continue;
@@ -75,6 +78,10 @@ int runProgram(const std::vector<std::string>& arguments) {
 
   Session& s = session();
   if (options.drawing) {
+    // The input was not written for a question here: OPEN offers the copy.
+    if (const auto copy = wholeCopyOfInterruptedSave(*options.drawing))
+      print("A save of " + options.drawing->string() + " was interrupted; the whole drawing it was saving is in " +
+            *copy + ". OPEN " + options.drawing->string() + " offers it.\n");
     // A drawing that cannot be read stops the program before anything could write over it.
     LoadResult loaded = Database::load(*options.drawing);
     if (!loaded.drawing) return fail(loaded.error, 1);
@@ -95,8 +102,8 @@ int runProgram(const std::vector<std::string>& arguments) {
 
   commandLoop();
 
-  // A script whose save failed has not done its job, even where it went on.
-  int status = s.failedSave.empty() ? 0 : fail(s.failedSave, 1);
+  // A script whose save or other write failed has not done its job, even where it went on.
+  int status = firstFailedWrite().empty() ? 0 : fail(firstFailedWrite(), 1);
   if (options.saveAs) {
     const std::string error = s.drawing->save(*options.saveAs);
     if (!error.empty()) status = fail(error, 1);

@@ -23,7 +23,6 @@ struct Session {
   std::filesystem::path registryPath;  // --registry FILE.reg, empty if none
   std::vector<std::string> commandNames; // running commands, outermost first, global names upper case
   bool quitRequested = false;          // QUIT or the end of input
-  std::string failedSave;              // the error of a SAVE or SAVEAS that failed in a script, else empty
 };
 
 Session& session();

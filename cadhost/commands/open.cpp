@@ -2,6 +2,7 @@
 // empty one. Every loaded module then hears of the new drawing (message 3) and AutoLISP starts
 // afresh for it.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cadhost/app/console.h"
@@ -9,6 +10,7 @@
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
+#include "cadhost/db/save_target.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/editor/prompts.h"
 #include "cadhost/editor/selection.h"
@@ -62,7 +64,13 @@ void openCommand() {
     print("No file name given; nothing was opened.\n");
     return;
   }
-  LoadResult loaded = Database::load(name);
+  const std::optional<std::string> interrupted = wholeCopyOfInterruptedSave(name);
+  const bool takeCopy =
+      interrupted && askYesNo("A save of " + name + " was interrupted; the whole drawing it was saving is in " +
+                              *interrupted + ". Open that instead? [Yes/No] <No>: ")
+                         .value_or(false);
+  LoadResult loaded = Database::load(takeCopy ? *interrupted : name);
+  if (loaded.drawing && takeCopy) loaded.drawing->markModified(); // it belongs in the file: SAVE puts it there
   if (!loaded.drawing) {
     print("Cannot open the drawing: " + loaded.error + "\n" + kKept);
     return;

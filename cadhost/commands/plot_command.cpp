@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "cadhost/app/console.h"
+#include "cadhost/app/failed_writes.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/save_target.h"
@@ -35,6 +36,7 @@ void plotCommand() {
   const std::string problem = where.problem.empty() ? replaceWholeFile(where, svg) : where.problem;
   if (!problem.empty()) {
     print("The plot cannot be written to " + target.string() + ": " + problem + ".\n");
+    noteFailedWrite(target.string() + ": the plot cannot be written: " + problem);
     return;
   }
   std::size_t shown = 0;

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "cadhost/app/console.h"
+#include "cadhost/app/failed_writes.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/database.h"
@@ -26,11 +27,24 @@ bool saveTo(const std::filesystem::path& file) {
   const std::string error = drawing().save(file, replaceWriteProtected(file));
   if (!error.empty()) {
     print("Cannot save the drawing: " + error + "\n");
-    if (inputSource() != InputSource::terminal) session().failedSave = error;
+    noteFailedWrite(error);
     return false;
   }
   print("Saved " + file.string() + "\n");
   return true;
+}
+
+// SAVEAS over another drawing replaces it only if the user says so, at a terminal or in the
+// script's next line. The drawing's own file, a new name and what the save refuses or asks
+// about itself (a write-protected file) need no question.
+bool mayReplaceOther(const std::filesystem::path& file, const std::filesystem::path& current) {
+  const SaveTarget target = findSaveTarget(file, false);
+  if (!target.old || !target.problem.empty() || !S_ISREG(target.old->st_mode)) return true;
+  std::error_code error;
+  if (!current.empty() && std::filesystem::equivalent(file, current, error)) return true;
+  if (askYesNo(file.string() + " already exists. Replace it? [Yes/No] <No>: ").value_or(false)) return true;
+  print("The drawing was not saved.\n");
+  return false;
 }
 
 } // namespace
@@ -47,6 +61,7 @@ void saveAsCommand() {
     print("No file name given; the drawing was not saved.\n");
     return;
   }
+  if (!mayReplaceOther(name, s.drawingPath)) return;
   if (saveTo(name)) s.drawingPath = name;
 }
 

@@ -137,6 +137,11 @@ struct Database::Impl {
   std::string_view utf8View(std::string_view fileText, std::string& buffer) const;
 };
 
+// The most tags a drawing may hold to be opened (and so to be saved), and what is said of one
+// that holds more: both name the limit.
+std::uint64_t mostTags();
+std::string tooManyTags(std::uint64_t most);
+
 bool equalsNoCase(std::string_view a, std::string_view b);
 
 } // namespace cadhost

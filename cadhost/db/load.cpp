@@ -1,6 +1,8 @@
 // Reading a drawing: tags into records, records into sections, with the checks of structure.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 #include <system_error>
 #include <unordered_set>
@@ -21,9 +23,21 @@ struct DatabaseAccess {
   static Database::Impl& impl(Database& db) { return *db.impl_; }
 };
 
+std::uint64_t mostTags() {
+  // A record finds its tags by a 32-bit index. Tests set a lower limit to reach it.
+  constexpr std::uint64_t kMostTags = UINT32_MAX - 1;
+  const char* lower = std::getenv("CADHOST_MOST_TAGS");
+  if (lower == nullptr || *lower == '\0') return kMostTags;
+  const std::uint64_t wanted = std::strtoull(lower, nullptr, 10);
+  return wanted > 0 && wanted < kMostTags ? wanted : kMostTags;
+}
+
+std::string tooManyTags(std::uint64_t most) {
+  return "the drawing holds more than " + std::to_string(most) + " tags, the most cadhost can open";
+}
+
 namespace {
 
-constexpr std::uintmax_t kMaxFileSize = 2000u << 20; // tag offsets are 32-bit
 constexpr std::uint32_t kProgressEvery = 1u << 16;     // tags between looks at the clock
 
 std::string upper(std::string_view text) {
@@ -138,7 +152,7 @@ private:
           db_.records.push_back(r);
         }
       }
-      if (db_.tags.size() >= UINT32_MAX - 1) return message(reader.line(), "too many tags");
+      if (db_.tags.size() >= mostTags_) return message(reader.line(), tooManyTags(mostTags_));
       db_.tags.push_back(tag);
       db_.records.back().count++;
       bool unusual = false;
@@ -352,6 +366,7 @@ private:
   bool indexing_ = false;
   std::vector<std::string> notes_;
   std::string error_;
+  const std::uint64_t mostTags_ = mostTags();
 };
 
 std::uint32_t newSerial() {
@@ -363,10 +378,6 @@ std::uint32_t newSerial() {
 
 LoadResult parseWith(FileBytes contents, std::string_view fileName, ProgressLine* progress) {
   LoadResult result;
-  if (contents.size() > kMaxFileSize) {
-    result.error = std::string(fileName) + ": the file is too large";
-    return result;
-  }
   auto db = DatabaseAccess::make();
   Database::Impl& impl = DatabaseAccess::impl(*db);
   impl.buffer = std::move(contents);
@@ -382,6 +393,8 @@ LoadResult parseWith(FileBytes contents, std::string_view fileName, ProgressLine
 
 } // namespace
 
+void Database::markModified() { impl_->changed(); }
+
 LoadResult Database::parse(std::string contents, std::string_view fileName) {
   return parseWith(FileBytes(std::move(contents)), fileName, nullptr);
 }
@@ -395,18 +408,21 @@ LoadResult Database::load(const std::filesystem::path& file) {
     result.error = name + ": " + ec.message();
     return result;
   }
-  if (size > kMaxFileSize) {
-    result.error = name + ": the file is too large";
+  // As large a drawing as memory allows: the file's bytes, 8 bytes a tag and 24 a record.
+  try {
+    std::string error;
+    FileBytes bytes = FileBytes::read(file, error);
+    if (!error.empty()) {
+      result.error = name + ": cannot be read: " + error;
+      return result;
+    }
+    ProgressLine progress("Loading " + name, size);
+    return parseWith(std::move(bytes), name, &progress);
+  } catch (const std::bad_alloc&) {
+    result.error = name + ": cannot be read: there is not enough memory for a drawing of " + std::to_string(size) +
+                   " bytes";
     return result;
   }
-  std::string error;
-  FileBytes bytes = FileBytes::read(file, error);
-  if (!error.empty()) {
-    result.error = name + ": cannot be read: " + error;
-    return result;
-  }
-  ProgressLine progress("Loading " + name, size);
-  return parseWith(std::move(bytes), name, &progress);
 }
 
 } // namespace cadhost

@@ -91,6 +91,11 @@ std::string Database::save(const std::filesystem::path& file, bool replaceWriteP
   const auto failed = [&](const std::string& why) { return name + ": cannot be saved: " + why; };
   const SaveTarget target = findSaveTarget(file, replaceWriteProtected);
   if (!target.problem.empty()) return failed(target.problem);
+  // A file that could not be opened again is not written at all.
+  std::uint64_t tags = 0;
+  for (const Record& record : impl_->records)
+    if (!record.erased()) tags += record.count;
+  if (const std::uint64_t most = mostTags(); tags > most) return failed(tooManyTags(most));
   removeStaleTemporaries(target.file);
 
   TemporaryFile temporary(target.file);
@@ -107,14 +112,19 @@ std::string Database::save(const std::filesystem::path& file, bool replaceWriteP
   if (!writeDrawing(*impl_, piece, kChunk, flush) || ::fsync(temporary.fd()) != 0)
     return failed(std::strerror(errno));
 
+  const std::string interrupted = interruptedSaveName(target.file);
   if (target.old && target.old->st_nlink > 1) {
-    if (!copyInPlace(temporary.fd(), target.file)) {
-      const std::string reason = std::strerror(errno);
-      const std::string& whole = temporary.keep();
-      return failed(reason + (whole.empty() ? std::string() : "; the drawing as saved is in " + whole));
-    }
+    // Until the copy over the file is finished and flushed, the whole new drawing has a name of
+    // its own: after a kill in the middle, the next OPEN finds it there.
+    if (!temporary.keepAs(interrupted)) return failed(std::strerror(errno));
+    if (!copyInPlace(temporary.fd(), target.file))
+      return failed(std::string(std::strerror(errno)) + "; the drawing as saved is in " + interrupted);
+    temporary.discard();
   } else if (!temporary.renameOverTarget()) {
     return failed(std::strerror(errno));
+  } else {
+    // The file is whole again: a copy an interrupted save left is of no more use.
+    ::unlink(interrupted.c_str());
   }
   impl_->modified = false;
   return {};

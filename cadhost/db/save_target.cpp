@@ -99,6 +99,17 @@ std::string temporaryName(const fs::path& file) {
   return (folderOf(file) / name).string();
 }
 
+std::string interruptedSaveName(const fs::path& file) {
+  return (file.parent_path() / (temporaryPrefix(file) + "saved")).string();
+}
+
+std::optional<std::string> wholeCopyOfInterruptedSave(const fs::path& file) {
+  const std::string copy = interruptedSaveName(findSaveTarget(file, true).file);
+  struct stat info {};
+  if (::lstat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return copy;
+}
+
 void removeStaleTemporaries(const fs::path& file) {
   const std::string prefix = temporaryPrefix(file);
   const fs::path folder = folderOf(file);
@@ -119,7 +130,9 @@ void removeStaleTemporaries(const fs::path& file) {
 bool syncFolder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
+  // Network and FUSE file systems answer EINVAL or ENOTSUP: they offer no folder flush, and the
+  // rename stands as they made it.
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
   const int error = errno;
   ::close(fd);
   errno = error;
@@ -179,10 +192,18 @@ bool TemporaryFile::renameOverTarget() {
   return syncFolder(folderOf(target_));
 }
 
-const std::string& TemporaryFile::keep() {
-  kept_ = name();
-  if (!kept_) name_.clear();
-  return name_;
+bool TemporaryFile::keepAs(const std::string& name) {
+  if (!this->name()) return false;
+  if (::rename(name_.c_str(), name.c_str()) != 0) return false;
+  name_ = name;
+  kept_ = true;
+  return syncFolder(folderOf(target_));
+}
+
+void TemporaryFile::discard() {
+  kept_ = false;
+  if (!name_.empty() && ::unlink(name_.c_str()) == 0) syncFolder(folderOf(target_));
+  name_.clear();
 }
 
 std::string replaceWholeFile(const SaveTarget& target, std::string_view text) {

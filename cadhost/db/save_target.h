@@ -29,6 +29,13 @@ bool writeProtected(const struct stat& info, const std::filesystem::path& file);
 // folder allows: "." + the name (cut if need be) + ".~" + six random characters.
 std::string temporaryName(const std::filesystem::path& file);
 
+// Where a save of a file with other hard links keeps the whole new drawing until the copy over
+// the file is finished and flushed: "." + the name (cut if need be) + ".~saved". A kill in
+// between leaves it there, and OPEN of the file offers it.
+std::string interruptedSaveName(const std::filesystem::path& file);
+// That name, if a file is there (file is followed through symbolic links first).
+std::optional<std::string> wholeCopyOfInterruptedSave(const std::filesystem::path& file);
+
 // Removes temporary files that earlier saves of this drawing left (a process killed while it
 // saved); one that another process is still writing is locked and left alone.
 void removeStaleTemporaries(const std::filesystem::path& file);
@@ -52,8 +59,11 @@ public:
   void takeOwnership(const std::optional<struct stat>& old);
   // Puts it in the target's place and flushes the folder. False with errno set on failure.
   bool renameOverTarget();
-  // Leaves it, named, where it is (it holds the only whole copy); its name, empty if it has none.
-  const std::string& keep();
+  // Gives it the name given, in place of any file of that name, flushes the folder and leaves
+  // it there. False with errno set on failure.
+  bool keepAs(const std::string& name);
+  // Removes it after all (from under the name it was kept as).
+  void discard();
 
 private:
   bool name();
@@ -64,7 +74,8 @@ private:
   bool kept_ = false;
 };
 
-// Makes a rename in the folder durable. False with errno set if it could not be flushed.
+// Makes a rename in the folder durable. False with errno set if it could not be flushed; a file
+// system that offers no folder flush (EINVAL, ENOTSUP) is no failure.
 bool syncFolder(const std::filesystem::path& folder);
 
 // Writes text in place of the target's file (a file with no other hard links): a temporary file

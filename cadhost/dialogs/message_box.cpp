@@ -1,6 +1,7 @@
 #include "cadhost/dialogs/message_box.h"
 
 #include "cadhost/app/console.h"
+#include "cadhost/app/failed_writes.h"
 
 #include <algorithm>
 #include <string>
@@ -123,6 +124,7 @@ int showMessageBoxUtf8(std::string_view utf8Text, std::string_view utf8Title, UI
 } // namespace cadhost::dialogs
 
 extern "C" int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+  cadhost::noteModuleMessageBox(text ? text : "", type);
   return cadhost::dialogs::showMessageBox(text ? text : "", caption ? caption : "Error", type);
 }
 

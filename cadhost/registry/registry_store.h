@@ -32,8 +32,23 @@ enum class ChangeResult { changed, unchanged, refused, notSaved };
 
 // Applies change to a copy of the registry as the file holds it now; if change returns true, the
 // copy is saved and then becomes the registry. refused: the registry is read-only; notSaved: the
-// file could not be written (the reason was printed), and it is as it was.
+// file could not be written (the reason was printed), and it is as it was. Within a
+// RegistryTransaction the copy is saved at its end, and only a failure to lock or read the file
+// is seen here.
 ChangeResult changeRegistry(const std::function<bool(Registry&)>& change);
+
+// The registry changes made while one lives (those of one input line: a registration's keys
+// and values) are one transaction: made under the lock to the file as it was at the first of
+// them and written at the end in one go, so that a failure leaves the old file exactly. Until
+// then the registry read is the one with the changes; the lock is held from the first change to
+// the end. Nested ones join the outermost.
+class RegistryTransaction {
+public:
+  RegistryTransaction();
+  ~RegistryTransaction();
+  RegistryTransaction(const RegistryTransaction&) = delete;
+  RegistryTransaction& operator=(const RegistryTransaction&) = delete;
+};
 
 // A new line was typed at the command prompt: a failure to write is told again from now on.
 void newInputLine();

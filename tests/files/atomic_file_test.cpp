@@ -1,4 +1,5 @@
-// World file and report are written whole or not at all, and a failure names the file and why.
+// World file and report are written whole or not at all, and a failure names the file and why;
+// a write killed part way leaves no temporary file, and one that a killed process left goes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +7,9 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -124,6 +128,45 @@ TEST_F(FileWrites, AWriteCutShortKeepsTheOldFile) {
     EXPECT_EQ(read(target), before);
     EXPECT_EQ(strays({"old"}), std::vector<std::string>{});
   }
+}
+
+// The writer killed after its first bytes (by the preloaded write fault library) leaves the old
+// file and nothing beside it.
+TEST_F(FileWrites, AKilledWriteLeavesNoTemporaryFile) {
+  for (const char* kind : {"world", "report"}) {
+    SCOPED_TRACE(kind);
+    const std::string target = path("old");
+    write(target, "the old file");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string command = "WRITE_FAULTS_PATH='" + path("") + "' WRITE_FAULTS_KILL_AFTER=20 LD_PRELOAD='" +
+                                WRITE_FAULTS + "' ASAN_OPTIONS='" + (asan ? std::string(asan) + ":" : "") +
+                                "verify_asan_link_order=0' '" + WRITE_ONE + "' " + kind + " '" + target + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL)) << status;
+    EXPECT_EQ(read(target), "the old file");
+    EXPECT_EQ(strays({"old"}), std::vector<std::string>{});
+  }
+}
+
+// A temporary file that a process killed before its rename left is removed by the next write
+// beside it once that process is gone; those of live processes and other files stay.
+TEST_F(FileWrites, LeftoversOfKilledProcessesGoAtTheNextWrite) {
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = ".tarvelin-" + std::to_string(gone) + "-0.tmp";
+  const std::string live = ".tarvelin-" + std::to_string(::getppid()) + "-3.tmp";
+  const std::vector<std::string> others = {live, ".tarvelin-x-0.tmp", "plan.tmp"};
+  for (const std::string& name : others) write(path(name.c_str()), "kept");
+  write(path(dead.c_str()), "left by a killed write");
+  TransformState state;
+  ASSERT_TRUE(writeWorldFile(state, path("plan.tfw").c_str()));
+  std::vector<std::string> left = strays({"plan.tfw"});
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = others;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 TEST_F(FileWrites, ReplacingKeepsPermissionsAndWritesThroughLinks) {

@@ -121,7 +121,9 @@ TEST(Plot, WritesOnlySvgFiles) {
   std::filesystem::create_symlink("plots/old.svg", folder / "link.svg");
   const auto run = runCadhost(folder.path(), {"in.dxf"},
                               "PLOT\nin.dxf\nPLOT\nno/such/folder/x.svg\nPLOT\nnamed\nPLOT\nUPPER.SVG\nPLOT\nlink.svg\nPLOT\npipe.svg\n");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1) << "two plots could not be written";
+  EXPECT_NE(run.errors.find("cadhost: no/such/folder/x.svg: the plot cannot be written: "), std::string::npos)
+      << run.errors;
   EXPECT_EQ(readFile(folder / "in.dxf"), drawing) << "the drawing was overwritten";
   EXPECT_NE(run.transcript.find("Plot written to in.dxf.svg"), std::string::npos) << run.transcript;
   EXPECT_NE(run.transcript.find("The plot cannot be written to no/such/folder/x.svg: "), std::string::npos)

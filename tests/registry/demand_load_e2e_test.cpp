@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
 
 namespace cadhost::registry {
@@ -260,6 +262,54 @@ TEST_F(DemandLoad, WriteProtectedRegistryIsLeftAloneAndALinkIsWrittenThrough) {
   EXPECT_FALSE(findKey(parsed(folder / "registry.reg").machine, applicationPath("Tarvelin_ARX")));
   ASSERT_EQ(::stat((folder / "registry.reg").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A registration or its removal is written in one go: an I/O error at the write (by the
+// preloaded write fault library) leaves the old file exactly, the message is true and the run
+// ends with exit status 1; a second write is never needed.
+TEST_F(DemandLoad, ARegistrationIsWrittenWholeOrNotAtAll) {
+  const std::string other = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\cadhost\\R1\\Applications\\Other]\n\"x\"=\"y\"\n\n";
+  const struct {
+    const char* script;
+    bool installedBefore;
+    int failingWrite;
+    bool written;
+  } cases[] = {
+      {"tarv-install\n", false, 1, false},
+      {"tarv-install\n", false, 2, true},
+      {"tarv-uninstall\n", true, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.script) + "write " + std::to_string(c.failingWrite) + " fails");
+    TempFolder where;
+    std::filesystem::create_directory(where / "reg");
+    const std::filesystem::path file = where / "reg/registry.reg";
+    testsupport::writeFile(file, other);
+    const std::vector<std::string> args = {"--load", testsupport::tarvelinArx(), "--registry", file.string()};
+    if (c.installedBefore) {
+      ASSERT_EQ(runCadhost(where.path(), args, "tarv-install\n").status, 0);
+    }
+    const std::string before = readFile(file);
+    const auto result = runCadhost(where.path(), args, c.script,
+                                   testsupport::writeFaults({"WRITE_FAULTS_PATH=" + (where / "reg/").string(),
+                                                             "WRITE_FAULTS_FAIL_CALL=" + std::to_string(c.failingWrite)}));
+    if (!c.written) {
+      EXPECT_EQ(result.status, 1) << result.transcript;
+      EXPECT_EQ(readFile(file), before);
+      EXPECT_NE(result.transcript.find("Registry file " + file.string() + " was not changed: " + std::strerror(EIO) + "."),
+                std::string::npos)
+          << result.transcript;
+      continue;
+    }
+    EXPECT_EQ(result.status, 0) << result.transcript;
+    const Registry registry = parsed(file);
+    const RegistryKey* app = findKey(registry.machine, applicationPath("Tarvelin_ARX"));
+    ASSERT_TRUE(app) << readFile(file);
+    EXPECT_NE(findValue(*app, kLoadReasonsValue), nullptr);
+    EXPECT_EQ(text(app, "Loader"), std::filesystem::canonical(testsupport::tarvelinArx()).string());
+    EXPECT_EQ(text(findKey(*app, {"Commands"}), "tarv"), "tarv");
+    EXPECT_TRUE(findKey(registry.machine, applicationPath("Other")));
+  }
 }
 
 // The Loader value holds the module path's bytes as the file system has them, and demand

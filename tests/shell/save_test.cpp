@@ -1,8 +1,15 @@
 // Saving keeps what the user has: a link stays a link and its target gets the drawing, hard
 // links, owner, group and permissions stay, special files and write-protected drawings are not
-// replaced, long names can be saved, and no temporary file is left.
+// replaced, long names can be saved, and no temporary file is left. A save killed or failing at
+// a chosen write (the preloaded write fault library) leaves the drawing whole or its whole new
+// form beside it; SAVEAS asks before it replaces another drawing; a drawing too large to be
+// opened again is not written.
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/terminal.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -171,6 +178,199 @@ TEST(Save, KilledSavesLeaveTheDrawingWholeAndNoTemporaryFileAfterTheNext) {
   ASSERT_EQ(run.status, 0) << run.transcript;
   EXPECT_TRUE(hiddenFiles(folder.path()).empty());
   EXPECT_EQ(testsupport::readFile(folder / "big.dxf"), drawing);
+}
+
+// The drawing as a save without faults writes it, after the same script.
+std::string savedWithoutFaults(const std::string& script) {
+  TempFolder folder;
+  const RunResult run = runOnPlan(folder, script + "save\n");
+  EXPECT_EQ(run.status, 0) << run.transcript;
+  return testsupport::readFile(folder / "plan.dxf");
+}
+
+// A save of a drawing with another hard link, killed while the new drawing is copied over it
+// (or before), leaves the old drawing whole or the whole new one under a name that the next
+// OPEN offers; taking it and saving mends the drawing for both its names.
+TEST(Save, AKilledSaveOfAHardLinkedDrawingLeavesTheWholeNewDrawingForTheNextOpen) {
+  const std::string edited = savedWithoutFaults(kDrawALine);
+  const std::string old = testsupport::readFile(fixture("plan.dxf"));
+  const struct {
+    const char* where;
+    std::string writesTo; // in the folder; "#": the unnamed file the new drawing is written to first
+    std::size_t killAfter;
+    bool copyLeft;
+  } cases[] = {
+      {"while the new drawing is written", "#", 4000, false},
+      {"before the copy over the drawing", "plan.dxf", 0, true},
+      {"in the middle of the copy", "plan.dxf", 6000, true},
+      {"at the last byte of the copy", "plan.dxf", edited.size() - 1, true},
+  };
+  for (const auto& c : cases) {
+    for (const bool take : {true, false}) {
+      SCOPED_TRACE(std::string(c.where) + (take ? ", the copy taken" : ", the copy declined"));
+      TempFolder folder;
+      fs::copy_file(fixture("plan.dxf"), folder / "plan.dxf");
+      fs::create_hard_link(folder / "plan.dxf", folder / "other.dxf");
+      const RunResult killed = testsupport::runCadhost(
+          folder.path(), {"plan.dxf"}, std::string(kDrawALine) + "save\n",
+          testsupport::writeFaults({"WRITE_FAULTS_PATH=" + (folder / c.writesTo).string(),
+                                    "WRITE_FAULTS_KILL_AFTER=" + std::to_string(c.killAfter)}));
+      ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.transcript;
+      const fs::path copy = folder / ".plan.dxf.~saved";
+      ASSERT_EQ(fs::exists(copy), c.copyLeft);
+      if (!c.copyLeft) {
+        EXPECT_EQ(testsupport::readFile(folder / "plan.dxf"), old);
+        break;
+      }
+      EXPECT_EQ(testsupport::readFile(copy), edited);
+      EXPECT_EQ(testsupport::readFile(folder / "plan.dxf").substr(0, c.killAfter), edited.substr(0, c.killAfter));
+
+      const std::string mixed = testsupport::readFile(folder / "plan.dxf");
+      if (take) {
+        // Started on the drawing, cadhost says where the whole one is.
+        const RunResult started = testsupport::runCadhost(folder.path(), {"plan.dxf"}, "");
+        EXPECT_TRUE(contains(started.transcript, "A save of plan.dxf was interrupted; the whole drawing it was saving "
+                                                 "is in .plan.dxf.~saved. OPEN plan.dxf offers it.\n"))
+            << started.transcript;
+      }
+      const RunResult next = testsupport::runCadhost(folder.path(), {},
+                                                     take ? "open\nplan.dxf\nyes\nsave\n" : "open\nplan.dxf\nno\n");
+      ASSERT_EQ(next.status, 0) << next.transcript << next.errors;
+      EXPECT_TRUE(contains(next.transcript, "A save of plan.dxf was interrupted; the whole drawing it was saving is "
+                                            "in .plan.dxf.~saved. Open that instead? [Yes/No] <No>: "))
+          << next.transcript;
+      if (take) {
+        EXPECT_EQ(testsupport::readFile(folder / "plan.dxf"), edited);
+        EXPECT_EQ(testsupport::readFile(folder / "other.dxf"), edited);
+        EXPECT_FALSE(fs::exists(copy));
+      } else {
+        // Nothing is lost: the whole drawing waits for the next OPEN.
+        EXPECT_EQ(testsupport::readFile(folder / "plan.dxf"), mixed);
+        EXPECT_EQ(testsupport::readFile(copy), edited);
+      }
+    }
+  }
+}
+
+// A folder that cannot be flushed after the rename: network and FUSE file systems say EINVAL
+// or ENOTSUP, and the save stands; a real I/O error is a failed save as before.
+TEST(Save, AFolderWithoutFlushIsNoFailedSave) {
+  const struct {
+    int error;
+    bool saved;
+  } cases[] = {{EINVAL, true}, {ENOTSUP, true}, {EIO, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    TempFolder folder;
+    const RunResult run = runOnPlan(folder, std::string(kDrawALine) + "save\n", {},
+                                    testsupport::writeFaults({"WRITE_FAULTS_FOLDER_FSYNC_ERRNO=" + std::to_string(c.error)}));
+    EXPECT_EQ(run.status, c.saved ? 0 : 1) << run.transcript;
+    EXPECT_EQ(contains(run.transcript, "Saved plan.dxf"), c.saved) << run.transcript;
+    if (!c.saved) {
+      EXPECT_TRUE(contains(run.transcript, std::string("plan.dxf: cannot be saved: ") + std::strerror(EIO)))
+          << run.transcript;
+    }
+    EXPECT_TRUE(hasTheLine(folder / "plan.dxf"));
+    EXPECT_TRUE(hiddenFiles(folder.path()).empty());
+  }
+}
+
+// With the limit on tags lowered (as a test may), a drawing above it is neither opened nor
+// written, and both messages name the limit.
+TEST(Save, ADrawingTooLargeToOpenAgainIsNotWritten) {
+  const std::string text = testsupport::readFile(fixture("plan.dxf"));
+  const std::size_t tags = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) / 2;
+  const std::string most = "CADHOST_MOST_TAGS=" + std::to_string(tags + 2);
+  TempFolder folder;
+  const RunResult run = runOnPlan(folder, std::string(kDrawALine) + "save\n", {}, {most});
+  EXPECT_EQ(run.status, 1) << run.transcript;
+  EXPECT_TRUE(contains(run.transcript, "plan.dxf: cannot be saved: the drawing holds more than " +
+                                           std::to_string(tags + 2) + " tags, the most cadhost can open"))
+      << run.transcript;
+  EXPECT_EQ(testsupport::readFile(folder / "plan.dxf"), text);
+  EXPECT_TRUE(hiddenFiles(folder.path()).empty());
+
+  const RunResult open = runOnPlan(folder, "", {}, {"CADHOST_MOST_TAGS=" + std::to_string(tags - 1)});
+  EXPECT_EQ(open.status, 1);
+  EXPECT_TRUE(contains(open.errors, "the drawing holds more than " + std::to_string(tags - 1) +
+                                        " tags, the most cadhost can open"))
+      << open.errors;
+}
+
+// A drawing above the old 2000 MiB limit is read as far as memory allows: with too little, the
+// message says so and the size. (AddressSanitizer reserves more address space than any limit.)
+TEST(Save, ALargeDrawingIsReadAsFarAsMemoryAllows) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address space limit cannot hold under AddressSanitizer";
+#endif
+  TempFolder folder;
+  const std::uintmax_t size = 2100ull << 20;
+  testsupport::writeFile(folder / "large.dxf", "  0\nSECTION\n");
+  fs::resize_file(folder / "large.dxf", size); // sparse: no disk space is taken
+  const std::string command = "cd '" + folder.path().string() + "' && ulimit -v 1048576 && '" +
+                              testsupport::cadhostExe() + "' large.dxf < /dev/null > out.txt 2> err.txt";
+  EXPECT_NE(std::system(command.c_str()), 0);
+  const std::string errors = testsupport::readFile(folder / "err.txt");
+  EXPECT_TRUE(contains(errors, "large.dxf: cannot be read: there is not enough memory for a drawing of " +
+                                   std::to_string(size) + " bytes"))
+      << errors;
+}
+
+// SAVEAS over another drawing asks, and the next line of the script answers; the drawing's own
+// file and a new name are saved at once, and --save-as replaces what it names.
+TEST(Save, SaveAsAsksBeforeItReplacesAnotherDrawing) {
+  const std::string question = "other.dxf already exists. Replace it? [Yes/No] <No>: ";
+  const struct {
+    const char* name;
+    const char* script;
+    bool asked;
+    bool replaced;
+  } cases[] = {
+      {"yes", "saveas\nother.dxf\nyes\n", true, true},
+      {"no", "saveas\nother.dxf\nno\n", true, false},
+      {"Enter", "saveas\nother.dxf\n\n", true, false},
+      {"no answer", "saveas\nother.dxf\n", true, false},
+      {"the drawing's own file", "saveas\nplan.dxf\n", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    testsupport::writeFile(folder / "other.dxf", "another drawing");
+    const RunResult run = runOnPlan(folder, std::string(kDrawALine) + c.script);
+    EXPECT_EQ(run.status, 0) << run.transcript;
+    EXPECT_EQ(contains(run.transcript, question), c.asked) << run.transcript;
+    EXPECT_EQ(hasTheLine(folder / "other.dxf"), c.replaced);
+    if (c.asked && !c.replaced) {
+      EXPECT_EQ(testsupport::readFile(folder / "other.dxf"), "another drawing");
+      EXPECT_TRUE(contains(run.transcript, "The drawing was not saved.")) << run.transcript;
+    }
+    if (!c.asked) {
+      EXPECT_TRUE(hasTheLine(folder / "plan.dxf"));
+    }
+  }
+  {
+    // At a terminal alike.
+    TempFolder folder;
+    fs::copy_file(fixture("plan.dxf"), folder / "plan.dxf");
+    testsupport::writeFile(folder / "other.dxf", "another drawing");
+    testsupport::Terminal terminal(folder.path(), {"plan.dxf"});
+    ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+    terminal.typeLine("saveas");
+    ASSERT_TRUE(terminal.waitFor("File name <plan.dxf>: ")) << terminal.screen();
+    terminal.typeLine("other.dxf");
+    ASSERT_TRUE(terminal.waitFor(question)) << terminal.screen();
+    terminal.typeLine("y");
+    ASSERT_TRUE(terminal.waitFor("Saved other.dxf")) << terminal.screen();
+    terminal.typeLine("quit");
+    EXPECT_EQ(terminal.waitForExit(), 0);
+    EXPECT_EQ(testsupport::readFile(folder / "other.dxf"), testsupport::readFile(folder / "plan.dxf"));
+  }
+  TempFolder folder;
+  testsupport::writeFile(folder / "other.dxf", "another drawing");
+  const RunResult run = runOnPlan(folder, kDrawALine, {"--save-as", "other.dxf"});
+  EXPECT_EQ(run.status, 0) << run.transcript;
+  EXPECT_FALSE(contains(run.transcript, "already exists")) << run.transcript;
+  EXPECT_TRUE(hasTheLine(folder / "other.dxf"));
 }
 
 } // namespace

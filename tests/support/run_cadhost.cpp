@@ -42,6 +42,16 @@ TempFolder::~TempFolder() {
   if (!std::getenv("TARVELIN_KEEP_TEST_FILES")) fs::remove_all(path_, ec);
 }
 
+std::vector<std::string> writeFaults(const std::vector<std::string>& settings) {
+  std::vector<std::string> environment = settings;
+  environment.push_back(std::string("LD_PRELOAD=") + WRITE_FAULTS);
+  // A sanitized program wants its runtime first; the preloaded library uses none.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  environment.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : std::string()) +
+                        "verify_asan_link_order=0");
+  return environment;
+}
+
 RunResult runCadhost(const fs::path& folder, const std::vector<std::string>& args,
                      const std::string& script, const std::vector<std::string>& environment) {
   const fs::path scriptPath = folder / "input.scr";

@@ -35,6 +35,10 @@ private:
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& contents);
 
+// The environment that preloads the write fault library (tests/support/write_faults.cpp) with
+// its settings ("WRITE_FAULTS_PATH=...", ...).
+std::vector<std::string> writeFaults(const std::vector<std::string>& settings);
+
 inline const char* cadhostExe() { return CADHOST_EXE; }
 inline const char* tarvelinArx() { return TARVELIN_ARX; }
 inline std::filesystem::path sourceDir() { return SOURCE_DIR; }
