@@ -8,13 +8,16 @@ namespace {
 
 constexpr int kMaxOrder = 5;
 constexpr double kSingularRatio = 1e-12;
-// Gauss-Newton on the two-scale model ends when a step no longer moves the parameters by more
-// than this fraction of their size, when the sum of squares rises, or after the cap. Near the
-// optimum the sum is flat to within rounding long before the parameters are: only a rise
-// beyond rounding counts.
+// The two-scale model is fitted by damped Newton steps: a step that does not lower the sum of
+// squares is halved until it does. Gauss-Newton alone converges slowly where the residuals are
+// large (strongly sheared pixel axes), so the second derivatives of the model weighted with the
+// residuals join its normal matrix; where that matrix is no descent, the Gauss-Newton step is
+// taken. The iteration ends when a step no longer moves the parameters by more than this
+// fraction of their size, when no halving lowers the sum (the optimum to within rounding), or
+// after the cap.
 constexpr double kNegligibleStep = 1e-12;
-constexpr double kRisingSum = 1e-9;
-constexpr int kScaledXYIterationCap = 50;
+constexpr int kHalvingCap = 40;
+constexpr int kScaledXYIterationCap = 100;
 
 // The centroids of the start points and of the targets. The sums are built on coordinates
 // reduced to them: on raw coordinates far from pixel (0, 0) they would cancel each other out.
@@ -136,23 +139,62 @@ void setPlacement(ImagePlacement& fit, const ScaledXY& p) {
   fit.vVector.y = p.my * std::cos(p.phi);
 }
 
-struct StepOutcome {
+// The sum of squares of the two-scale model with parameters p, in the reduced frame.
+double scaledXYSumSquares(const PointRow* image, const PointRow* target, const Frame& f, const ScaledXY& p,
+                          int n) {
+  const double c = std::cos(p.phi);
+  const double s = std::sin(p.phi);
+  double sum = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double x = image[i].x - f.x, y = image[i].y - f.y;
+    const double dX = (target[i].x - f.X) - (p.X0 + p.mx * c * x - p.my * s * y);
+    const double dY = (target[i].y - f.Y) - (p.Y0 + p.mx * s * x + p.my * c * y);
+    sum += dX * dX + dY * dY;
+  }
+  return sum;
+}
+
+// A correction of the two-scale model and whether it can be taken.
+struct Step {
+  bool inverted = false; // the matrix could be inverted and the correction is finite
   bool solved = false;
-  double sumSquares = 0; // of the parameters the step started from
-  ScaledXY next;
+  double d[5] = {};
   bool negligible = false;
 };
 
-// One Gauss-Newton step of the two-scale model from p, in the reduced frame.
-StepOutcome scaledXYStep(const PointRow* image, const PointRow* target, const Frame& f,
-                         const ScaledXY& p, int n) {
+// The correction N^-1 r; solved only when finite and downhill (r is the descent direction).
+Step solveStep(double* N, const double* r, double shiftScale, const ScaledXY& p) {
+  Step step;
+  mirrorUpper(N, 5);
+  if (!invertInPlace(N, 5)) return step;
+  multiply(N, r, step.d, 5);
+  const double* d = step.d;
+  double downhill = 0;
+  for (int k = 0; k < 5; ++k) downhill += d[k] * r[k];
+  step.negligible = std::fabs(d[0]) <= kNegligibleStep * shiftScale &&
+                    std::fabs(d[1]) <= kNegligibleStep * shiftScale &&
+                    std::fabs(d[2]) <= kNegligibleStep * std::fabs(p.mx) &&
+                    std::fabs(d[3]) <= kNegligibleStep * std::fabs(p.my) &&
+                    std::fabs(d[4]) <= kNegligibleStep;
+  step.inverted = std::isfinite(downhill);
+  step.solved = step.inverted && (downhill > 0 || step.negligible);
+  return step;
+}
+
+// The Newton and the Gauss-Newton correction of the two-scale model at p, in the reduced frame.
+struct Steps {
+  Step newton, gaussNewton;
+};
+
+Steps scaledXYSteps(const PointRow* image, const PointRow* target, const Frame& f, const ScaledXY& p, int n) {
   const double mx = p.mx, my = p.my;
   const double c = std::cos(p.phi);
   const double s = std::sin(p.phi);
 
-  StepOutcome outcome;
   double N[25] = {};
   double r[5] = {};
+  // The residual-weighted second derivatives, for mx-phi, my-phi and phi-phi.
+  double curvature[3] = {};
   for (int i = 1; i <= n; ++i) {
     const double x = image[i].x - f.x, y = image[i].y - f.y;
     const double dX = (target[i].x - f.X) - (p.X0 + mx * c * x - my * s * y);
@@ -179,48 +221,110 @@ StepOutcome scaledXYStep(const PointRow* image, const PointRow* target, const Fr
     r[2] += c * x * dX + s * x * dY;
     r[3] += -s * y * dX + c * y * dY;
     r[4] += g * dX + h * dY;
-    outcome.sumSquares += dX * dX + dY * dY;
+    curvature[0] += -s * x * dX + c * x * dY;
+    curvature[1] += -c * y * dX - s * y * dY;
+    curvature[2] += -h * dX + g * dY;
   }
   // A shift counts as negligible against the spread of the pairs in drawing units.
   const double spread = std::sqrt((N[2 * 5 + 2] + N[3 * 5 + 3]) / n);
-  mirrorUpper(N, 5);
-  if (!invertInPlace(N, 5)) return outcome;
-  double d[5];
-  multiply(N, r, d, 5);
-
   const double shiftScale = std::fmax(std::fabs(mx), std::fabs(my)) * spread;
-  outcome.negligible = std::fabs(d[0]) <= kNegligibleStep * shiftScale &&
-                       std::fabs(d[1]) <= kNegligibleStep * shiftScale &&
-                       std::fabs(d[2]) <= kNegligibleStep * std::fabs(mx) &&
-                       std::fabs(d[3]) <= kNegligibleStep * std::fabs(my) &&
-                       std::fabs(d[4]) <= kNegligibleStep;
-  outcome.next = {p.X0 + d[0], p.Y0 + d[1], mx + d[2], my + d[3], p.phi + d[4]};
-  outcome.solved = std::isfinite(outcome.next.X0) && std::isfinite(outcome.next.Y0) &&
-                   std::isfinite(outcome.next.mx) && std::isfinite(outcome.next.my) &&
-                   std::isfinite(outcome.next.phi);
-  return outcome;
+  double hessian[25];
+  for (int k = 0; k < 25; ++k) hessian[k] = N[k];
+  hessian[2 * 5 + 4] -= curvature[0];
+  hessian[3 * 5 + 4] -= curvature[1];
+  hessian[4 * 5 + 4] -= curvature[2];
+  return {solveStep(hessian, r, shiftScale, p), solveStep(N, r, shiftScale, p)};
 }
 
-// Seeded by the affine fit; Gauss-Newton until the step is negligible or the sum of squares
-// rises, at most kScaledXYIterationCap steps.
+ScaledXY advanced(const ScaledXY& p, const double* d, double t) {
+  return {p.X0 + t * d[0], p.Y0 + t * d[1], p.mx + t * d[2], p.my + t * d[3], p.phi + t * d[4]};
+}
+
+// For the rotation of p, the shift and the two scales are linear least squares; about the
+// centroids the scales do not depend on each other.
+ScaledXY withBestScales(const PointRow* image, const PointRow* target, const Frame& f, const ScaledXY& p,
+                        int n) {
+  const double c = std::cos(p.phi);
+  const double s = std::sin(p.phi);
+  double xx = 0, yy = 0, u = 0, v = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double x = image[i].x - f.x, y = image[i].y - f.y;
+    const double X = target[i].x - f.X, Y = target[i].y - f.Y;
+    xx += x * x;
+    yy += y * y;
+    u += c * x * X + s * x * Y;
+    v += -s * y * X + c * y * Y;
+  }
+  ScaledXY best = p;
+  best.mx = u / xx;
+  best.my = v / yy;
+  double X0 = 0, Y0 = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double x = image[i].x - f.x, y = image[i].y - f.y;
+    X0 += (target[i].x - f.X) - (best.mx * c * x - best.my * s * y);
+    Y0 += (target[i].y - f.Y) - (best.mx * s * x + best.my * c * y);
+  }
+  best.X0 = X0 / n;
+  best.Y0 = Y0 / n;
+  return best;
+}
+
+// Moves p along the correction d to a lower sum of squares: the full step, longer ones while
+// they keep falling, else halves of it; at each the shift and the scales are the best for its
+// rotation, so that a long way round a curved valley is not cut short. False when no step
+// lowers the sum.
+bool searchAlong(const PointRow* image, const PointRow* target, const Frame& f, const double* d, int n,
+                 ScaledXY& p, double& sumSquares) {
+  const auto at = [&](double t) { return withBestScales(image, target, f, advanced(p, d, t), n); };
+  const auto sumAt = [&](double t) { return scaledXYSumSquares(image, target, f, at(t), n); };
+  double t = 1;
+  double best = sumAt(t);
+  if (best < sumSquares) {
+    for (int doubling = 0; doubling < kHalvingCap; ++doubling) {
+      const double further = sumAt(2 * t);
+      if (!(further < best)) break;
+      best = further;
+      t *= 2;
+    }
+  } else {
+    for (int halving = 0; halving < kHalvingCap && !(best < sumSquares); ++halving) {
+      t *= 0.5;
+      best = sumAt(t);
+    }
+    if (!(best < sumSquares)) return false;
+  }
+  p = at(t);
+  sumSquares = best;
+  return true;
+}
+
+// Seeded by the affine fit; damped steps, so that the sum of squares falls at every step, to
+// convergence. Far from the optimum (strong shear) a full step can overshoot it.
 bool scaledXYInto(const PointRow* image, const PointRow* target, ImagePlacement& fit, int n) {
   const Frame f = centroidsOf(image, target, n);
   if (!affineReduced(image, target, f, fit, n) || !isFinitePlacement(fit)) return false;
   ScaledXY p = scaledXYOf(fit);
-  ScaledXY kept = p;
-  double previousSumSquares = INFINITY;
+  double sumSquares = scaledXYSumSquares(image, target, f, p, n);
+  if (!std::isfinite(sumSquares)) return false;
+  // The affine seed's shift and scales at their best for its rotation, when that is lower.
+  const ScaledXY scaled = withBestScales(image, target, f, p, n);
+  const double scaledSumSquares = scaledXYSumSquares(image, target, f, scaled, n);
+  if (scaledSumSquares < sumSquares) {
+    p = scaled;
+    sumSquares = scaledSumSquares;
+  }
   for (int iteration = 0; iteration < kScaledXYIterationCap; ++iteration) {
-    const StepOutcome step = scaledXYStep(image, target, f, p, n);
-    if (!step.solved) return false;
-    // The step that led here made the fit worse: keep the parameters before it.
-    if (!(step.sumSquares <= previousSumSquares * (1 + kRisingSum))) {
-      p = kept;
-      break;
+    const Steps steps = scaledXYSteps(image, target, f, p, n);
+    // Singular normal equations: the pairs do not determine the model.
+    if (!steps.gaussNewton.inverted) return false;
+    bool lowered = false;
+    bool negligible = true;
+    for (const Step* step : {&steps.newton, &steps.gaussNewton}) {
+      if (!step->solved || lowered) continue;
+      lowered = searchAlong(image, target, f, step->d, n, p, sumSquares);
+      negligible = step->negligible;
     }
-    kept = p;
-    previousSumSquares = step.sumSquares;
-    p = step.next;
-    if (step.negligible) break;
+    if (!lowered || negligible) break;
   }
   setPlacement(fit, p);
   leaveFrame(fit, f);
