@@ -8,13 +8,13 @@ namespace {
 
 constexpr int kMaxOrder = 5;
 constexpr double kSingularRatio = 1e-12;
-// The two-scale model is fitted by damped Newton steps: a step that does not lower the sum of
-// squares is halved until it does. Gauss-Newton alone converges slowly where the residuals are
-// large (strongly sheared pixel axes), so the second derivatives of the model weighted with the
-// residuals join its normal matrix; where that matrix is no descent, the Gauss-Newton step is
-// taken. The iteration ends when a step no longer moves the parameters by more than this
-// fraction of their size, when no halving lowers the sum (the optimum to within rounding), or
-// after the cap.
+// The two-scale model is fitted by damped steps, each searched along until the sum of squares
+// falls (longer while it keeps falling, else halved). Gauss-Newton alone crawls where the
+// residuals are large (strongly sheared pixel axes), so the direction is Newton's, with the
+// model's second derivatives weighted by the residuals, wherever that leads downhill, else
+// Gauss-Newton's. The iteration ends when a step no longer moves the parameters by more than
+// this fraction of their size, when no step along it lowers the sum (the optimum to within
+// rounding), or after the cap.
 constexpr double kNegligibleStep = 1e-12;
 constexpr int kHalvingCap = 40;
 constexpr int kScaledXYIterationCap = 100;
