@@ -398,8 +398,9 @@ TEST(Solvers, ScaledXYReachesTheOptimumOfShearedSets) {
       if (std::isfinite(fivePlainSteps)) {
         EXPECT_LE(ours, fivePlainSteps * (1 + 1e-12));
       }
-      EXPECT_NEAR(placement.uVector.x * placement.vVector.x + placement.uVector.y * placement.vVector.y, 0,
-                  1e-12 * (placement.uVector.x * placement.uVector.x + placement.uVector.y * placement.uVector.y));
+      const PointRow& U = placement.uVector;
+      const PointRow& V = placement.vVector;
+      EXPECT_NEAR(U.x * V.x + U.y * V.y, 0, 1e-12 * (U.x * U.x + U.y * U.y));
     }
   }
 }
