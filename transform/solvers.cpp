@@ -13,9 +13,10 @@ constexpr double kSingularRatio = 1e-12;
 // residuals are large (strongly sheared pixel axes), so the direction is Newton's, with the
 // model's second derivatives weighted by the residuals, wherever that leads downhill, else
 // Gauss-Newton's. The iteration ends when a step no longer moves the parameters by more than
-// this fraction of their size, when no step along it lowers the sum (the optimum to within
-// rounding), or after the cap.
+// this fraction of their size, when a step lowers the sum by no more than its rounding (the
+// optimum), or after the cap.
 constexpr double kNegligibleStep = 1e-12;
+constexpr double kFlatSum = 1e-13;
 constexpr int kHalvingCap = 40;
 constexpr int kScaledXYIterationCap = 100;
 
@@ -240,47 +241,67 @@ ScaledXY advanced(const ScaledXY& p, const double* d, double t) {
   return {p.X0 + t * d[0], p.Y0 + t * d[1], p.mx + t * d[2], p.my + t * d[3], p.phi + t * d[4]};
 }
 
-// For the rotation of p, the shift and the two scales are linear least squares; about the
-// centroids the scales do not depend on each other.
-ScaledXY withBestScales(const PointRow* image, const PointRow* target, const Frame& f, const ScaledXY& p,
-                        int n) {
-  const double c = std::cos(p.phi);
-  const double s = std::sin(p.phi);
-  double xx = 0, yy = 0, u = 0, v = 0;
+// The sums over the pairs, in the reduced frame, that the best shift and scales for a given
+// rotation are made of.
+struct Moments {
+  double n = 0;
+  double x = 0, y = 0, X = 0, Y = 0;   // sums of the coordinates
+  double xx = 0, yy = 0;               // centred second moments of the image points
+  double xX = 0, xY = 0, yX = 0, yY = 0; // centred cross moments
+};
+
+Moments momentsOf(const PointRow* image, const PointRow* target, const Frame& f, int n) {
+  Moments m;
+  double xx = 0, yy = 0, xX = 0, xY = 0, yX = 0, yY = 0;
   for (int i = 1; i <= n; ++i) {
     const double x = image[i].x - f.x, y = image[i].y - f.y;
     const double X = target[i].x - f.X, Y = target[i].y - f.Y;
+    m.x += x;
+    m.y += y;
+    m.X += X;
+    m.Y += Y;
     xx += x * x;
     yy += y * y;
-    u += c * x * X + s * x * Y;
-    v += -s * y * X + c * y * Y;
+    xX += x * X;
+    xY += x * Y;
+    yX += y * X;
+    yY += y * Y;
   }
+  m.n = n;
+  m.xx = xx - m.x * m.x / n;
+  m.yy = yy - m.y * m.y / n;
+  m.xX = xX - m.x * m.X / n;
+  m.xY = xY - m.x * m.Y / n;
+  m.yX = yX - m.y * m.X / n;
+  m.yY = yY - m.y * m.Y / n;
+  return m;
+}
+
+// For the rotation of p, the shift and the two scales are linear least squares; about the
+// centroids the scales do not depend on each other.
+ScaledXY withBestScales(const Moments& m, const ScaledXY& p) {
+  const double c = std::cos(p.phi);
+  const double s = std::sin(p.phi);
   ScaledXY best = p;
-  best.mx = u / xx;
-  best.my = v / yy;
-  double X0 = 0, Y0 = 0;
-  for (int i = 1; i <= n; ++i) {
-    const double x = image[i].x - f.x, y = image[i].y - f.y;
-    X0 += (target[i].x - f.X) - (best.mx * c * x - best.my * s * y);
-    Y0 += (target[i].y - f.Y) - (best.mx * s * x + best.my * c * y);
-  }
-  best.X0 = X0 / n;
-  best.Y0 = Y0 / n;
+  best.mx = (c * m.xX + s * m.xY) / m.xx;
+  best.my = (-s * m.yX + c * m.yY) / m.yy;
+  best.X0 = (m.X - best.mx * c * m.x + best.my * s * m.y) / m.n;
+  best.Y0 = (m.Y - best.mx * s * m.x - best.my * c * m.y) / m.n;
   return best;
 }
 
-// Moves p along the correction d to a lower sum of squares: the full step, longer ones while
-// they keep falling, else halves of it; at each the shift and the scales are the best for its
-// rotation, so that a long way round a curved valley is not cut short. False when no step
-// lowers the sum.
-bool searchAlong(const PointRow* image, const PointRow* target, const Frame& f, const double* d, int n,
-                 ScaledXY& p, double& sumSquares) {
-  const auto at = [&](double t) { return withBestScales(image, target, f, advanced(p, d, t), n); };
+// Moves p along the correction d to a lower sum of squares: the full step, else halves of it,
+// and where asked (a Gauss-Newton step, which falls short far from the optimum) longer ones
+// while they keep falling. At each the shift and the scales are the best for its rotation, so
+// that a long way round a curved valley is not cut short. False when no step lowers the sum.
+bool searchAlong(const PointRow* image, const PointRow* target, const Frame& f, const Moments& m,
+                 const double* d, bool longer, int n, ScaledXY& p, double& sumSquares) {
+  const auto at = [&](double t) { return withBestScales(m, advanced(p, d, t)); };
   const auto sumAt = [&](double t) { return scaledXYSumSquares(image, target, f, at(t), n); };
   double t = 1;
   double best = sumAt(t);
   if (best < sumSquares) {
-    for (int doubling = 0; doubling < kHalvingCap; ++doubling) {
+    for (int doubling = 0; longer && doubling < kHalvingCap; ++doubling) {
       const double further = sumAt(2 * t);
       if (!(further < best)) break;
       best = further;
@@ -303,28 +324,23 @@ bool searchAlong(const PointRow* image, const PointRow* target, const Frame& f, 
 bool scaledXYInto(const PointRow* image, const PointRow* target, ImagePlacement& fit, int n) {
   const Frame f = centroidsOf(image, target, n);
   if (!affineReduced(image, target, f, fit, n) || !isFinitePlacement(fit)) return false;
-  ScaledXY p = scaledXYOf(fit);
+  const Moments m = momentsOf(image, target, f, n);
+  // The affine seed's rotation, with the shift and scales at their best for it.
+  ScaledXY p = withBestScales(m, scaledXYOf(fit));
   double sumSquares = scaledXYSumSquares(image, target, f, p, n);
   if (!std::isfinite(sumSquares)) return false;
-  // The affine seed's shift and scales at their best for its rotation, when that is lower.
-  const ScaledXY scaled = withBestScales(image, target, f, p, n);
-  const double scaledSumSquares = scaledXYSumSquares(image, target, f, scaled, n);
-  if (scaledSumSquares < sumSquares) {
-    p = scaled;
-    sumSquares = scaledSumSquares;
-  }
   for (int iteration = 0; iteration < kScaledXYIterationCap; ++iteration) {
     const Steps steps = scaledXYSteps(image, target, f, p, n);
     // Singular normal equations: the pairs do not determine the model.
     if (!steps.gaussNewton.inverted) return false;
-    bool lowered = false;
-    bool negligible = true;
-    for (const Step* step : {&steps.newton, &steps.gaussNewton}) {
-      if (!step->solved || lowered) continue;
-      lowered = searchAlong(image, target, f, step->d, n, p, sumSquares);
-      negligible = step->negligible;
-    }
-    if (!lowered || negligible) break;
+    const Step& step = steps.newton.solved ? steps.newton : steps.gaussNewton;
+    if (!step.solved || step.negligible) break;
+    const double before = sumSquares;
+    bool lowered = searchAlong(image, target, f, m, step.d, &step == &steps.gaussNewton, n, p, sumSquares);
+    if (!lowered && &step == &steps.newton && steps.gaussNewton.solved)
+      lowered = searchAlong(image, target, f, m, steps.gaussNewton.d, true, n, p, sumSquares);
+    // Near the optimum the sum moves only by its rounding, over many pairs in either direction.
+    if (!lowered || before - sumSquares <= kFlatSum * before) break;
   }
   setPlacement(fit, p);
   leaveFrame(fit, f);
