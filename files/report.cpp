@@ -8,6 +8,7 @@
 #include "files/text_format.h"
 #include "host/identity.h"
 #include "host/latin1.h"
+#include "transform/printed_zero.h"
 
 namespace {
 
@@ -65,18 +66,21 @@ bool writeReport(const TransformState& state, const char* path) {
     appendFormat(text, kPairsLine, static_cast<int>(state.pairCount));
     if (!state.fitRefused) {
       appendFormat(text, kSigmaLine, state.sigma0);
-      appendFormat(text, kSumsLine, state.sumResiduals, state.sumSquares);
+      appendFormat(text, kSumsLine, unsignedIfZero(state.sumResiduals, 4),
+                   unsignedIfZero(state.sumSquares, 4));
     }
-    appendFormat(text, kOriginLine, r.origin.x, r.origin.y);
-    appendFormat(text, kULine, r.uVector.x, r.uVector.y);
-    appendFormat(text, kVLine, r.vVector.x, r.vVector.y);
+    const auto three = [](double value) { return unsignedIfZero(value, 3); };
+    appendFormat(text, kOriginLine, three(r.origin.x), three(r.origin.y));
+    appendFormat(text, kULine, three(r.uVector.x), three(r.uVector.y));
+    appendFormat(text, kVLine, three(r.vVector.x), three(r.vVector.y));
     text += kPairsHeading;
     if (state.sourcePoints != nullptr && state.targetPoints != nullptr && state.residuals != nullptr) {
       for (int i = 1; i <= state.pairCount; ++i) {
         const PointRow& s = state.sourcePoints[i];
         const PointRow& t = state.targetPoints[i];
         const PointRow& d = state.residuals[i];
-        appendFormat(text, kPairLine, s.x, s.y, t.x, t.y, d.x, d.y);
+        appendFormat(text, kPairLine, three(s.x), three(s.y), three(t.x), three(t.y), three(d.x),
+                     three(d.y));
       }
     }
   }

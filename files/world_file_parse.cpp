@@ -18,35 +18,68 @@ std::string_view trimmed(std::string_view line) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isLetter(char c, char lower) { return c == lower || c == lower - 'a' + 'A'; }
 
-// One number and nothing else: an optional sign, digits with one decimal point or comma, an
-// optional exponent. A comma is a decimal comma, as GDAL takes it.
-bool parseNumber(std::string_view text, double& value) {
+// Copies a run of digits from text at i into number; returns how many.
+std::size_t copyDigits(std::string_view text, std::size_t& i, bool (*digit)(char), std::string& number) {
+  std::size_t count = 0;
+  for (; i < text.size() && digit(text[i]); ++i, ++count) number += text[i];
+  return count;
+}
+
+// The forms of infinity and NaN that C and Windows runtimes read or write.
+bool startsNotFinite(std::string_view text) {
+  constexpr std::string_view kForms[] = {"inf", "nan", "1.#inf", "1.#qnan", "1.#snan", "1.#ind"};
+  for (std::string_view form : kForms) {
+    if (text.size() < form.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < form.size() && same; ++i)
+      same = text[i] == form[i] || (form[i] >= 'a' && form[i] <= 'z' && isLetter(text[i], form[i]));
+    if (same) return true;
+  }
+  return false;
+}
+
+// The number that the line begins with, as C's strtod reads it (decimal or hexadecimal, with an
+// exponent only when digits follow it), read without regard to the locale; whatever comes after
+// it is ignored. A comma stands for
+// the decimal point as well, as GDAL takes it. False for a line without a leading number and for
+// a value that is not finite.
+bool parseLeadingNumber(std::string_view text, double& value) {
   std::string number;
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     if (text[i] == '-') number += '-';
     ++i;
   }
-  std::size_t digits = 0;
-  while (i < text.size() && isDigit(text[i])) number += text[i++], ++digits;
+  if (startsNotFinite(text.substr(i))) return false;
+  const bool hexadecimal = i + 2 < text.size() && text[i] == '0' && isLetter(text[i + 1], 'x') &&
+                           (isHexDigit(text[i + 2]) || ((text[i + 2] == '.' || text[i + 2] == ',') &&
+                                                         i + 3 < text.size() && isHexDigit(text[i + 3])));
+  if (hexadecimal) i += 2;
+  bool (*const digit)(char) = hexadecimal ? isHexDigit : isDigit;
+  std::size_t digits = copyDigits(text, i, digit, number);
   if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    const std::size_t point = number.size();
     number += '.';
     ++i;
-    while (i < text.size() && isDigit(text[i])) number += text[i++], ++digits;
+    const std::size_t fraction = copyDigits(text, i, digit, number);
+    if (fraction == 0) number.resize(point);
+    digits += fraction;
   }
   if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    number += 'e';
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
-    std::size_t exponentDigits = 0;
-    while (i < text.size() && isDigit(text[i])) number += text[i++], ++exponentDigits;
-    if (exponentDigits == 0) return false;
+  // The exponent counts only with digits: "0.5e" is 0.5 followed by text.
+  const char exponent = hexadecimal ? 'p' : 'e';
+  if (i < text.size() && isLetter(text[i], exponent)) {
+    std::size_t j = i + 1;
+    std::string tail(1, exponent);
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) tail += text[j++];
+    if (copyDigits(text, j, isDigit, tail) > 0) number += tail;
   }
-  if (i != text.size()) return false;
   const char* end = number.data() + number.size();
-  const auto [stop, error] = std::from_chars(number.data(), end, value);
+  const auto format = hexadecimal ? std::chars_format::hex : std::chars_format::general;
+  const auto [stop, error] = std::from_chars(number.data(), end, value, format);
   return error == std::errc{} && stop == end && std::isfinite(value);
 }
 
@@ -73,7 +106,7 @@ bool parseWorldFileText(std::string_view text, double H, ImagePlacement& placeme
   for (std::size_t at = 0; count < 6 && at < text.size();) {
     const std::string_view line = trimmed(nextLine(text, at));
     if (line.empty()) continue;
-    if (!parseNumber(line, L[count])) return false;
+    if (!parseLeadingNumber(line, L[count])) return false;
     ++count;
   }
   if (count < 6) return false;

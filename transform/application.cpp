@@ -14,11 +14,18 @@ namespace {
 
 constexpr auto kInvalidResult =
     latin1("Ungültiges Transformationsergebnis!\nBild nicht geändert.");
+// The host refuses to change an image on a locked layer, or one erased meanwhile.
+constexpr auto kImageNotChanged =
+    latin1("Das Bild konnte nicht geändert werden, vielleicht liegt es auf einem gesperrten Layer.\n"
+           "Linien und Ziele bleiben unverändert.");
 constexpr auto kLabelFormat = latin1("%-12.2lf");
 
+// A -0.0 from the arithmetic is written as 0: the drawing would otherwise carry "-0.0".
+double unsignedZero(double value) { return value == 0 ? 0.0 : value; }
+
 void setXY(EntityList* node, const PointRow& value) {
-  node->resval.rpoint[0] = value.x;
-  node->resval.rpoint[1] = value.y;
+  node->resval.rpoint[0] = unsignedZero(value.x);
+  node->resval.rpoint[1] = unsignedZero(value.y);
 }
 
 } // namespace
@@ -37,8 +44,9 @@ bool TransformState::applyToImage() {
   setXY(insertion, result.origin);
   setXY(u, result.uVector);
   setXY(v, result.vVector);
-  acdbEntMod(imageData);
-  return true;
+  if (acdbEntMod(imageData) == RTNORM) return true;
+  MessageBoxA(nullptr, kImageNotChanged, kProductName, MB_OK | MB_ICONHAND);
+  return false;
 }
 
 void TransformState::followLines() {

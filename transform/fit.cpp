@@ -9,6 +9,7 @@
 #include "platform/windows.h"
 #include "transform/image_points.h"
 #include "transform/placement.h"
+#include "transform/printed_zero.h"
 #include "transform/solvers.h"
 #include "transform/transform_state.h"
 
@@ -18,6 +19,7 @@ constexpr auto kKindLine = latin1("\nTransformation Typ:%d");
 constexpr auto kResidualLine = latin1("\n%10.3lf %10.3lf");
 constexpr auto kSumLine = latin1("\nSumme der Restklaffungen: %18.3lf");
 constexpr auto kSigmaLine = latin1("\nStandardabweichung      : %18.3lg");
+constexpr auto kRefusedLine = latin1("\nTransformation nicht bestimmbar!");
 constexpr auto kNotDeterminable =
     latin1("Transformation nicht bestimmbar!\nZu wenige oder ungünstig verteilte Passpunkte.");
 constexpr auto kShowingLine = latin1("\nGewählte Linie wird angezeigt:");
@@ -59,15 +61,20 @@ bool TransformState::computeFit() {
     const double dx = targetPoints[k].x - fitted.x;
     const double dy = targetPoints[k].y - fitted.y;
     residuals[k] = {dx, dy, 0};
-    acutPrintf(kResidualLine, dx, dy);
+    acutPrintf(kResidualLine, unsignedIfZero(dx, 3), unsignedIfZero(dy, 3));
     sumResiduals = sumResiduals + dx + dy;
     sumSquares = sumSquares + dx * dx + dy * dy;
   }
   const int redundancy = 2 * pairCount - (4 + static_cast<int>(kind));
   // Without redundancy the fit is exact and there is no spread to estimate.
   sigma0 = redundancy > 0 ? std::sqrt(sumSquares / redundancy) : 0;
-  acutPrintf(kSumLine, sumResiduals);
-  acutPrintf(kSigmaLine, sigma0);
+  // A refused fit has no sums and no spread: a zero there would read as a perfect fit.
+  if (solved) {
+    acutPrintf(kSumLine, unsignedIfZero(sumResiduals, 3));
+    acutPrintf(kSigmaLine, sigma0);
+  } else {
+    acutPrintf(kRefusedLine);
+  }
   return solved;
 }
 

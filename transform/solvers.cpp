@@ -8,13 +8,17 @@ namespace {
 
 constexpr int kMaxOrder = 5;
 constexpr double kSingularRatio = 1e-12;
-// Gauss-Newton on the two-scale model ends when a step no longer moves the parameters by more
-// than this fraction of their size, when the sum of squares rises, or after the cap. Near the
-// optimum the sum is flat to within rounding long before the parameters are: only a rise
-// beyond rounding counts.
+// The two-scale model is fitted by damped steps, each searched along until the sum of squares
+// falls (longer while it keeps falling, else halved). Gauss-Newton alone crawls where the
+// residuals are large (strongly sheared pixel axes), so the direction is Newton's, with the
+// model's second derivatives weighted by the residuals, wherever that leads downhill, else
+// Gauss-Newton's. The iteration ends when a step no longer moves the parameters by more than
+// this fraction of their size, when a step lowers the sum by no more than its rounding (the
+// optimum), or after the cap.
 constexpr double kNegligibleStep = 1e-12;
-constexpr double kRisingSum = 1e-9;
-constexpr int kScaledXYIterationCap = 50;
+constexpr double kFlatSum = 1e-13;
+constexpr int kHalvingCap = 40;
+constexpr int kScaledXYIterationCap = 100;
 
 // The centroids of the start points and of the targets. The sums are built on coordinates
 // reduced to them: on raw coordinates far from pixel (0, 0) they would cancel each other out.
@@ -136,23 +140,62 @@ void setPlacement(ImagePlacement& fit, const ScaledXY& p) {
   fit.vVector.y = p.my * std::cos(p.phi);
 }
 
-struct StepOutcome {
+// The sum of squares of the two-scale model with parameters p, in the reduced frame.
+double scaledXYSumSquares(const PointRow* image, const PointRow* target, const Frame& f, const ScaledXY& p,
+                          int n) {
+  const double c = std::cos(p.phi);
+  const double s = std::sin(p.phi);
+  double sum = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double x = image[i].x - f.x, y = image[i].y - f.y;
+    const double dX = (target[i].x - f.X) - (p.X0 + p.mx * c * x - p.my * s * y);
+    const double dY = (target[i].y - f.Y) - (p.Y0 + p.mx * s * x + p.my * c * y);
+    sum += dX * dX + dY * dY;
+  }
+  return sum;
+}
+
+// A correction of the two-scale model and whether it can be taken.
+struct Step {
+  bool inverted = false; // the matrix could be inverted and the correction is finite
   bool solved = false;
-  double sumSquares = 0; // of the parameters the step started from
-  ScaledXY next;
+  double d[5] = {};
   bool negligible = false;
 };
 
-// One Gauss-Newton step of the two-scale model from p, in the reduced frame.
-StepOutcome scaledXYStep(const PointRow* image, const PointRow* target, const Frame& f,
-                         const ScaledXY& p, int n) {
+// The correction N^-1 r; solved only when finite and downhill (r is the descent direction).
+Step solveStep(double* N, const double* r, double shiftScale, const ScaledXY& p) {
+  Step step;
+  mirrorUpper(N, 5);
+  if (!invertInPlace(N, 5)) return step;
+  multiply(N, r, step.d, 5);
+  const double* d = step.d;
+  double downhill = 0;
+  for (int k = 0; k < 5; ++k) downhill += d[k] * r[k];
+  step.negligible = std::fabs(d[0]) <= kNegligibleStep * shiftScale &&
+                    std::fabs(d[1]) <= kNegligibleStep * shiftScale &&
+                    std::fabs(d[2]) <= kNegligibleStep * std::fabs(p.mx) &&
+                    std::fabs(d[3]) <= kNegligibleStep * std::fabs(p.my) &&
+                    std::fabs(d[4]) <= kNegligibleStep;
+  step.inverted = std::isfinite(downhill);
+  step.solved = step.inverted && (downhill > 0 || step.negligible);
+  return step;
+}
+
+// The Newton and the Gauss-Newton correction of the two-scale model at p, in the reduced frame.
+struct Steps {
+  Step newton, gaussNewton;
+};
+
+Steps scaledXYSteps(const PointRow* image, const PointRow* target, const Frame& f, const ScaledXY& p, int n) {
   const double mx = p.mx, my = p.my;
   const double c = std::cos(p.phi);
   const double s = std::sin(p.phi);
 
-  StepOutcome outcome;
   double N[25] = {};
   double r[5] = {};
+  // The residual-weighted second derivatives, for mx-phi, my-phi and phi-phi.
+  double curvature[3] = {};
   for (int i = 1; i <= n; ++i) {
     const double x = image[i].x - f.x, y = image[i].y - f.y;
     const double dX = (target[i].x - f.X) - (p.X0 + mx * c * x - my * s * y);
@@ -179,48 +222,125 @@ StepOutcome scaledXYStep(const PointRow* image, const PointRow* target, const Fr
     r[2] += c * x * dX + s * x * dY;
     r[3] += -s * y * dX + c * y * dY;
     r[4] += g * dX + h * dY;
-    outcome.sumSquares += dX * dX + dY * dY;
+    curvature[0] += -s * x * dX + c * x * dY;
+    curvature[1] += -c * y * dX - s * y * dY;
+    curvature[2] += -h * dX + g * dY;
   }
   // A shift counts as negligible against the spread of the pairs in drawing units.
   const double spread = std::sqrt((N[2 * 5 + 2] + N[3 * 5 + 3]) / n);
-  mirrorUpper(N, 5);
-  if (!invertInPlace(N, 5)) return outcome;
-  double d[5];
-  multiply(N, r, d, 5);
-
   const double shiftScale = std::fmax(std::fabs(mx), std::fabs(my)) * spread;
-  outcome.negligible = std::fabs(d[0]) <= kNegligibleStep * shiftScale &&
-                       std::fabs(d[1]) <= kNegligibleStep * shiftScale &&
-                       std::fabs(d[2]) <= kNegligibleStep * std::fabs(mx) &&
-                       std::fabs(d[3]) <= kNegligibleStep * std::fabs(my) &&
-                       std::fabs(d[4]) <= kNegligibleStep;
-  outcome.next = {p.X0 + d[0], p.Y0 + d[1], mx + d[2], my + d[3], p.phi + d[4]};
-  outcome.solved = std::isfinite(outcome.next.X0) && std::isfinite(outcome.next.Y0) &&
-                   std::isfinite(outcome.next.mx) && std::isfinite(outcome.next.my) &&
-                   std::isfinite(outcome.next.phi);
-  return outcome;
+  double hessian[25];
+  for (int k = 0; k < 25; ++k) hessian[k] = N[k];
+  hessian[2 * 5 + 4] -= curvature[0];
+  hessian[3 * 5 + 4] -= curvature[1];
+  hessian[4 * 5 + 4] -= curvature[2];
+  return {solveStep(hessian, r, shiftScale, p), solveStep(N, r, shiftScale, p)};
 }
 
-// Seeded by the affine fit; Gauss-Newton until the step is negligible or the sum of squares
-// rises, at most kScaledXYIterationCap steps.
+ScaledXY advanced(const ScaledXY& p, const double* d, double t) {
+  return {p.X0 + t * d[0], p.Y0 + t * d[1], p.mx + t * d[2], p.my + t * d[3], p.phi + t * d[4]};
+}
+
+// The sums over the pairs, in the reduced frame, that the best shift and scales for a given
+// rotation are made of.
+struct Moments {
+  double n = 0;
+  double x = 0, y = 0, X = 0, Y = 0;   // sums of the coordinates
+  double xx = 0, yy = 0;               // centred second moments of the image points
+  double xX = 0, xY = 0, yX = 0, yY = 0; // centred cross moments
+};
+
+Moments momentsOf(const PointRow* image, const PointRow* target, const Frame& f, int n) {
+  Moments m;
+  double xx = 0, yy = 0, xX = 0, xY = 0, yX = 0, yY = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double x = image[i].x - f.x, y = image[i].y - f.y;
+    const double X = target[i].x - f.X, Y = target[i].y - f.Y;
+    m.x += x;
+    m.y += y;
+    m.X += X;
+    m.Y += Y;
+    xx += x * x;
+    yy += y * y;
+    xX += x * X;
+    xY += x * Y;
+    yX += y * X;
+    yY += y * Y;
+  }
+  m.n = n;
+  m.xx = xx - m.x * m.x / n;
+  m.yy = yy - m.y * m.y / n;
+  m.xX = xX - m.x * m.X / n;
+  m.xY = xY - m.x * m.Y / n;
+  m.yX = yX - m.y * m.X / n;
+  m.yY = yY - m.y * m.Y / n;
+  return m;
+}
+
+// For the rotation of p, the shift and the two scales are linear least squares; about the
+// centroids the scales do not depend on each other.
+ScaledXY withBestScales(const Moments& m, const ScaledXY& p) {
+  const double c = std::cos(p.phi);
+  const double s = std::sin(p.phi);
+  ScaledXY best = p;
+  best.mx = (c * m.xX + s * m.xY) / m.xx;
+  best.my = (-s * m.yX + c * m.yY) / m.yy;
+  best.X0 = (m.X - best.mx * c * m.x + best.my * s * m.y) / m.n;
+  best.Y0 = (m.Y - best.mx * s * m.x - best.my * c * m.y) / m.n;
+  return best;
+}
+
+// Moves p along the correction d to a lower sum of squares: the full step, else halves of it,
+// and where asked (a Gauss-Newton step, which falls short far from the optimum) longer ones
+// while they keep falling. At each the shift and the scales are the best for its rotation, so
+// that a long way round a curved valley is not cut short. False when no step lowers the sum.
+bool searchAlong(const PointRow* image, const PointRow* target, const Frame& f, const Moments& m,
+                 const double* d, bool longer, int n, ScaledXY& p, double& sumSquares) {
+  const auto at = [&](double t) { return withBestScales(m, advanced(p, d, t)); };
+  const auto sumAt = [&](double t) { return scaledXYSumSquares(image, target, f, at(t), n); };
+  double t = 1;
+  double best = sumAt(t);
+  if (best < sumSquares) {
+    for (int doubling = 0; longer && doubling < kHalvingCap; ++doubling) {
+      const double further = sumAt(2 * t);
+      if (!(further < best)) break;
+      best = further;
+      t *= 2;
+    }
+  } else {
+    for (int halving = 0; halving < kHalvingCap && !(best < sumSquares); ++halving) {
+      t *= 0.5;
+      best = sumAt(t);
+    }
+    if (!(best < sumSquares)) return false;
+  }
+  p = at(t);
+  sumSquares = best;
+  return true;
+}
+
+// Seeded by the affine fit; damped steps, so that the sum of squares falls at every step, to
+// convergence. Far from the optimum (strong shear) a full step can overshoot it.
 bool scaledXYInto(const PointRow* image, const PointRow* target, ImagePlacement& fit, int n) {
   const Frame f = centroidsOf(image, target, n);
   if (!affineReduced(image, target, f, fit, n) || !isFinitePlacement(fit)) return false;
-  ScaledXY p = scaledXYOf(fit);
-  ScaledXY kept = p;
-  double previousSumSquares = INFINITY;
+  const Moments m = momentsOf(image, target, f, n);
+  // The affine seed's rotation, with the shift and scales at their best for it.
+  ScaledXY p = withBestScales(m, scaledXYOf(fit));
+  double sumSquares = scaledXYSumSquares(image, target, f, p, n);
+  if (!std::isfinite(sumSquares)) return false;
   for (int iteration = 0; iteration < kScaledXYIterationCap; ++iteration) {
-    const StepOutcome step = scaledXYStep(image, target, f, p, n);
-    if (!step.solved) return false;
-    // The step that led here made the fit worse: keep the parameters before it.
-    if (!(step.sumSquares <= previousSumSquares * (1 + kRisingSum))) {
-      p = kept;
-      break;
-    }
-    kept = p;
-    previousSumSquares = step.sumSquares;
-    p = step.next;
-    if (step.negligible) break;
+    const Steps steps = scaledXYSteps(image, target, f, p, n);
+    // Singular normal equations: the pairs do not determine the model.
+    if (!steps.gaussNewton.inverted) return false;
+    const Step& step = steps.newton.solved ? steps.newton : steps.gaussNewton;
+    if (!step.solved || step.negligible) break;
+    const double before = sumSquares;
+    bool lowered = searchAlong(image, target, f, m, step.d, &step == &steps.gaussNewton, n, p, sumSquares);
+    if (!lowered && &step == &steps.newton && steps.gaussNewton.solved)
+      lowered = searchAlong(image, target, f, m, steps.gaussNewton.d, true, n, p, sumSquares);
+    // Near the optimum the sum moves only by its rounding, over many pairs in either direction.
+    if (!lowered || before - sumSquares <= kFlatSum * before) break;
   }
   setPlacement(fit, p);
   leaveFrame(fit, f);

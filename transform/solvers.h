@@ -19,7 +19,7 @@ bool solveHelmert(const PointRow* imagePoints, const PointRow* targetPoints,
 bool solveAffine(const PointRow* imagePoints, const PointRow* targetPoints,
                  ImagePlacement* placement, int pairCount);
 // Two scales and one rotation; the V scale may be negative (a mirrored image). Seeded by the
-// affine fit, then Gauss-Newton until the step is negligible or the sum of squares stops falling,
-// at most 50 steps.
+// affine fit, then damped Newton or Gauss-Newton steps that lower the sum of squares every time,
+// to convergence (at most 100 steps).
 bool solveScaledXY(const PointRow* imagePoints, const PointRow* targetPoints,
                    ImagePlacement* placement, int pairCount);

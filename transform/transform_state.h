@@ -81,6 +81,7 @@ struct TransformState {
   // Confirmation may move the image: there is an image, and result is no refused fit.
   bool canApply() const;
   void showLine(int index);
+  // True when the host took the new placement; a refusal is said in a message box.
   bool applyToImage();
   void followLines();
   void deleteLines();

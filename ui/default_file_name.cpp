@@ -1,5 +1,6 @@
 #include "ui/default_file_name.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -69,6 +70,22 @@ std::string worldFileExtension(std::string_view imageFileName) {
   if (capitals)
     for (char& c : world) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return "." + world;
+}
+
+std::vector<std::string> worldFileExtensions(std::string_view imageFileName) {
+  const std::string own = worldFileExtension(imageFileName);
+  const bool capitals = own != lowerAscii(own);
+  std::vector<std::string> all{own};
+  const auto add = [&](std::string world) {
+    if (capitals)
+      for (char& c : world) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    world = "." + world;
+    if (std::find(all.begin(), all.end(), world) == all.end()) all.push_back(world);
+  };
+  add(kOtherWorldExtension);
+  add("tfw");
+  for (const WorldExtension& e : kWorldExtensions) add(e.world);
+  return all;
 }
 
 std::string defaultFileName(std::string_view imageFileName, std::string_view drawingFolder,

@@ -3,11 +3,17 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The world-file extension that GDAL and QGIS look for beside this image: ".tfw" for .tif and
 // .tiff, ".pgw" for .png, ".jgw" for .jpg and .jpeg, ".bpw" for .bmp, ".gfw" for .gif, otherwise
 // ".wld"; in capitals when the image's extension is.
 std::string worldFileExtension(std::string_view imageFileName);
+
+// Every world-file extension, in the order a reader looks for them beside this image: its own
+// (as above), then ".wld" and ".tfw" (what earlier versions wrote beside every raster), then the
+// other rasters' ones; each once, in capitals when the image's extension is.
+std::vector<std::string> worldFileExtensions(std::string_view imageFileName);
 
 // The image's file name (Latin-1, as its definition holds it) with the extension of its last
 // part replaced by extension, as a file-system name (UTF-8); without a "." the name unchanged,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/latin1.h"
+#include "transform/printed_zero.h"
 #include "ui/file_actions.h"
 #include "ui/list_view.h"
 #include "ui/resource_ids.h"
@@ -68,7 +69,7 @@ void chooseKind(CDialog& dialog, TransformKind kind) {
   self.state.computeFit();
   self.fillPairList();
   self.fillResultList();
-  self.enableConfirm();
+  self.enableResultButtons();
 }
 
 void helmertClicked(CDialog& dialog, NMHDR*, LRESULT*) { chooseKind(dialog, kHelmert); }
@@ -124,14 +125,17 @@ void TransformDialog::DoDataExchange(CDataExchange* dx) {
   DDX_Radio(dx, kHelmertRadio, kindChoice);
   DDX_Check(dx, kLabelCheck, labelChoice);
   DDX_Radio(dx, kFollowRadio, lineModeChoice);
-  // Writing and reporting need a picked image; confirming also a result that is no refused fit.
-  const BOOL picked = state.imageData != nullptr ? TRUE : FALSE;
-  writeWorldButton.EnableWindow(picked);
-  enableConfirm();
-  reportButton.EnableWindow(picked);
+  // Reporting needs a picked image; confirming and writing a world file also a result that is
+  // no refused fit.
+  reportButton.EnableWindow(state.imageData != nullptr ? TRUE : FALSE);
+  enableResultButtons();
 }
 
-void TransformDialog::enableConfirm() { confirmButton.EnableWindow(state.canApply() ? TRUE : FALSE); }
+void TransformDialog::enableResultButtons() {
+  const BOOL placed = state.canApply() ? TRUE : FALSE;
+  confirmButton.EnableWindow(placed);
+  writeWorldButton.EnableWindow(placed);
+}
 
 BOOL TransformDialog::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -167,7 +171,8 @@ void TransformDialog::fillPairList() {
                              std::hypot(residual.x, residual.y)};
     for (int cell = 0; cell < 7; ++cell) {
       char text[kLineSize];
-      std::snprintf(text, sizeof text, cell == 5 ? kLastResidualFormat : kCellFormat, values[cell]);
+      std::snprintf(text, sizeof text, cell == 5 ? kLastResidualFormat : kCellFormat,
+                    unsignedIfZero(values[cell], 2));
       if (cell == 0) {
         list.InsertItem(i - 1, text);
       } else {
@@ -198,15 +203,17 @@ void TransformDialog::fillResultList() {
   } else {
     std::snprintf(line, sizeof line, kSigmaLine, state.sigma0);
     list.AddString(line);
-    std::snprintf(line, sizeof line, kSumsLine.c_str(), state.sumResiduals, state.sumSquares);
+    std::snprintf(line, sizeof line, kSumsLine.c_str(), unsignedIfZero(state.sumResiduals, 4),
+                  unsignedIfZero(state.sumSquares, 6));
     list.AddString(line);
   }
   const ImagePlacement& result = state.result;
-  std::snprintf(line, sizeof line, kOriginLine, result.origin.x, result.origin.y);
+  const auto three = [](double value) { return unsignedIfZero(value, 3); };
+  std::snprintf(line, sizeof line, kOriginLine, three(result.origin.x), three(result.origin.y));
   list.AddString(line);
-  std::snprintf(line, sizeof line, kULine, result.uVector.x, result.uVector.y);
+  std::snprintf(line, sizeof line, kULine, three(result.uVector.x), three(result.uVector.y));
   list.AddString(line);
-  std::snprintf(line, sizeof line, kVLine, result.vVector.x, result.vVector.y);
+  std::snprintf(line, sizeof line, kVLine, three(result.vVector.x), three(result.vVector.y));
   list.AddString(line);
 }
 
@@ -217,10 +224,9 @@ void TransformDialog::OnOK() {
   state.kind = static_cast<TransformKind>(kindChoice);
   state.labelTargets = labelChoice;
   state.lineMode = static_cast<LineMode>(lineModeChoice);
-  if (state.canApply()) {
-    // Labels first: they are made before the image moves.
+  // The image first: lines and labels follow it only when the host took its new placement.
+  if (state.canApply() && state.applyToImage()) {
     if (labelChoice != 0) state.labelTargetPoints();
-    state.applyToImage();
     if (lineModeChoice == kFollow) state.followLines();
     if (lineModeChoice == kDelete) state.deleteLines();
   }

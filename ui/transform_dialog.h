@@ -23,8 +23,9 @@ public:
   void fillPairList();
   // The result list 1017: kind, image, pair count, statistics and the fitted placement.
   void fillResultList();
-  // "&Durchführen" is enabled while there is something to apply (no refused fit).
-  void enableConfirm();
+  // "&Durchführen" and "-> &in World-Datei" are enabled while there is a placement to apply or
+  // write: an image, and no refused fit since a fit succeeded or a world file was read.
+  void enableResultButtons();
 
   TransformState state; // lives over every reopening
   int kindChoice = kHelmert;

@@ -113,4 +113,25 @@ TEST_F(Report, ARefusedFitIsSaidSoAndClaimsNoStatistics) {
   EXPECT_EQ(written(state), expected);
 }
 
+// Values that round to zero print as an unsigned zero in every fixed field; any other value,
+// however small, keeps its sign and every field its width.
+TEST_F(Report, ValuesThatRoundToZeroShowNoSign) {
+  TransformState state;
+  fitFourPairs(state, kHelmert);
+  state.sumResiduals = -4e-5;
+  state.sumSquares = 0.5;
+  state.result.origin = {-0.0004, -0.0006, 0};
+  state.result.uVector = {1.025, -0.0};
+  state.result.vVector = {-1e-300, 1.025, 0};
+  state.sourcePoints[1] = {-0.0, -0.00049, 0};
+  state.residuals[1] = {-1e-17, 0.0004, 0};
+  const std::string text = written(state);
+  EXPECT_EQ(text.find("-0.000"), std::string::npos) << text;
+  for (const char* line : {"\nVerbesserungssumme ds: 0.0000 ds\xB2:0.5000\n",
+                           "\nP:        0.000       -0.001\n", "\nU:        1.025        0.000\n",
+                           "\nV:        0.000        1.025\n",
+                           "\nPA        0.000        0.000  PE      100.000      200.000  DIFF        0.000        0.000\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+}
+
 } // namespace

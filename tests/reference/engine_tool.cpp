@@ -3,6 +3,8 @@
 //                          as the dialog fits them (on an image placed at the identity); prints
 //                          origin, uVector and vVector, x and y, and s0, with %.17g
 //   engine_tool tfw H ox oy ux uy vx vy PATH   writes the placement as a world file
+//   engine_tool readtfw H PATH   reads a world file; prints origin, uVector and vVector, x and y,
+//                                with %.17g, or fails
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,11 +55,22 @@ int worldFile(char** argv) {
   return 0;
 }
 
+int readWorld(char** argv) {
+  TransformState state;
+  state.pixelHeight = std::atof(argv[0]);
+  if (!readWorldFile(state, argv[1])) return 1;
+  const ImagePlacement& p = state.result;
+  std::printf("%.17g %.17g %.17g %.17g %.17g %.17g\n", p.origin.x, p.origin.y, p.uVector.x, p.uVector.y,
+              p.vVector.x, p.vVector.y);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "fit") == 0) return fit(argv[2]);
   if (argc == 10 && std::strcmp(argv[1], "tfw") == 0) return worldFile(argv + 2);
-  std::fprintf(stderr, "usage: engine_tool fit helmert|affine|scaledxy | tfw H ox oy ux uy vx vy PATH\n");
+  if (argc == 4 && std::strcmp(argv[1], "readtfw") == 0) return readWorld(argv + 2);
+  std::fprintf(stderr, "usage: engine_tool fit helmert|affine|scaledxy | tfw H ox oy ux uy vx vy PATH | readtfw H PATH\n");
   return 2;
 }

@@ -56,6 +56,23 @@ TEST_F(Confirm, WritesTheFitIntoTheImage) {
   EXPECT_EQ(tag(imageName, 70).real, 7);
 }
 
+// A -0.0 of the arithmetic (a Helmert fit without rotation gives V = (-0.0, a)) reaches the
+// drawing as 0, which a DXF writer would otherwise keep as "-0.0".
+TEST_F(Confirm, NoNegativeZeroReachesTheImage) {
+  TransformState state;
+  prepare(state, kHelmert);
+  state.result.origin = {-0.0, 5, 0};
+  state.result.uVector = {0.5, -0.0, 0};
+  state.result.vVector = {-0.0, 0.5, 0};
+  ASSERT_TRUE(state.applyToImage());
+  for (short code : {10, 11, 12}) {
+    const Point& written = tag(imageName, code).point;
+    EXPECT_FALSE(std::signbit(written.x) || std::signbit(written.y)) << "group " << code;
+  }
+  EXPECT_EQ(tag(imageName, 10).point.y, 5);
+  EXPECT_EQ(tag(imageName, 11).point.x, 0.5);
+}
+
 // A refused fit changes nothing on confirmation: no labels of residuals that belong to no fit,
 // no followed or erased lines, no image moved, until a fit succeeds or a world file is read.
 TEST_F(Confirm, ARefusedFitAppliesNothing) {

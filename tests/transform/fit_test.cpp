@@ -69,27 +69,34 @@ TEST_F(ComputeFit, PrintsKindResidualsAndStatistics) {
   pickPairs(state, fourPairs());
   drawing().printed.clear();
   ASSERT_TRUE(state.computeFit());
-  // The printed zeros may carry a sign from rounding: compare the digits line by line.
-  const std::string& out = drawing().printed;
-  ASSERT_EQ(out.rfind("\nTransformation Typ:0\n", 0), 0u) << out;
-  const char* rows[] = {"0.000      0.000", "-0.250     -0.250", "0.250     -0.250", "0.000      0.500"};
-  std::size_t at = 0;
-  for (const char* row : rows) {
-    at = out.find(row, at);
-    ASSERT_NE(at, std::string::npos) << row << " in " << out;
-  }
-  EXPECT_NE(out.find("\nSumme der Restklaffungen:              0.000"), std::string::npos) << out;
-  const std::string sigma = "\nStandardabweichung      :              0.354";
-  EXPECT_EQ(out.substr(out.size() - sigma.size()), sigma);
-  // Each residual line is two fields of ten characters.
-  std::size_t lines = 0;
-  for (std::size_t p = out.find('\n', 1); p != std::string::npos; p = out.find('\n', p + 1)) {
-    const std::string line = out.substr(p + 1, out.find('\n', p + 1) - p - 1);
-    if (line.rfind("Summe", 0) == 0) break;
-    EXPECT_EQ(line.size(), 21u) << '"' << line << '"';
-    ++lines;
-  }
-  EXPECT_EQ(lines, 4u);
+  // Zeros print without the sign that rounding may leave them.
+  EXPECT_EQ(drawing().printed,
+            "\nTransformation Typ:0"
+            "\n     0.000      0.000"
+            "\n    -0.250     -0.250"
+            "\n     0.250     -0.250"
+            "\n     0.000      0.500"
+            "\nSumme der Restklaffungen:              0.000"
+            "\nStandardabweichung      :              0.354");
+}
+
+// The four pairs with the last target off by 0.0016 instead of 1: residuals of a few
+// ten-thousandths, negative ones among them, that print as unsigned zeros.
+TEST_F(ComputeFit, TinyNegativeResidualsPrintAsUnsignedZeros) {
+  TransformState state;
+  pickPairs(state,
+            {{{0, 0}, {100, 200}}, {{10, 0}, {110, 200}}, {{0, 10}, {100, 210}}, {{10, 10}, {110, 210.0016}}});
+  drawing().printed.clear();
+  ASSERT_TRUE(state.computeFit());
+  EXPECT_NEAR(state.residuals[2].x, -0.0004, 1e-12);
+  EXPECT_EQ(drawing().printed,
+            "\nTransformation Typ:0"
+            "\n     0.000      0.000"
+            "\n     0.000      0.000"
+            "\n     0.000      0.000"
+            "\n     0.000      0.001"
+            "\nSumme der Restklaffungen:              0.000"
+            "\nStandardabweichung      :           0.000566");
 }
 
 TEST_F(ComputeFit, ExactFitWithoutRedundancyHasZeroSigma) {
@@ -122,6 +129,7 @@ TEST_F(ComputeFit, RefusalKeepsTheSourcePlacementAndDescribesIt) {
   pickPairs(state, {{{0, 0}, {100, 200}}, {{10, 0}, {110, 201}}});
   state.kind = kScaledXY;
   state.result.origin = {42, 42, 0}; // overwritten by the copy of source
+  drawing().printed.clear();
   EXPECT_FALSE(state.computeFit());
   ASSERT_EQ(drawing().boxes.size(), 1u);
   EXPECT_EQ(drawing().boxes[0].text,
@@ -136,6 +144,12 @@ TEST_F(ComputeFit, RefusalKeepsTheSourcePlacementAndDescribesIt) {
   EXPECT_EQ(state.residuals[2].y, 201);
   EXPECT_EQ(state.sumResiduals, 100 + 200 + 100 + 201);
   EXPECT_EQ(state.sigma0, 0); // f = -1
+  // The command line says so too, in place of a sum and a spread that would read as a perfect fit.
+  EXPECT_EQ(drawing().printed,
+            "\nTransformation Typ:1"
+            "\n   100.000    200.000"
+            "\n   100.000    201.000"
+            "\nTransformation nicht bestimmbar!");
 }
 
 TEST_F(ComputeFit, RefusesWithoutPairsAndPrintsNothing) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "transform/solvers.h"
@@ -211,6 +215,192 @@ TEST(Solvers, ReachTheOptimumOnHardCases) {
       };
       EXPECT_NEAR(at(placement, false), at(c.expected, false), c.tolerance) << "corner " << cx << ", " << cy;
       EXPECT_NEAR(at(placement, true), at(c.expected, true), c.tolerance) << "corner " << cx << ", " << cy;
+    }
+  }
+}
+
+// Random sheared sets for the XY-scaled model, from a fixed seed, and two references of the test's
+// own: the least-squares optimum found by brute force over the rotation (for a fixed rotation
+// the other four parameters follow linearly), and five plain Gauss-Newton steps from the affine
+// seed. Sheared pixel axes are what the model cannot follow, so the optimum lies far from the
+// seed and a full step can overshoot it.
+class ShearedSets {
+public:
+  explicit ShearedSets(std::uint32_t seed) : random_(seed) {}
+
+  // n pairs on a sheet of 1000 x 800 pixels; V sheared towards U by shear times its length;
+  // targets off by up to noise in each coordinate.
+  Pairs next(int n, double shear, bool mirrored, double noise) {
+    const double phi = uniform(-M_PI, M_PI);
+    const double mx = uniform(0.2, 2), my = (mirrored ? -1 : 1) * mx * uniform(0.7, 1.4);
+    const double c = std::cos(phi), s = std::sin(phi);
+    const PointRow U{mx * c, mx * s, 0};
+    const PointRow V{-my * s + shear * std::fabs(my) * c, my * c + shear * std::fabs(my) * s, 0};
+    const PointRow O{uniform(-5000, 5000), uniform(-5000, 5000), 0};
+    Pairs pairs;
+    for (int i = 0; i < n; ++i) {
+      const double x = uniform(0, 1000), y = uniform(0, 800);
+      pairs.image.push_back({x, y, 0});
+      pairs.target.push_back({O.x + x * U.x + y * V.x + noise * uniform(-1, 1),
+                              O.y + x * U.y + y * V.y + noise * uniform(-1, 1), 0});
+    }
+    return pairs;
+  }
+  double uniform(double low, double high) { return low + (high - low) * (random_() / 4294967296.0); }
+
+private:
+  std::mt19937 random_; // its raw numbers are the same everywhere, unlike the distributions
+};
+
+double sumSquaresOf(const Pairs& pairs, const ImagePlacement& p) {
+  double sum = 0;
+  for (int i = 1; i <= pairs.count(); ++i) {
+    const PointRow& a = pairs.image[i];
+    const double dX = pairs.target[i].x - (p.origin.x + a.x * p.uVector.x + a.y * p.vVector.x);
+    const double dY = pairs.target[i].y - (p.origin.y + a.x * p.uVector.y + a.y * p.vVector.y);
+    sum += dX * dX + dY * dY;
+  }
+  return sum;
+}
+
+// The best placement of the model for the rotation phi: the scales and the shift by linear least
+// squares about the centroids, where the scales decouple.
+ImagePlacement bestForRotation(const Pairs& pairs, double phi) {
+  double x0 = 0, y0 = 0, X0 = 0, Y0 = 0;
+  const int n = pairs.count();
+  for (int i = 1; i <= n; ++i) {
+    x0 += pairs.image[i].x / n, y0 += pairs.image[i].y / n;
+    X0 += pairs.target[i].x / n, Y0 += pairs.target[i].y / n;
+  }
+  const double c = std::cos(phi), s = std::sin(phi);
+  double sxx = 0, syy = 0, u = 0, v = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double x = pairs.image[i].x - x0, y = pairs.image[i].y - y0;
+    const double X = pairs.target[i].x - X0, Y = pairs.target[i].y - Y0;
+    sxx += x * x, syy += y * y;
+    u += c * x * X + s * x * Y;
+    v += -s * y * X + c * y * Y;
+  }
+  const double mx = u / sxx, my = v / syy;
+  ImagePlacement p;
+  p.uVector = {mx * c, mx * s, 0};
+  p.vVector = {-my * s, my * c, 0};
+  p.origin = {X0 - x0 * p.uVector.x - y0 * p.vVector.x, Y0 - x0 * p.uVector.y - y0 * p.vVector.y, 0};
+  return p;
+}
+
+// A grid of rotations, then a golden-section search around each of the three best.
+double optimumSumSquares(const Pairs& pairs) {
+  const auto sumAt = [&](double phi) { return sumSquaresOf(pairs, bestForRotation(pairs, phi)); };
+  constexpr int kGrid = 720;
+  const double step = 2 * M_PI / kGrid;
+  std::vector<std::pair<double, double>> grid;
+  for (int k = 0; k < kGrid; ++k) grid.push_back({sumAt(-M_PI + k * step), -M_PI + k * step});
+  std::partial_sort(grid.begin(), grid.begin() + 3, grid.end());
+  double best = grid[0].first;
+  const double golden = (std::sqrt(5.0) - 1) / 2;
+  for (int start = 0; start < 3; ++start) {
+    double a = grid[start].second - step, b = grid[start].second + step;
+    for (int k = 0; k < 200 && b - a > 1e-15; ++k) {
+      const double p = b - golden * (b - a), q = a + golden * (b - a);
+      if (sumAt(p) < sumAt(q)) {
+        b = q;
+      } else {
+        a = p;
+      }
+    }
+    best = std::min(best, sumAt((a + b) / 2));
+  }
+  return best;
+}
+
+// Five full Gauss-Newton steps from the affine seed, the V scale signed as the seed's
+// determinant, solved by elimination with partial pivoting.
+double fivePlainStepsSumSquares(const Pairs& pairs) {
+  ImagePlacement seed;
+  if (!solveAffine(pairs.image.data(), pairs.target.data(), &seed, pairs.count())) return NAN;
+  const PointRow& U = seed.uVector;
+  const PointRow& V = seed.vVector;
+  double q[5] = {seed.origin.x, seed.origin.y, std::hypot(U.x, U.y),
+                 std::copysign(std::hypot(V.x, V.y), U.x * V.y - U.y * V.x), std::atan2(U.y, U.x)};
+  const auto placementOf = [](const double* q) {
+    ImagePlacement p;
+    p.origin = {q[0], q[1], 0};
+    p.uVector = {q[2] * std::cos(q[4]), q[2] * std::sin(q[4]), 0};
+    p.vVector = {-q[3] * std::sin(q[4]), q[3] * std::cos(q[4]), 0};
+    return p;
+  };
+  for (int iteration = 0; iteration < 5; ++iteration) {
+    const double c = std::cos(q[4]), s = std::sin(q[4]);
+    double A[5][6] = {};
+    for (int i = 1; i <= pairs.count(); ++i) {
+      const double x = pairs.image[i].x, y = pairs.image[i].y;
+      const double rowX[5] = {1, 0, c * x, -s * y, -q[2] * s * x - q[3] * c * y};
+      const double rowY[5] = {0, 1, s * x, c * y, q[2] * c * x - q[3] * s * y};
+      const double dX = pairs.target[i].x - (q[0] + q[2] * c * x - q[3] * s * y);
+      const double dY = pairs.target[i].y - (q[1] + q[2] * s * x + q[3] * c * y);
+      for (int j = 0; j < 5; ++j) {
+        for (int k = 0; k < 5; ++k) A[j][k] += rowX[j] * rowX[k] + rowY[j] * rowY[k];
+        A[j][5] += rowX[j] * dX + rowY[j] * dY;
+      }
+    }
+    for (int k = 0; k < 5; ++k) {
+      int pivot = k;
+      for (int j = k + 1; j < 5; ++j)
+        if (std::fabs(A[j][k]) > std::fabs(A[pivot][k])) pivot = j;
+      std::swap(A[k], A[pivot]);
+      for (int j = k + 1; j < 5; ++j) {
+        const double factor = A[j][k] / A[k][k];
+        for (int m = k; m < 6; ++m) A[j][m] -= factor * A[k][m];
+      }
+    }
+    double d[5];
+    for (int k = 4; k >= 0; --k) {
+      double sum = A[k][5];
+      for (int m = k + 1; m < 5; ++m) sum -= A[k][m] * d[m];
+      d[k] = sum / A[k][k];
+    }
+    for (int k = 0; k < 5; ++k) q[k] += d[k];
+  }
+  return sumSquaresOf(pairs, placementOf(q));
+}
+
+TEST(Solvers, ScaledXYReachesTheOptimumOfShearedSets) {
+  struct Case {
+    const char* name;
+    std::uint32_t seed;
+    int pairs;
+    double shear; // the largest; each set draws from half of it to all of it
+    bool mirrored;
+    double noise;
+  };
+  const Case cases[] = {
+      {"eight pairs, shear 0.4", 7, 8, 0.4, false, 1},
+      {"eight pairs, shear -0.4, mirrored", 8, 8, -0.4, true, 1},
+      {"five pairs, shear 0.5, noisy", 9, 5, 0.5, false, 100},
+      {"five pairs, shear -0.5, mirrored, noisy", 10, 5, -0.5, true, 100},
+      {"six pairs, shear -0.5, noise beyond the signal", 11, 6, -0.5, false, 300},
+      {"eight pairs, shear 0.5, mirrored, noisy", 12, 8, 0.5, true, 100},
+      {"twelve pairs, shear 0.3, noisy", 13, 12, 0.3, false, 30},
+      {"thirty pairs, shear -0.25, mirrored", 14, 30, -0.25, true, 3},
+  };
+  for (const Case& c : cases) {
+    ShearedSets sets(c.seed);
+    for (int set = 0; set < 40; ++set) {
+      SCOPED_TRACE(std::string(c.name) + ", set " + std::to_string(set));
+      const Pairs pairs = sets.next(c.pairs, c.shear * sets.uniform(0.5, 1), c.mirrored, c.noise);
+      ImagePlacement placement;
+      ASSERT_TRUE(solveScaledXY(pairs.image.data(), pairs.target.data(), &placement, pairs.count()));
+      const double ours = sumSquaresOf(pairs, placement);
+      const double optimum = optimumSumSquares(pairs);
+      EXPECT_LE((ours - optimum) / optimum, 1e-9) << ours << " against " << optimum;
+      const double fivePlainSteps = fivePlainStepsSumSquares(pairs);
+      if (std::isfinite(fivePlainSteps)) {
+        EXPECT_LE(ours, fivePlainSteps * (1 + 1e-12));
+      }
+      const PointRow& U = placement.uVector;
+      const PointRow& V = placement.vVector;
+      EXPECT_NEAR(U.x * V.x + U.y * V.y, 0, 1e-12 * (U.x * U.x + U.y * U.y));
     }
   }
 }

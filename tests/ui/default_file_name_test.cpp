@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -70,6 +71,20 @@ TEST(WorldFileExtension, FollowsTheRasterType) {
       {"/k.png/blatt", ".wld"},
   };
   for (const Case& c : cases) EXPECT_EQ(worldFileExtension(c.image), c.expected) << c.image;
+}
+
+TEST(WorldFileExtensions, TheRastersOwnThenWldAndTfwThenTheRest) {
+  struct Case {
+    const char* image;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"plan.png", {".pgw", ".wld", ".tfw", ".jgw", ".bpw", ".gfw"}},
+      {"plan.tif", {".tfw", ".wld", ".pgw", ".jgw", ".bpw", ".gfw"}},
+      {"plan.jp2", {".wld", ".tfw", ".pgw", ".jgw", ".bpw", ".gfw"}},
+      {"PLAN.JPG", {".JGW", ".WLD", ".TFW", ".PGW", ".BPW", ".GFW"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(worldFileExtensions(c.image), c.expected) << c.image;
 }
 
 } // namespace

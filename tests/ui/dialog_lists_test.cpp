@@ -108,7 +108,8 @@ TEST_F(DialogLists, PairsAndResultsInTheirFormats) {
   show(dialog);
   const std::vector<std::vector<std::string>> pairs = {
       {"20.00       ", "10.00       ", "1019.95     ", "2048.18     ", "0.03        ", "-0.04", "0.05        "},
-      {"180.13      ", "-0.00       ", "1082.93     ", "2059.33     ", "-1234.50    ", "2.35", "1234.50     "},
+      // A value that rounds to zero shows no sign.
+      {"180.13      ", "0.00        ", "1082.93     ", "2059.33     ", "-1234.50    ", "2.35", "1234.50     "},
   };
   EXPECT_EQ(dialog.pairs, pairs);
   EXPECT_EQ(dialog.columns, (std::vector<std::string>{"Bild X 80", "Bild Y 80", "Koor X 80", "Koor Y 80",
@@ -118,7 +119,7 @@ TEST_F(DialogLists, PairsAndResultsInTheirFormats) {
       "Bild C:\\Karten\\blatt12.tif",
       "2 Punktpaare",
       "Standardabweichung s0:     0.024",
-      "Verbesserungssumme ds:   -0.0000    ds\xB2:  0.001230",
+      "Verbesserungssumme ds:    0.0000    ds\xB2:  0.001230",
       "P:     1006.037     2082.067",
       "U:        0.394        0.070",
       "V:       -0.070        0.394",

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "tests/ui/end_to_end.h"
 
@@ -93,6 +94,41 @@ TEST(FileActions, NamesWithoutADotLongNamesAndOtherRasters) {
   EXPECT_TRUE(std::filesystem::exists(session.path("plan 3.pgw")));
   const std::string longFolder = "/srv/" + std::string(580, 'o') + "/";
   EXPECT_NE(t.find("Proposed name: " + longFolder + "blatt.rep\n"), std::string::npos) << t;
+}
+
+// names.dxf's #38 names "plan 3.png": reading proposes the first world file that exists beside it
+// under .pgw, .wld or .tfw (earlier versions wrote .tfw for every raster), and reads it.
+TEST(FileActions, ReadingProposesTheWorldFileThatExists) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> present;
+    const char* proposed;
+  };
+  const Case cases[] = {
+      {"none: the raster's own", {}, "plan 3.pgw"},
+      {"a .tfw alone", {"plan 3.tfw"}, "plan 3.tfw"},
+      {".wld before .tfw", {"plan 3.tfw", "plan 3.wld"}, "plan 3.wld"},
+      {"the raster's own first", {"plan 3.tfw", "plan 3.pgw"}, "plan 3.pgw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session("names.dxf");
+    for (const char* file : c.present) testsupport::writeFile(session.path(file), kHandWorldFile);
+    const auto run = session.run("tarv\nclick 1011\n#38\nclick 1015\n" +
+                                 std::string(c.present.empty() ? "^C\n" : "\n") + "click 1\n");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string& t = run.transcript;
+    EXPECT_NE(t.find("Proposed name: " + session.path(c.proposed) + "\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("World File (*.pgw;*.wld;*.tfw;*.jgw;*.bpw;*.gfw)"), std::string::npos) << t;
+    if (c.present.empty()) continue;
+    // The file was read: confirming places the 100 pixels high image by it, at (100, 200).
+    const auto drawing = session.saved();
+    ASSERT_EQ(drawing.images.size(), 5u);
+    const auto& png = drawing.images[2]; // #38, in drawing order
+    EXPECT_NEAR(png.x, 100, 1e-9);
+    EXPECT_NEAR(png.y, 200, 1e-9);
+    EXPECT_NEAR(png.ux, 0.5, 1e-12);
+  }
 }
 
 // "Łódź.tif" reaches the module as "?ód?.tif": the file beside the drawing gives its real name.

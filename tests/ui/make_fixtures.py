@@ -4,6 +4,7 @@
 fit.dxf: an IMAGE of 200 x 100 pixels at (10, 20), one pixel 0.2 units, whose definition names
 C:\\Karten\\blatt12.tif, and four LINEs from image features to targets that a Helmert fit
 (scale 2, rotation 10 degrees, shift (1000, 2000)) reaches to within a few hundredths.
+locked.dxf: fit.dxf with the IMAGE on the locked layer "Plan".
 names.dxf: an IMAGE whose definition has a 300-character file name, one whose definition has no
 file name at all (no group 1), one of a PNG named relative to the drawing, and one whose file name
 has 600 characters, and one named "Łódź.tif", outside Latin-1.
@@ -16,7 +17,7 @@ import ezdxf
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 
 
-def fit_drawing():
+def fit_drawing(name="fit.dxf", locked=False):
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
     definition = doc.add_image_def(filename="C:\\Karten\\blatt12.tif", size_in_pixel=(200, 100))
@@ -29,8 +30,12 @@ def fit_drawing():
         tx = 1000 + 2 * (math.cos(angle) * sx - math.sin(angle) * sy) + nx
         ty = 2000 + 2 * (math.sin(angle) * sx + math.cos(angle) * sy) + ny
         lines.append(msp.add_line((sx, sy), (tx, ty)))
-    doc.saveas(os.path.join(HERE, "fit.dxf"))
-    print("fit.dxf image", image.dxf.handle, "lines", " ".join(l.dxf.handle for l in lines))
+    if locked:
+        # Made after the entities, so that they keep fit.dxf's handles.
+        doc.layers.add("Plan").lock()
+        image.dxf.layer = "Plan"
+    doc.saveas(os.path.join(HERE, name))
+    print(name, "image", image.dxf.handle, "lines", " ".join(l.dxf.handle for l in lines))
 
 
 def names_drawing():
@@ -63,4 +68,5 @@ def names_drawing():
 if __name__ == "__main__":
     os.makedirs(HERE, exist_ok=True)
     fit_drawing()
+    fit_drawing("locked.dxf", locked=True)
     names_drawing()

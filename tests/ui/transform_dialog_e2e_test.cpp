@@ -165,7 +165,7 @@ TEST(TransformDialog, ARefusedFitIsNotConfirmed) {
     bool applied;
   };
   const Case cases[] = {
-      {"confirm refused", "click 1\n{enter}\n{esc}\n", false},
+      {"confirm refused", "click 1\n{enter}\nclick 1014\n{esc}\n", false},
       {"world file read after it", "click 1015\nhand.tfw\nclick 1\n", true},
   };
   for (const Case& c : cases) {
@@ -183,6 +183,14 @@ TEST(TransformDialog, ARefusedFitIsNotConfirmed) {
     EXPECT_NE(afterRefusal.find("| Transformation nicht bestimmbar!"), std::string::npos) << afterRefusal;
     EXPECT_EQ(afterRefusal.find("Standardabweichung s0:"), std::string::npos) << afterRefusal;
     EXPECT_NE(afterRefusal.find("#1 button \"&Durchführen\" default disabled"), std::string::npos);
+    // The world file would carry the image's unfitted placement as if it were a fit.
+    EXPECT_NE(afterRefusal.find("#1014 button \"-> &in World-Datei\" disabled"), std::string::npos)
+        << afterRefusal;
+    // The command line says so as well, instead of a sum and a spread of zero.
+    const std::string commandLine = afterRefusal.substr(0, afterRefusal.find("Transformationstyp"));
+    EXPECT_NE(commandLine.find("\nTransformation nicht bestimmbar!\n"), std::string::npos) << commandLine;
+    EXPECT_EQ(commandLine.find("Summe der Restklaffungen"), std::string::npos) << commandLine;
+    EXPECT_EQ(commandLine.find("Standardabweichung"), std::string::npos) << commandLine;
     const Drawing drawing = session.saved();
     EXPECT_TRUE(drawing.texts.empty());
     if (!c.applied) {
@@ -190,6 +198,7 @@ TEST(TransformDialog, ARefusedFitIsNotConfirmed) {
       continue;
     }
     EXPECT_NE(lastShowing(t, "Tarvelin").find("#1 button \"&Durchführen\" default\n"), std::string::npos);
+    EXPECT_NE(lastShowing(t, "Tarvelin").find("#1014 button \"-> &in World-Datei\"\n"), std::string::npos);
     expectPlacement(drawing, {100, 200, 0.5, 0, 0, 0.5}, 1e-9);
     EXPECT_EQ(drawing.lines.size(), 2u); // the two picked lines erased, the others kept
   }
@@ -205,6 +214,25 @@ TEST(TransformDialog, DroppedPairsTakeTheirFitWithThem) {
   EXPECT_NE(run.transcript.find("Mindestens 2 Punkt erforderlich!"), std::string::npos) << run.transcript;
   EXPECT_NE(lastShowing(run.transcript, "Tarvelin").find("#1005 list, 0 rows"), std::string::npos);
   expectPlacement(session.saved(), {10, 20, 0.2, 0, 0, 0.2}, 1e-12);
+}
+
+// The image lies on a locked layer: the host refuses its new placement, so the lines are neither
+// followed nor erased and no target is labelled; a message box says so.
+TEST(TransformDialog, ALockedImageMovesNothing) {
+  for (const char* lineMode : {"click 1021\n", "click 1023\n"}) {
+    SCOPED_TRACE(lineMode);
+    Session session("locked.dxf");
+    const auto run = session.run(std::string("tarv\nclick 1019\n") + lineMode + kPickImage + kPickLines +
+                                 "click 1\n\n");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string& t = run.transcript;
+    const std::size_t refused = t.find("locked layer and was not changed");
+    ASSERT_NE(refused, std::string::npos) << t;
+    const std::size_t box = t.find("Das Bild konnte nicht geändert werden", refused);
+    ASSERT_NE(box, std::string::npos) << t;
+    EXPECT_NE(t.rfind("Tarvelin", box), std::string::npos);
+    EXPECT_EQ(session.savedBytes(), session.fixtureBytes());
+  }
 }
 
 } // namespace
