@@ -163,9 +163,10 @@ FocusArea focusArea(const Window& window, const Grid& grid, const Picture& pictu
 void showOnTerminal(Window& window) {
   const TerminalSize size = terminalSize();
   const DialogTemplate& t = *window.source;
-  int scale = 100;
+  int scale = kActualSize;
   if (size.columns > 0 && t.width > 0)
-    scale = std::clamp((size.columns - 3) * 400 / t.width, 100, kWidestScale);
+    scale = std::clamp((size.columns - 1 - kFrameColumns) * kUnitsPerColumn * kActualSize / t.width, kActualSize,
+                       kWidestScale); // a column stays for the cursor
   Grid grid = gridFor(window, scale);
   Picture picture = drawPicture(window, grid);
   const std::string states = stateLines(window);

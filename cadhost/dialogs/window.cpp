@@ -31,9 +31,9 @@ HWND newHandle(const HandleTarget& target) {
 ControlKind kindOf(const ControlTemplate& t) {
   switch (t.kind) {
   case ControlClass::Button:
-    switch (t.style & 0xF) {
-    case 2: case 3: case 5: case 6: return ControlKind::checkBox;
-    case 4: case BS_AUTORADIOBUTTON: return ControlKind::radioButton;
+    switch (t.style & kButtonTypeMask) {
+    case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return ControlKind::checkBox;
+    case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return ControlKind::radioButton;
     case BS_GROUPBOX: return ControlKind::groupBox;
     default: return ControlKind::pushButton;
     }
@@ -53,7 +53,7 @@ bool isPassive(const Control& c) {
 } // namespace
 
 bool Control::isDefaultButton() const {
-  return kind == ControlKind::pushButton && (style() & 0xF) == BS_DEFPUSHBUTTON;
+  return kind == ControlKind::pushButton && (style() & kButtonTypeMask) == BS_DEFPUSHBUTTON;
 }
 
 bool Control::reportsClicks() const {

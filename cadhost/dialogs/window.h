@@ -4,11 +4,19 @@
 
 #include "platform/dialog.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace cadhost::dialogs {
+
+// The type of a button, in the low bits of its style, beyond those the module's templates name.
+constexpr std::uint32_t kButtonTypeMask = 0xF;
+constexpr std::uint32_t BS_CHECKBOX = 0x2;
+constexpr std::uint32_t BS_RADIOBUTTON = 0x4;
+constexpr std::uint32_t BS_3STATE = 0x5;
+constexpr std::uint32_t BS_AUTO3STATE = 0x6;
 
 enum class ControlKind {
   pushButton,
@@ -32,7 +40,7 @@ struct ListViewRow {
 };
 
 struct Control {
-  const ControlTemplate* source = nullptr; // borrowed from the module's resources
+  const ControlTemplate* source = nullptr; // borrowed from the module's resources; set by createWindow
   ControlKind kind = ControlKind::staticText;
   int id = -1;
   HWND handle = nullptr;
