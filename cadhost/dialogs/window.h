@@ -106,4 +106,13 @@ std::vector<Control*> radioGroup(Window& window, const Control& member);
 // The innermost shown dialog, or null: the one that user input goes to.
 Window* topWindow();
 
+// A dialog that ends to let the user work in the drawing and is shown again opens with the
+// focus where the user left it: on the control that started the action, on the list row the
+// user was on. rememberFocus keeps it for the window's dialog object, restoreFocus puts it back
+// into the next window of that object (false when nothing was kept or the control cannot take
+// the focus now), forgetFocus drops it when the object goes.
+void rememberFocus(const Window& window);
+bool restoreFocus(Window& window);
+void forgetFocus(const CDialog& dialog);
+
 } // namespace cadhost::dialogs

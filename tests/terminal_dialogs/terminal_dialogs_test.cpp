@@ -107,10 +107,10 @@ void expectFocusInSight(const std::string& showing, const Size& size, const Stop
       << "the focus is drawn on the wrong control\n" << showing;
 }
 
-// Tabs once round the dialog shown on the terminal, from its first stop on, checking each
-// showing (each on a cleared screen) up to the first stop again.
-void tabThrough(Terminal& terminal, const Size& size, const std::vector<Stop>& stops) {
-  for (std::size_t i = 1; i <= stops.size(); ++i) {
+// Tabs once round the dialog shown on the terminal, from the stop that has the focus on,
+// checking each showing (each on a cleared screen) up to that stop again.
+void tabThrough(Terminal& terminal, const Size& size, const std::vector<Stop>& stops, std::size_t from = 0) {
+  for (std::size_t i = from + 1; i <= from + stops.size(); ++i) {
     terminal.typeKey("\t");
     ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.screen();
     expectFocusInSight(lastShowing(terminal.screen()), size, stops[i % stops.size()]);
@@ -167,15 +167,17 @@ TEST(TerminalDialogs, TransformationDialogShowsEachControlWithTheFocus) {
       {1, "[&Durchführen]"},        {2, "[&Abbrechen]"},          {1001, "[&Hilfe]"},
       {1002, "131"},
   };
+  // The lines were picked last: the focus is back on their button.
+  constexpr std::size_t kLinesButton = 2, kResultList = 5;
   for (const Size& size : kSizes) {
     SCOPED_TRACE(size.name);
     Example example;
     Terminal terminal(example.folder.path(), {"scan.dxf", "--load", testsupport::tarvelinArx()},
                       {withoutDesktop(), size.rows, size.columns});
     openFittedDialog(terminal);
-    tabThrough(terminal, size, stops);
+    tabThrough(terminal, size, stops, kLinesButton);
     // The result list has the focus again once more: its lines are in sight.
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = kLinesButton; i < kResultList; ++i) {
       terminal.typeKey("\t");
       ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.screen();
     }
