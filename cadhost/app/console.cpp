@@ -1,6 +1,7 @@
 // The transcript on standard output and the input from the terminal, a stream or a script.
 #include "cadhost/app/console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,8 +17,19 @@ namespace cadhost {
 namespace {
 
 volatile std::sig_atomic_t interruptFlag = 0;
+// The write end of the pipe that a resize of the terminal puts a byte into, so that a wait for
+// a key wakes up at once; -1 before the terminal is set up.
+volatile std::sig_atomic_t resizeWriteEnd = -1;
 
 extern "C" void onInterrupt(int) { interruptFlag = 1; }
+
+extern "C" void onResize(int) {
+  const int saved = errno;
+  const char byte = 1;
+  // A full pipe holds a resize already: a failed write loses nothing.
+  if (resizeWriteEnd >= 0 && ::write(resizeWriteEnd, &byte, 1) < 0) errno = saved;
+  errno = saved;
+}
 
 struct ConsoleState {
   InputSource source = InputSource::stream;
@@ -30,6 +42,7 @@ struct ConsoleState {
   std::optional<termios> savedTerminal;
   std::optional<termios> terminalAtStart; // put back when the program ends
   void (*beforeRead)() = nullptr;
+  int resizeReadEnd = -1;     // readable after the terminal was resized
   std::string input;          // bytes read from standard input and not used yet
   std::size_t inputPos = 0;   // the first of them
 };
@@ -45,6 +58,40 @@ void installInterruptHandler() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0; // no SA_RESTART: a blocked read returns with EINTR
   sigaction(SIGINT, &action, nullptr);
+}
+
+// A resize wakes readKey through a pipe: a flag alone could be set just before the wait starts.
+void installResizeHandler(ConsoleState& s) {
+  int ends[2];
+  if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  s.resizeReadEnd = ends[0];
+  resizeWriteEnd = ends[1];
+  struct sigaction action {};
+  action.sa_handler = onResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+// Empties the resize pipe; true if it held anything.
+bool takeResize(ConsoleState& s) {
+  if (s.resizeReadEnd < 0) return false;
+  bool any = false;
+  char bytes[64];
+  while (::read(s.resizeReadEnd, bytes, sizeof bytes) > 0) any = true;
+  return any;
+}
+
+// Waits until standard input has a byte or the terminal is resized; true for a resize.
+bool waitForInputOrResize(ConsoleState& s) {
+  if (s.inputPos < s.input.size() || s.resizeReadEnd < 0) return false;
+  for (;;) {
+    pollfd fds[] = {{0, POLLIN, 0}, {s.resizeReadEnd, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0 && takeResize(s)) return true;
+    return false; // input, its end or an error: the read that follows tells which
+  }
 }
 
 // One line from the script text; nullopt at its end.
@@ -229,6 +276,7 @@ void useStandardInput() {
   s.echo = !(s.source == InputSource::terminal && isatty(1));
   if (s.source != InputSource::terminal) return;
   installInterruptHandler();
+  installResizeHandler(s);
   // Escape ends a line as Enter does, so that it cancels the prompt at once, as a CAD host's
   // command line does; the terminal gets its own setting back when the program ends.
   termios mode{};
@@ -373,12 +421,19 @@ void runBeforeReadHook() {
   if (auto hook = state().beforeRead) hook();
 }
 
-Key readKey() {
+Key readKey(bool reportResize) {
   auto& s = state();
   runBeforeReadHook();
   Key key;
   if (s.ended) return key;
   flushOutput();
+  if (reportResize) {
+    takeResize(s); // what was drawn before this wait had the size of then
+    if (waitForInputOrResize(s)) {
+      key.kind = KeyKind::resized;
+      return key;
+    }
+  }
   const auto first = readByte(s, -1);
   if (!first) {
     s.ended = true;

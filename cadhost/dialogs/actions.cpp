@@ -394,6 +394,8 @@ bool applyAction(Window& window, const Action& action) {
   case ActionKind::endOfInput:
     sendCommand(window, IDCANCEL, BN_CLICKED);
     return true;
+  case ActionKind::redraw:
+    return true;
   case ActionKind::mnemonic:
     return pressMnemonic(window, action.letter);
   case ActionKind::key:

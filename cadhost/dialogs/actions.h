@@ -18,6 +18,7 @@ enum class ActionKind {
   doubleClick, // id, rows empty or one row
   select,      // id, rows
   endOfInput,  // input ended while the dialog was shown
+  redraw,      // the terminal changed its size: draw the dialog again
   invalid,     // error says why
 };
 

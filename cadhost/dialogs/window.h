@@ -75,6 +75,7 @@ struct Window {
   int endCode = 0;
   int drawings = 0;        // how often the window was drawn
   bool handlerRan = false; // the dialog's code ran since the last drawing (it may have printed)
+  int listWritten = -1;    // the list whose rows the dialog's code changed last since then, or -1
   // On a terminal too small for the picture: its first row and column shown, moved with the focus.
   int viewTop = 0, viewLeft = 0;
 };
