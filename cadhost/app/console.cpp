@@ -26,8 +26,8 @@ extern "C" void onInterrupt(int) { interruptFlag = 1; }
 extern "C" void onResize(int) {
   const int saved = errno;
   const char byte = 1;
-  // A full pipe holds a resize already: a failed write loses nothing.
-  if (resizeWriteEnd >= 0 && ::write(resizeWriteEnd, &byte, 1) < 0) errno = saved;
+  // A full pipe holds a resize already, so a failed write loses nothing.
+  [[maybe_unused]] const ssize_t written = resizeWriteEnd >= 0 ? ::write(resizeWriteEnd, &byte, 1) : 0;
   errno = saved;
 }
 
