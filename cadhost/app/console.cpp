@@ -1,6 +1,7 @@
 // The transcript on standard output and the input from the terminal, a stream or a script.
 #include "cadhost/app/console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,8 +17,19 @@ namespace cadhost {
 namespace {
 
 volatile std::sig_atomic_t interruptFlag = 0;
+// The write end of the pipe that a resize of the terminal puts a byte into, so that a wait for
+// a key wakes up at once; -1 before the terminal is set up.
+volatile std::sig_atomic_t resizeWriteEnd = -1;
 
 extern "C" void onInterrupt(int) { interruptFlag = 1; }
+
+extern "C" void onResize(int) {
+  const int saved = errno;
+  const char byte = 1;
+  // A full pipe holds a resize already, so a failed write loses nothing.
+  [[maybe_unused]] const ssize_t written = resizeWriteEnd >= 0 ? ::write(resizeWriteEnd, &byte, 1) : 0;
+  errno = saved;
+}
 
 struct ConsoleState {
   InputSource source = InputSource::stream;
@@ -30,6 +42,7 @@ struct ConsoleState {
   std::optional<termios> savedTerminal;
   std::optional<termios> terminalAtStart; // put back when the program ends
   void (*beforeRead)() = nullptr;
+  int resizeReadEnd = -1;     // readable after the terminal was resized
   std::string input;          // bytes read from standard input and not used yet
   std::size_t inputPos = 0;   // the first of them
 };
@@ -45,6 +58,40 @@ void installInterruptHandler() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0; // no SA_RESTART: a blocked read returns with EINTR
   sigaction(SIGINT, &action, nullptr);
+}
+
+// A resize wakes readKey through a pipe: a flag alone could be set just before the wait starts.
+void installResizeHandler(ConsoleState& s) {
+  int ends[2];
+  if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  s.resizeReadEnd = ends[0];
+  resizeWriteEnd = ends[1];
+  struct sigaction action {};
+  action.sa_handler = onResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+// Empties the resize pipe; true if it held anything.
+bool takeResize(ConsoleState& s) {
+  if (s.resizeReadEnd < 0) return false;
+  bool any = false;
+  char bytes[64];
+  while (::read(s.resizeReadEnd, bytes, sizeof bytes) > 0) any = true;
+  return any;
+}
+
+// Waits until standard input has a byte or the terminal is resized; true for a resize.
+bool waitForInputOrResize(ConsoleState& s) {
+  if (s.inputPos < s.input.size() || s.resizeReadEnd < 0) return false;
+  for (;;) {
+    pollfd fds[] = {{0, POLLIN, 0}, {s.resizeReadEnd, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0 && takeResize(s)) return true;
+    return false; // input, its end or an error: the read that follows tells which
+  }
 }
 
 // One line from the script text; nullopt at its end.
@@ -95,6 +142,40 @@ FdRead readMore(ConsoleState& s, int timeoutMs = -1) {
   }
 }
 
+// The bytes of a key sent as an escape sequence come together: a gap longer than this after
+// an Escape means the Escape was a key of its own.
+constexpr int kSequenceGapMs = 50;
+
+// The next byte of the unused input or, when there is none, of standard input, left unused;
+// waits at most timeoutMs (negative: without limit).
+std::optional<unsigned char> peekByte(ConsoleState& s, int timeoutMs) {
+  while (s.inputPos == s.input.size()) {
+    const FdRead read = readMore(s, timeoutMs);
+    if (read == FdRead::none || read == FdRead::end) return std::nullopt;
+  }
+  return static_cast<unsigned char>(s.input[s.inputPos]);
+}
+
+std::optional<unsigned char> readByte(ConsoleState& s, int timeoutMs) {
+  const auto byte = peekByte(s, timeoutMs);
+  if (byte) ++s.inputPos;
+  return byte;
+}
+
+// What follows an Escape when it starts a CSI or SS3 sequence ("[A", "OP", "[5~"): taken up to
+// and with its final byte. Anything else stays unread, and the result is empty.
+std::string readSequenceTail(ConsoleState& s) {
+  std::string tail;
+  const auto first = peekByte(s, kSequenceGapMs);
+  if (!first || (*first != '[' && *first != 'O')) return tail;
+  tail.push_back(static_cast<char>(*readByte(s, kSequenceGapMs)));
+  while (const auto c = readByte(s, kSequenceGapMs)) {
+    tail.push_back(static_cast<char>(*c));
+    if (*c >= 0x40 && *c <= 0x7E) break;
+  }
+  return tail;
+}
+
 // A terminal in line mode hands over a line as soon as Escape is typed (it is a line end
 // there, see useStandardInput): an arrow key or another key sent as an escape sequence then
 // leaves the rest of its sequence behind, which goes with it.
@@ -110,17 +191,7 @@ void dropEscapeSequenceRest(ConsoleState& s) {
     keys.c_cc[VTIME] = 0;
     tcsetattr(0, TCSANOW, &keys);
   }
-  const auto next = [&]() -> std::optional<char> {
-    if (s.inputPos == s.input.size() && readMore(s, 30) != FdRead::data) return std::nullopt;
-    return s.input[s.inputPos];
-  };
-  if (const auto first = next(); first && (*first == '[' || *first == 'O')) {
-    ++s.inputPos;
-    while (const auto c = next()) {
-      ++s.inputPos;
-      if (*c >= 0x40 && *c <= 0x7E) break;
-    }
-  }
+  readSequenceTail(s);
   if (lineMode) tcsetattr(0, TCSANOW, &*lineMode);
 }
 
@@ -129,7 +200,9 @@ void dropEscapeSequenceRest(ConsoleState& s) {
 // and so does Escape, which stays at the line's end so that the line reads as a cancel.
 FdRead readFdLine(ConsoleState& s, std::string& line, bool terminal) {
   line.clear();
-  const std::string_view ends = terminal ? std::string_view("\n\r\x1b", 3) : std::string_view("\n");
+  constexpr char kTerminalLineEnds[] = {'\n', '\r', kEscape};
+  const std::string_view ends =
+      terminal ? std::string_view(kTerminalLineEnds, std::size(kTerminalLineEnds)) : std::string_view("\n");
   for (;;) {
     const std::size_t end = s.input.find_first_of(ends, s.inputPos);
     if (end != std::string::npos) {
@@ -203,6 +276,7 @@ void useStandardInput() {
   s.echo = !(s.source == InputSource::terminal && isatty(1));
   if (s.source != InputSource::terminal) return;
   installInterruptHandler();
+  installResizeHandler(s);
   // Escape ends a line as Enter does, so that it cancels the prompt at once, as a CAD host's
   // command line does; the terminal gets its own setting back when the program ends.
   termios mode{};
@@ -347,28 +421,20 @@ void runBeforeReadHook() {
   if (auto hook = state().beforeRead) hook();
 }
 
-namespace {
-
-// One byte of the unused input or, when there is none, of standard input, waiting at most
-// timeoutMs (negative: without limit).
-std::optional<unsigned char> readByte(int timeoutMs) {
-  auto& s = state();
-  while (s.inputPos == s.input.size()) {
-    const FdRead read = readMore(s, timeoutMs);
-    if (read == FdRead::none || read == FdRead::end) return std::nullopt;
-  }
-  return static_cast<unsigned char>(s.input[s.inputPos++]);
-}
-
-} // namespace
-
-Key readKey() {
+Key readKey(bool reportResize) {
   auto& s = state();
   runBeforeReadHook();
   Key key;
   if (s.ended) return key;
   flushOutput();
-  const auto first = readByte(-1);
+  if (reportResize) {
+    takeResize(s); // what was drawn before this wait had the size of then
+    if (waitForInputOrResize(s)) {
+      key.kind = KeyKind::resized;
+      return key;
+    }
+  }
+  const auto first = readByte(s, -1);
   if (!first) {
     s.ended = true;
     return key;
@@ -380,31 +446,32 @@ Key readKey() {
   case '\t': key.kind = KeyKind::tab; return key;
   case ' ': key.kind = KeyKind::space; return key;
   case 0x7F: case 0x08: key.kind = KeyKind::backspace; return key;
-  case 0x03: key.kind = KeyKind::cancel; return key;
+  case kCtrlC: key.kind = KeyKind::cancel; return key;
   default: break;
   }
-  if (c == 0x1B) {
-    const auto second = readByte(50); // a lone Escape has nothing right behind it
+  if (c == kEscape) {
+    if (const std::string tail = readSequenceTail(s); !tail.empty()) {
+      key.text += tail;
+      key.kind = KeyKind::other;
+      if (key.text.size() == 3) {
+        switch (key.text.back()) {
+        case 'A': key.kind = KeyKind::up; break;
+        case 'B': key.kind = KeyKind::down; break;
+        case 'C': key.kind = KeyKind::right; break;
+        case 'D': key.kind = KeyKind::left; break;
+        default: break;
+        }
+      }
+      return key;
+    }
+    // Alt with a key sends Escape and the key; a lone Escape has nothing right behind it.
+    const auto second = readByte(s, kSequenceGapMs);
     if (!second) {
       key.kind = KeyKind::escape;
       return key;
     }
     key.text.push_back(static_cast<char>(*second));
     key.kind = KeyKind::other;
-    if (*second != '[' && *second != 'O') return key;
-    for (;;) {
-      const auto next = readByte(50);
-      if (!next) return key;
-      key.text.push_back(static_cast<char>(*next));
-      if (*next >= 0x40 && *next <= 0x7E) break;
-    }
-    const char last = key.text.back();
-    if (key.text.size() == 3) {
-      if (last == 'A') key.kind = KeyKind::up;
-      else if (last == 'B') key.kind = KeyKind::down;
-      else if (last == 'C') key.kind = KeyKind::right;
-      else if (last == 'D') key.kind = KeyKind::left;
-    }
     return key;
   }
   if (c < 0x20) {
@@ -414,7 +481,7 @@ Key readKey() {
   key.kind = KeyKind::character;
   const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
   for (std::size_t i = 1; i < length; ++i) {
-    const auto next = readByte(50);
+    const auto next = readByte(s, kSequenceGapMs);
     if (!next) break;
     key.text.push_back(static_cast<char>(*next));
   }

@@ -70,6 +70,7 @@ enum class KeyKind {
   character, // text holds one UTF-8 character
   enter, escape, tab, space, up, down, left, right, backspace,
   cancel,    // Ctrl+C
+  resized,   // no key: the terminal changed its size (only when asked for)
   endOfInput,
   other,     // an escape sequence not listed here (text holds its bytes)
 };
@@ -78,8 +79,10 @@ struct Key {
   std::string text;
 };
 // Reads one key from the terminal; use inside a RawTerminal. Not for script or stream input:
-// there the dialog runtime reads lines with readLine.
-Key readKey();
+// there the dialog runtime reads lines with readLine. With reportResize, a resize of the
+// terminal while it waits ends the wait with KeyKind::resized, so that what is shown can be
+// drawn again at once.
+Key readKey(bool reportResize = false);
 
 // How deeply RawTerminal is nested now, and the way back to an earlier depth for a caught
 // fault, which skips the destructors: at depth 0 the terminal's saved mode is put back.

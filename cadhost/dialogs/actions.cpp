@@ -59,10 +59,10 @@ void sendNotify(Window& window, Control& control, int code) {
 }
 
 bool automaticCheck(const Control& c) {
-  const auto type = c.style() & 0xF;
-  return type == BS_AUTOCHECKBOX || type == 6; // BS_AUTO3STATE
+  const auto type = c.style() & kButtonTypeMask;
+  return type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE;
 }
-bool automaticRadio(const Control& c) { return (c.style() & 0xF) == BS_AUTORADIOBUTTON; }
+bool automaticRadio(const Control& c) { return (c.style() & kButtonTypeMask) == BS_AUTORADIOBUTTON; }
 
 void checkRadio(Window& window, Control& radio) {
   for (Control* member : radioGroup(window, radio)) member->checked = member == &radio;
@@ -393,6 +393,8 @@ bool applyAction(Window& window, const Action& action) {
     return false;
   case ActionKind::endOfInput:
     sendCommand(window, IDCANCEL, BN_CLICKED);
+    return true;
+  case ActionKind::redraw:
     return true;
   case ActionKind::mnemonic:
     return pressMnemonic(window, action.letter);

@@ -18,6 +18,7 @@ enum class ActionKind {
   doubleClick, // id, rows empty or one row
   select,      // id, rows
   endOfInput,  // input ended while the dialog was shown
+  redraw,      // the terminal changed its size: draw the dialog again
   invalid,     // error says why
 };
 
@@ -30,8 +31,10 @@ struct Action {
   std::string error; // UTF-8
 };
 
-// Applies one action. Returns false when the action could not be carried out; a note saying
-// why has then been printed and nothing changed.
+// Applies one action. Returns false when it changed nothing, so that the dialog need not be
+// drawn again. Where the user asked for what cannot be done (a disabled control, a row that is
+// not there, a line that is no dialog input) a note has said why; a key with nothing to do
+// (an arrow in an empty list, Space with no focus) gives false without one.
 bool applyAction(Window& window, const Action& action);
 
 // Sends WM_COMMAND with a notification code from control id through the dialog's message map;

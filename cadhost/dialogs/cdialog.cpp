@@ -52,7 +52,7 @@ Window* ownWindow(const CDialog& dialog) {
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_parent(parent) {}
 
-CDialog::~CDialog() = default;
+CDialog::~CDialog() { forgetFocus(*this); }
 
 INT_PTR CDialog::DoModal() {
   if (ownWindow(*this) != nullptr) {
@@ -75,7 +75,7 @@ INT_PTR CDialog::DoModal() {
   Showing showing(*this, *source, resources);
   Window& window = showing.window();
   OnInitDialog();
-  setInitialFocus(window);
+  if (!restoreFocus(window)) setInitialFocus(window);
   bool draw = true;
   while (!window.ending) {
     Action action;
@@ -94,6 +94,8 @@ INT_PTR CDialog::DoModal() {
       EndDialog(IDCANCEL);
     }
   }
+  // An end that is neither OK nor Cancel leaves for the drawing and comes back.
+  if (window.endCode != IDOK && window.endCode != IDCANCEL) rememberFocus(window);
   return window.endCode;
 }
 

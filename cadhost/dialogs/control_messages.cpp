@@ -129,6 +129,16 @@ LRESULT listBoxMessage(Control& c, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// The messages that change what a list holds (not what is selected in it).
+bool changesRows(ControlKind kind, UINT message) {
+  switch (kind) {
+  case ControlKind::listView:
+    return message == LVM_DELETEALLITEMS || message == LVM_INSERTITEMA || message == LVM_SETITEMA;
+  case ControlKind::listBox: return message == LB_RESETCONTENT || message == LB_ADDSTRING;
+  default: return false;
+  }
+}
+
 } // namespace
 
 extern "C" {
@@ -147,6 +157,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   Control& c = *target.control;
+  if (changesRows(c.kind, message)) target.window->listWritten = indexOf(*target.window, c);
   switch (c.kind) {
   case ControlKind::listView: return listViewMessage(c, message, wParam, lParam);
   case ControlKind::listBox: return listBoxMessage(c, message, wParam, lParam);

@@ -134,6 +134,11 @@ Action actionForKey(const Key& key) {
     a.kind = ActionKind::endOfInput;
     return a;
   }
+  case KeyKind::resized: {
+    Action a;
+    a.kind = ActionKind::redraw;
+    return a;
+  }
   case KeyKind::character:
     if (const char letter = letterOf(key.text)) {
       Action a;
@@ -160,7 +165,7 @@ Action readDialogAction(const Window&) {
     Key key;
     {
       RawTerminal raw; // only while waiting: handlers may read lines of their own
-      key = readKey();
+      key = readKey(true);
       // Alt with a letter outside ASCII: the rest of its UTF-8 bytes come as keys of their own.
       if (key.kind == KeyKind::other && key.text.size() == 2 && key.text[0] == '\x1b') {
         const std::size_t length = utf8Length(static_cast<unsigned char>(key.text[1]));

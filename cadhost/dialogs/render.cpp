@@ -12,8 +12,20 @@
 namespace cadhost::dialogs {
 namespace {
 
-constexpr char kCut = '~';       // marks text cut at the edge of its room
-constexpr int kPixelsPerCell = 6; // list-view column widths are in pixels
+constexpr char kCut = '~';         // marks text cut at the edge of its room
+constexpr int kPixelsPerCell = 6;   // list-view column widths are in pixels
+constexpr int kNarrowestColumn = 2; // a list-view column's cells, its gap included
+constexpr int kColumnGap = 1;       // the blank after each list-view column
+// A list gets a border from this many rows and columns on; a picture a box from kBoxedRows
+// rows and kBoxedColumns columns.
+constexpr int kBorderedRows = 3, kBorderedColumns = 5;
+constexpr int kBoxedRows = 3, kBoxedColumns = 4;
+// The smallest drawing of a dialog: room for its frame and a few cells of its caption.
+constexpr int kSmallestWidth = 12, kSmallestHeight = 3;
+constexpr std::string_view kCloseBox = "[X]";
+// Rounds of breaks that gridFor tries before it stops; each round adds one break, and real
+// dialogs settle in two or three.
+constexpr int kMostBreakRounds = 16;
 
 using Rect = Cells;
 
@@ -101,42 +113,31 @@ private:
   std::vector<Span> spans_;
 };
 
-// The last column a one-line control may write to: up to the next control to its right on
-// that row, or the frame of a group box.
-int lastColumn(const Window& window, const Grid& grid, const Control& self, const Rect& own, int frameRight) {
-  int last = frameRight;
-  for (const auto& other : window.controls) {
-    if (&other == &self || other.source == nullptr) continue;
-    const Rect r = cellsOf(grid, *other.source);
-    const int top = r.top, bottom = multiLine(other) ? r.bottom : r.top;
-    if (own.top < top || own.top > bottom) continue;
-    if (other.kind == ControlKind::groupBox) {
-      for (int edge : {r.left, r.right})
-        if (edge > own.left) last = std::min(last, edge - 1);
-    } else if (r.left > own.left) {
-      last = std::min(last, r.left - 1);
-    }
-  }
-  return last;
-}
-
 // A picture too small for a box is drawn as its label on one line.
-bool boxedPicture(const Rect& r) { return r.bottom - r.top >= 2 && r.right - r.left >= 3; }
+bool boxedPicture(const Rect& r) { return r.bottom - r.top >= kBoxedRows - 1 && r.right - r.left >= kBoxedColumns - 1; }
 
 bool drawnOnOneLine(const Grid& grid, const Control& c) {
   if (c.kind == ControlKind::picture) return !boxedPicture(cellsOf(grid, *c.source));
   return !multiLine(c);
 }
 
-// The last column a one-line control at (row, left) may reach without crossing a group box's
-// frame, a control drawn as a block (list, text, boxed picture) or the dialog's frame. Other
-// one-line controls are no limit here: they are laid out along the row together.
-int rowLimit(const Window& window, const Grid& grid, const Control& self, int row, int left, int frameRight) {
+// Which controls stop a one-line control's text on its row.
+enum class Stops {
+  everything, // any control to its right, and the frames of group boxes
+  blocks,     // only group boxes' frames and controls drawn as blocks (lists, texts, boxed
+              // pictures): one-line controls are laid out along the row together
+};
+
+// The last column a control's text at (row, left) may reach: before the first control to its
+// right that stops it on that row, or the dialog's frame.
+int rightLimit(const Window& window, const Grid& grid, const Control& self, int row, int left, int frameRight,
+               Stops stops) {
   int last = frameRight;
   for (const auto& other : window.controls) {
-    if (&other == &self || other.source == nullptr || drawnOnOneLine(grid, other)) continue;
+    if (&other == &self || (stops == Stops::blocks && drawnOnOneLine(grid, other))) continue;
     const Rect r = cellsOf(grid, *other.source);
-    if (row < r.top || row > r.bottom) continue;
+    const int bottom = multiLine(other) ? r.bottom : r.top;
+    if (row < r.top || row > bottom) continue;
     if (other.kind == ControlKind::groupBox) {
       for (int edge : {r.left, r.right})
         if (edge > left) last = std::min(last, edge - 1);
@@ -184,21 +185,17 @@ std::vector<std::string> wrap(const std::string& text, int width) {
   return lines;
 }
 
-void drawListView(Canvas& canvas, const Control& c, const Rect& r, bool focused) {
-  canvas.clear(r);
-  const bool border = r.bottom - r.top >= 2 && r.right - r.left >= 4;
-  const Rect inner = border ? Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1} : r;
-  const int width = inner.right - inner.left + 1 - 1; // one cell marks selected rows
-  const int visibleRows = std::max(0, inner.bottom - inner.top);
-  // Columns keep their widths, widened to show their texts whole, where the room allows;
-  // else each gets what its texts need, and if even that is too much, a share of the room.
+// The cells each column of a list view gets in width cells, its gap after it included.
+// Columns keep their widths, widened to show their texts whole, where the room allows; else
+// each gets what its texts need, and if even that is too much, a share of the room.
+std::vector<int> columnCells(const Control& c, int width) {
   std::vector<int> natural, need;
   for (std::size_t i = 0; i < c.columns.size(); ++i) {
-    natural.push_back(std::max(2, c.columns[i].widthPixels / kPixelsPerCell));
+    natural.push_back(std::max(kNarrowestColumn, c.columns[i].widthPixels / kPixelsPerCell));
     std::size_t longest = trimRight(c.columns[i].heading).size();
     for (const auto& row : c.rows)
       if (i < row.cells.size()) longest = std::max(longest, trimRight(row.cells[i]).size());
-    need.push_back(static_cast<int>(longest) + 1);
+    need.push_back(static_cast<int>(longest) + kColumnGap);
   }
   const auto sum = [](const std::vector<int>& v) { int t = 0; for (int x : v) t += x; return t; };
   std::vector<int> cells;
@@ -207,7 +204,7 @@ void drawListView(Canvas& canvas, const Control& c, const Rect& r, bool focused)
     cells = need;
     const int total = sum(need);
     if (total > width) {
-      for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = std::max(2, need[i] * width / total);
+      for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = std::max(kNarrowestColumn, need[i] * width / total);
     } else {
       // The room left is shared out a cell at a time among the columns still narrower than
       // their own width, so that the columns stand apart as in the dialog.
@@ -224,9 +221,30 @@ void drawListView(Canvas& canvas, const Control& c, const Rect& r, bool focused)
     }
   }
   if (cells.empty()) cells.push_back(width);
+  return cells;
+}
+
+// A list has a border where its cells leave room inside for it.
+bool bordered(const Rect& r) { return r.bottom - r.top >= kBorderedRows - 1 && r.right - r.left >= kBorderedColumns - 1; }
+
+Rect innerCells(const Rect& r, bool border) { return border ? Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1} : r; }
+
+// "rows 3-10 of 20" (noun "rows" or "lines") under a list that shows a part of what it holds.
+std::string shownPartNote(const char* noun, int first, int shown, int count) {
+  return std::string(noun) + " " + std::to_string(first + 1) + "-" + std::to_string(std::min(count, first + shown)) +
+         " of " + std::to_string(count);
+}
+
+void drawListView(Canvas& canvas, const Control& c, const Rect& r, bool focused) {
+  canvas.clear(r);
+  const bool border = bordered(r);
+  const Rect inner = innerCells(r, border);
+  const int width = inner.right - inner.left + 1 - 1; // one cell marks selected rows
+  const int visibleRows = std::max(0, inner.bottom - inner.top); // below the headings
+  const std::vector<int> cells = columnCells(c, width);
   const auto line = [&](char mark, const auto& textOf) {
     std::string out(1, mark);
-    for (std::size_t i = 0; i < cells.size(); ++i) out += fit(trimRight(textOf(i)), cells[i] - 1) + " ";
+    for (std::size_t i = 0; i < cells.size(); ++i) out += fit(trimRight(textOf(i)), cells[i] - kColumnGap) + " ";
     return out;
   };
   canvas.put(inner.top, inner.left,
@@ -244,16 +262,14 @@ void drawListView(Canvas& canvas, const Control& c, const Rect& r, bool focused)
   }
   if (focused && count == 0) canvas.highlight(inner.top, inner.left, inner.right);
   std::string note;
-  if (count > visibleRows && visibleRows > 0)
-    note = "rows " + std::to_string(first + 1) + "-" + std::to_string(std::min(count, first + visibleRows)) +
-           " of " + std::to_string(count);
+  if (count > visibleRows && visibleRows > 0) note = shownPartNote("rows", first, visibleRows, count);
   if (border) canvas.box(r, {}, note);
 }
 
 void drawListBox(Canvas& canvas, const Control& c, const Rect& r, bool focused) {
   canvas.clear(r);
-  const bool border = r.bottom - r.top >= 2 && r.right - r.left >= 4;
-  const Rect inner = border ? Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1} : r;
+  const bool border = bordered(r);
+  const Rect inner = innerCells(r, border);
   const int visibleRows = inner.bottom - inner.top + 1;
   const int count = static_cast<int>(c.lines.size());
   const int first = c.selectedLine >= visibleRows ? c.selectedLine - visibleRows + 1 : 0;
@@ -265,9 +281,7 @@ void drawListBox(Canvas& canvas, const Control& c, const Rect& r, bool focused) 
     if (focused && index == std::max(c.selectedLine, first)) canvas.highlight(inner.top + k, inner.left, inner.right);
   }
   std::string note;
-  if (count > visibleRows)
-    note = "lines " + std::to_string(first + 1) + "-" + std::to_string(std::min(count, first + visibleRows)) +
-           " of " + std::to_string(count);
+  if (count > visibleRows) note = shownPartNote("lines", first, visibleRows, count);
   if (border) canvas.box(r, {}, note);
 }
 
@@ -377,9 +391,9 @@ std::string oneLineText(const Window& window, const Grid& grid, const Control& c
 void drawOneLineControls(Canvas& canvas, const Window& window, const Grid& grid, int frameRight) {
   std::vector<OneLine> items;
   for (const auto& c : window.controls) {
-    if (c.source == nullptr || !drawnOnOneLine(grid, c)) continue;
+    if (!drawnOnOneLine(grid, c)) continue;
     const Rect r = cellsOf(grid, *c.source);
-    items.push_back({&c, r.top, r.left, r.right, rowLimit(window, grid, c, r.top, r.left, frameRight),
+    items.push_back({&c, r.top, r.left, r.right, rightLimit(window, grid, c, r.top, r.left, frameRight, Stops::blocks),
                      oneLineText(window, grid, c)});
   }
   std::stable_sort(items.begin(), items.end(), [](const OneLine& a, const OneLine& b) {
@@ -421,7 +435,7 @@ void drawOneLineControls(Canvas& canvas, const Window& window, const Grid& grid,
 
 int Grid::row(int y) const {
   const auto below = std::upper_bound(breaks.begin(), breaks.end(), y) - breaks.begin();
-  return y / 8 + static_cast<int>(below);
+  return y / kUnitsPerRow + static_cast<int>(below);
 }
 
 Grid gridFor(const Window& window, int scale) {
@@ -434,14 +448,14 @@ Grid gridFor(const Window& window, int scale) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
   };
-  for (int round = 0; round < 16; ++round) {
+  for (int round = 0; round < kMostBreakRounds; ++round) {
     int wanted = -1;
     for (const auto& group : window.controls) {
-      if (group.kind != ControlKind::groupBox || group.source == nullptr) continue;
+      if (group.kind != ControlKind::groupBox) continue;
       const ControlTemplate& g = *group.source;
       const Rect frame = cellsOf(grid, g);
       for (const auto& c : window.controls) {
-        if (&c == &group || c.source == nullptr || !inside(*c.source, g)) continue;
+        if (&c == &group || !inside(*c.source, g)) continue;
         const ControlTemplate& t = *c.source;
         const Rect r = cellsOf(grid, t);
         const bool oneLine = drawnOnOneLine(grid, c);
@@ -462,7 +476,7 @@ Grid gridFor(const Window& window, int scale) {
 void growLists(Grid& grid, const Window& window, int rows) {
   for (const auto& c : window.controls) {
     if (rows <= 0) break;
-    if (c.source == nullptr || (c.kind != ControlKind::listView && c.kind != ControlKind::listBox)) continue;
+    if (c.kind != ControlKind::listView && c.kind != ControlKind::listBox) continue;
     const ControlTemplate& t = *c.source;
     const Rect r = cellsOf(grid, t);
     // Rows inside the border; a list view's headings take one of them.
@@ -479,12 +493,13 @@ void growLists(Grid& grid, const Window& window, int rows) {
 
 Picture drawPicture(const Window& window, const Grid& grid) {
   const DialogTemplate& t = *window.source;
-  const int width = grid.column(t.width) + 2, height = grid.row(t.height) + 2;
-  Canvas canvas(std::max(width, 12), std::max(height, 3));
+  const int width = grid.column(t.width) + kFrameColumns, height = grid.row(t.height) + 2; // with the frame
+  Canvas canvas(std::max(width, kSmallestWidth), std::max(height, kSmallestHeight));
   const Rect frame{0, 0, canvas.width() - 1, canvas.height() - 1};
   canvas.box(frame, {});
-  canvas.put(0, 2, " " + visibleCaption(window.caption) + " ", frame.right - 5);
-  if (t.style & WS_SYSMENU) canvas.put(0, frame.right - 4, "[X]", frame.right - 1);
+  const int closeBox = frame.right - static_cast<int>(kCloseBox.size());
+  canvas.put(0, 2, " " + visibleCaption(window.caption) + " ", closeBox - 1);
+  if (t.style & WS_SYSMENU) canvas.put(0, closeBox, std::string(kCloseBox), frame.right - 1);
   // Group boxes lie under the controls they frame.
   for (const auto& c : window.controls)
     if (c.kind == ControlKind::groupBox)
@@ -499,7 +514,7 @@ Picture drawPicture(const Window& window, const Grid& grid) {
       if (boxedPicture(r)) drawBoxedPicture(canvas, window, c, r, focused);
       break;
     case ControlKind::staticText: {
-      const int last = lastColumn(window, grid, c, r, frame.right - 1);
+      const int last = rightLimit(window, grid, c, r.top, r.left, frame.right - 1, Stops::everything);
       const auto lines = wrap(controlText(c), std::max(1, last - r.left + 1));
       // A text longer than its rows runs on into rows below that are still empty.
       for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -552,7 +567,6 @@ std::string pictureText(const Picture& picture, bool escapes, const Crop& crop) 
 std::string stateOf(const Window& window, const Control& control) { return stateLine(window, control); }
 
 Cells cellsOfControl(const Grid& grid, const Control& control) {
-  if (control.source == nullptr) return {0, 0, 0, 0};
   Cells r = cellsOf(grid, *control.source);
   if (drawnOnOneLine(grid, control)) r.bottom = r.top;
   return r;
@@ -566,7 +580,7 @@ std::string stateLines(const Window& window) {
 }
 
 std::string renderWindow(const Window& window) {
-  return pictureText(drawPicture(window, gridFor(window, 100)), false) + stateLines(window);
+  return pictureText(drawPicture(window, gridFor(window, kActualSize)), false) + stateLines(window);
 }
 
 } // namespace cadhost::dialogs

@@ -9,12 +9,19 @@
 
 namespace cadhost::dialogs {
 
-// How dialog units map onto cells: columns x * scale / 400 (scale 100 is x / 4), rows y / 8
+// Dialog units in one character cell, across and down.
+constexpr int kUnitsPerColumn = 4, kUnitsPerRow = 8;
+// The scale of a grid whose columns are x / 4: the dialog at its own size.
+constexpr int kActualSize = 100;
+// The columns of the dialog's frame, left and right.
+constexpr int kFrameColumns = 2;
+
+// How dialog units map onto cells: columns x * scale / 400 (kActualSize is x / 4), rows y / 8
 // plus one for each break at or above y. Breaks keep what a group box frames off its frame.
 struct Grid {
-  int scale = 100;
+  int scale = kActualSize;
   std::vector<int> breaks; // y values, ascending
-  int column(int x) const { return x * scale / 400; }
+  int column(int x) const { return x * scale / (kUnitsPerColumn * kActualSize); }
   int row(int y) const;
 };
 

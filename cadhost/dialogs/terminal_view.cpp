@@ -28,6 +28,7 @@ constexpr std::string_view kShortKeys =
 // have room; a narrow one shows a part of it.
 constexpr int kWidestScale = 200;
 constexpr int kAround = 2; // cells around the focused control shown with it where there is room
+constexpr char kRowsLeftOut = '~'; // fills the row between two stretches of the picture shown
 
 struct TerminalSize {
   int rows = 0, columns = 0; // 0 where the terminal does not tell
@@ -77,8 +78,9 @@ std::string focusState(const Window& window) {
   std::string state = stateOf(window, *c);
   constexpr std::string_view kFocused = " focused";
   if (state.ends_with(kFocused)) state.erase(state.size() - kFocused.size());
+  // Rows count from 0 here, as in "selected" and in the dialog lines of a script.
   if (c->kind == ControlKind::listView && !c->rows.empty())
-    state += ", at row " + std::to_string(std::min(c->caretRow, static_cast<int>(c->rows.size()) - 1) + 1);
+    state += ", at row " + std::to_string(std::min(c->caretRow, static_cast<int>(c->rows.size()) - 1));
   return state;
 }
 
@@ -160,12 +162,56 @@ FocusArea focusArea(const Window& window, const Grid& grid, const Picture& pictu
   return {want, must};
 }
 
+// A stretch of rows of the picture that a view shows.
+struct Stretch {
+  int first, count;
+};
+
+// The cells of the list that the dialog's code wrote last since the window was drawn (a fit's
+// results, say), in the rows of the picture as shown; none when no list was written.
+std::optional<Cells> writtenList(const Window& window, const Grid& grid, const Compacted* compact) {
+  if (window.listWritten < 0 || window.listWritten >= static_cast<int>(window.controls.size())) return std::nullopt;
+  Cells cells = cellsOfControl(grid, window.controls[static_cast<std::size_t>(window.listWritten)]);
+  if (compact) {
+    cells.top = compact->atOrBelow(cells.top);
+    cells.bottom = std::max(cells.top, compact->atOrAbove(cells.bottom));
+  }
+  return cells;
+}
+
+// The rows a view of viewRows rows shows: the focus (want, at least must) and, when the dialog's
+// code has just written a list, that list too: in one stretch where both fit, else in two, one
+// row between them marking the rows left out. viewTop is the first row of the focus's stretch,
+// moved as little as possible.
+std::vector<Stretch> rowStretches(int& viewTop, int viewRows, int height, const Cells& want, const Cells& must,
+                                  const std::optional<Cells>& written) {
+  if (written) {
+    const int from = std::min(must.top, written->top), to = std::max(must.bottom, written->bottom);
+    if (to - from + 1 <= viewRows) {
+      viewTop = follow(viewTop, viewRows, height, std::min(want.top, from), std::max(want.bottom, to), from, to);
+      return {{viewTop, viewRows}};
+    }
+    // Too far apart for one stretch, so they are at least a row apart in two.
+    const int listRows = written->bottom - written->top + 1;
+    const int focusRows = viewRows - listRows - 1;
+    if (focusRows >= must.bottom - must.top + 1) {
+      viewTop = follow(viewTop, focusRows, height, want.top, want.bottom, must.top, must.bottom);
+      const Stretch focus{viewTop, focusRows}, list{written->top, listRows};
+      if (must.top < written->top) return {focus, list};
+      return {list, focus};
+    }
+  }
+  viewTop = follow(viewTop, viewRows, height, want.top, want.bottom, must.top, must.bottom);
+  return {{viewTop, viewRows}};
+}
+
 void showOnTerminal(Window& window) {
   const TerminalSize size = terminalSize();
   const DialogTemplate& t = *window.source;
-  int scale = 100;
+  int scale = kActualSize;
   if (size.columns > 0 && t.width > 0)
-    scale = std::clamp((size.columns - 3) * 400 / t.width, 100, kWidestScale);
+    scale = std::clamp((size.columns - 1 - kFrameColumns) * kUnitsPerColumn * kActualSize / t.width, kActualSize,
+                       kWidestScale); // a column stays for the cursor
   Grid grid = gridFor(window, scale);
   Picture picture = drawPicture(window, grid);
   const std::string states = stateLines(window);
@@ -203,15 +249,18 @@ void showOnTerminal(Window& window) {
     height = static_cast<int>(picture.rows.size());
   }
   Crop crop;
+  std::vector<Stretch> stretches{{0, height}};
   std::string shownPart;
   if (height > viewRows || width > viewColumns) {
-    const auto [want, must] = focusArea(window, grid, picture, compact ? &*compact : nullptr);
+    const Compacted* rowsOf = compact ? &*compact : nullptr;
+    const auto [want, must] = focusArea(window, grid, picture, rowsOf);
     if (height > viewRows) {
-      window.viewTop = follow(window.viewTop, viewRows, height, want.top, want.bottom, must.top, must.bottom);
-      crop.firstRow = window.viewTop;
-      crop.rowCount = viewRows;
-      shownPart = "[rows " + std::to_string(crop.firstRow + 1) + "-" + std::to_string(crop.firstRow + viewRows) +
-                  " of " + std::to_string(height) + "]";
+      stretches = rowStretches(window.viewTop, viewRows, height, want, must, writtenList(window, grid, rowsOf));
+      shownPart = "[rows ";
+      for (std::size_t i = 0; i < stretches.size(); ++i)
+        shownPart += (i > 0 ? ", " : "") + std::to_string(stretches[i].first + 1) + "-" +
+                     std::to_string(stretches[i].first + stretches[i].count);
+      shownPart += " of " + std::to_string(height) + "]";
     }
     if (width > viewColumns) {
       window.viewLeft = follow(window.viewLeft, viewColumns, width, want.left, want.right, must.left, must.right);
@@ -221,8 +270,15 @@ void showOnTerminal(Window& window) {
                    std::to_string(crop.firstColumn + viewColumns) + " of " + std::to_string(width) + "]";
     }
   }
+  std::string shown;
+  for (const Stretch& stretch : stretches) {
+    if (!shown.empty()) shown += std::string(static_cast<std::size_t>(std::min(width, viewColumns)), kRowsLeftOut) + "\n";
+    crop.firstRow = stretch.first;
+    crop.rowCount = stretch.count;
+    shown += pictureText(picture, true, crop);
+  }
   const std::string focus = focusLine(window, shownPart, size.columns > 1 ? viewColumns : 0);
-  printLatin1(pictureText(picture, true, crop) + (withStates ? states : std::string()) + focus + "\n");
+  printLatin1(shown + (withStates ? states : std::string()) + focus + "\n");
   print(keys);
 }
 
@@ -236,6 +292,7 @@ void showWindow(Window& window) {
   else showOnTerminal(window);
   ++window.drawings;
   window.handlerRan = false;
+  window.listWritten = -1;
 }
 
 } // namespace cadhost::dialogs

@@ -9,10 +9,18 @@ namespace {
 
 // Handles are numbers that are never reused, so a handle kept past its window's end names
 // nothing instead of some later window.
+// Where the focus was when a dialog object's last showing ended.
+struct KeptFocus {
+  int controlId = -1;
+  int row = -1;          // a list's cursor row (list view) or selected line (list box)
+  bool selected = false; // the list view's row was selected
+};
+
 struct HandleRegistry {
   std::uintptr_t next = 0x10000;
   std::unordered_map<std::uintptr_t, HandleTarget> targets;
   std::vector<Window*> shown; // outermost first
+  std::unordered_map<const CDialog*, KeptFocus> keptFocus;
 };
 
 HandleRegistry& registry() {
@@ -31,9 +39,9 @@ HWND newHandle(const HandleTarget& target) {
 ControlKind kindOf(const ControlTemplate& t) {
   switch (t.kind) {
   case ControlClass::Button:
-    switch (t.style & 0xF) {
-    case 2: case 3: case 5: case 6: return ControlKind::checkBox;
-    case 4: case BS_AUTORADIOBUTTON: return ControlKind::radioButton;
+    switch (t.style & kButtonTypeMask) {
+    case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return ControlKind::checkBox;
+    case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return ControlKind::radioButton;
     case BS_GROUPBOX: return ControlKind::groupBox;
     default: return ControlKind::pushButton;
     }
@@ -53,7 +61,7 @@ bool isPassive(const Control& c) {
 } // namespace
 
 bool Control::isDefaultButton() const {
-  return kind == ControlKind::pushButton && (style() & 0xF) == BS_DEFPUSHBUTTON;
+  return kind == ControlKind::pushButton && (style() & kButtonTypeMask) == BS_DEFPUSHBUTTON;
 }
 
 bool Control::reportsClicks() const {
@@ -160,5 +168,46 @@ Window* topWindow() {
     if ((*it)->visible) return *it;
   return nullptr;
 }
+
+void rememberFocus(const Window& window) {
+  auto& kept = registry().keptFocus;
+  kept.erase(window.dialog);
+  if (window.focus < 0 || window.focus >= static_cast<int>(window.controls.size())) return;
+  const Control& c = window.controls[static_cast<std::size_t>(window.focus)];
+  if (c.id == -1) return;
+  KeptFocus focus;
+  focus.controlId = c.id;
+  if (c.kind == ControlKind::listView && !c.rows.empty()) {
+    focus.row = std::clamp(c.caretRow, 0, static_cast<int>(c.rows.size()) - 1);
+    focus.selected = c.rows[static_cast<std::size_t>(focus.row)].selected;
+  } else if (c.kind == ControlKind::listBox) {
+    focus.row = c.selectedLine;
+  }
+  kept[window.dialog] = focus;
+}
+
+bool restoreFocus(Window& window) {
+  auto& kept = registry().keptFocus;
+  const auto found = kept.find(window.dialog);
+  if (found == kept.end()) return false;
+  const KeptFocus focus = found->second;
+  kept.erase(found);
+  Control* c = findControl(window, focus.controlId);
+  if (c == nullptr || !c->focusable() || !c->enabled) return false;
+  window.focus = indexOf(window, *c);
+  // The dialog's code filled its lists anew: the row comes back where it still exists, and
+  // its selection with it unless the code chose rows itself.
+  if (c->kind == ControlKind::listView && focus.row >= 0 && !c->rows.empty()) {
+    c->caretRow = std::min(focus.row, static_cast<int>(c->rows.size()) - 1);
+    const bool anySelected = std::any_of(c->rows.begin(), c->rows.end(), [](const ListViewRow& r) { return r.selected; });
+    if (focus.selected && !anySelected) c->rows[static_cast<std::size_t>(c->caretRow)].selected = true;
+  } else if (c->kind == ControlKind::listBox && focus.row >= 0 && c->selectedLine < 0 &&
+             focus.row < static_cast<int>(c->lines.size()) && (c->style() & LBS_NOSEL) == 0) {
+    c->selectedLine = focus.row;
+  }
+  return true;
+}
+
+void forgetFocus(const CDialog& dialog) { registry().keptFocus.erase(&dialog); }
 
 } // namespace cadhost::dialogs

@@ -4,11 +4,19 @@
 
 #include "platform/dialog.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace cadhost::dialogs {
+
+// The type of a button, in the low bits of its style, beyond those the module's templates name.
+constexpr std::uint32_t kButtonTypeMask = 0xF;
+constexpr std::uint32_t BS_CHECKBOX = 0x2;
+constexpr std::uint32_t BS_RADIOBUTTON = 0x4;
+constexpr std::uint32_t BS_3STATE = 0x5;
+constexpr std::uint32_t BS_AUTO3STATE = 0x6;
 
 enum class ControlKind {
   pushButton,
@@ -32,7 +40,7 @@ struct ListViewRow {
 };
 
 struct Control {
-  const ControlTemplate* source = nullptr; // borrowed from the module's resources
+  const ControlTemplate* source = nullptr; // borrowed from the module's resources; set by createWindow
   ControlKind kind = ControlKind::staticText;
   int id = -1;
   HWND handle = nullptr;
@@ -67,6 +75,7 @@ struct Window {
   int endCode = 0;
   int drawings = 0;        // how often the window was drawn
   bool handlerRan = false; // the dialog's code ran since the last drawing (it may have printed)
+  int listWritten = -1;    // the list whose rows the dialog's code changed last since then, or -1
   // On a terminal too small for the picture: its first row and column shown, moved with the focus.
   int viewTop = 0, viewLeft = 0;
 };
@@ -97,5 +106,14 @@ std::vector<Control*> radioGroup(Window& window, const Control& member);
 
 // The innermost shown dialog, or null: the one that user input goes to.
 Window* topWindow();
+
+// A dialog that ends to let the user work in the drawing and is shown again opens with the
+// focus where the user left it: on the control that started the action, on the list row the
+// user was on. rememberFocus keeps it for the window's dialog object, restoreFocus puts it back
+// into the next window of that object (false when nothing was kept or the control cannot take
+// the focus now), forgetFocus drops it when the object goes.
+void rememberFocus(const Window& window);
+bool restoreFocus(Window& window);
+void forgetFocus(const CDialog& dialog);
 
 } // namespace cadhost::dialogs

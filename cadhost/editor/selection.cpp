@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kSelectPrompt = "Select objects: ";
 constexpr const char* kNothingFound = "Nothing found.\n";
+constexpr const char* kNothingPicked = "Nothing picked.\n"; // Enter at a pick
 constexpr const char* kSelectionHint =
     "*Invalid selection* Expects a point, #HANDLE, ALL, L, P, W p1 p2, C p1 p2, or Enter to end.\n";
 
@@ -135,6 +136,7 @@ EntityPick pickOneEntity(std::string_view prompt) {
     } else if (item.kind == InputItem::Kind::text) {
       const std::string_view text = trimBlanks(item.text);
       if (text.empty()) {
+        print(kNothingPicked);
         pick.status = RTNONE;
         return pick;
       }

@@ -256,10 +256,12 @@ TEST_F(DialogRuntime, TheSameObjectShowsAgainInANewWindowWithItsChoices) {
   EXPECT_EQ(dialog.kind, 1);
   EXPECT_EQ(dialog.checked, 1);
   EXPECT_EQ(dialog.m_hWnd, nullptr);
-  // Second showing starts from the members, in a window of its own.
-  EXPECT_EQ(show(dialog, "{enter}\n"), IDOK);
+  // Second showing starts from the members, in a window of its own, with the focus on the
+  // button that ended the first.
+  EXPECT_EQ(show(dialog, "click 1\n"), IDOK);
   EXPECT_NE(transcript.find("(o) &XY"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("[x] Ziel"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("#1011 button \"&Bild\" focused"), std::string::npos) << transcript;
   ASSERT_EQ(dialog.windowsSeen.size(), 2u);
   EXPECT_NE(dialog.windowsSeen[0], dialog.windowsSeen[1]);
   // A handle kept from an earlier showing names nothing any more.

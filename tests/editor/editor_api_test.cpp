@@ -271,23 +271,29 @@ TEST_F(EditorApi, OutputIsLatin1ToUtf8AndAlertWaitsForEnter) {
 }
 
 TEST_F(EditorApi, EntSelAndGetPoint) {
+  // Every pick that ends without an object says so, Enter and Escape as well as a miss.
   const struct {
     const char* input;
     int status;
     const char* handle;
+    const char* said;
   } cases[] = {
-      {"#33\n", RTNORM, "33"}, {"5,0\n", RTNORM, "31"}, {"99,99\n", RTERROR, nullptr},
-      {"#FFFF\n", RTERROR, nullptr}, {"\n", RTNONE, nullptr}, {"^C\n", RTCAN, nullptr},
-      {"word\n#34\n", RTNORM, "34"},
+      {"#33\n", RTNORM, "33", nullptr},         {"5,0\n", RTNORM, "31", nullptr},
+      {"99,99\n", RTERROR, nullptr, "Nothing found.\n"}, {"#FFFF\n", RTERROR, nullptr, "No object with handle FFFF."},
+      {"\n", RTNONE, nullptr, "Nothing picked.\n"}, {"^C\n", RTCAN, nullptr, "*Cancel*\n"},
+      {"word\n#34\n", RTNORM, "34", nullptr},
   };
   for (const auto& c : cases) {
     ads_name e;
     ads_point p;
     int status = 0;
-    withInput(c.input, [&] { status = acedEntSel("\nBild w\xE4hlen:", e, p); });
+    const std::string out = withInput(c.input, [&] { status = acedEntSel("\nBild w\xE4hlen:", e, p); });
     EXPECT_EQ(status, c.status) << c.input;
     if (c.handle) {
       EXPECT_EQ(handleOf(e), c.handle) << c.input;
+    }
+    if (c.said) {
+      EXPECT_NE(out.find(c.said), std::string::npos) << c.input << out;
     }
   }
   const double base[3] = {1, 2, 0};

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -79,6 +80,11 @@ void Terminal::typeInMode(const std::string& text, bool raw) {
 
 void Terminal::typeLine(const std::string& line) { typeInMode(line + "\r", false); }
 void Terminal::typeKey(const std::string& key) { typeInMode(key, true); }
+
+void Terminal::resize(unsigned short rows, unsigned short columns) {
+  const winsize size{rows, columns, 0, 0};
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0); // the terminal tells its programs with SIGWINCH
+}
 
 int Terminal::waitForExit() {
   // Reading stops at once when the terminal closes, so the wait is paced by the clock.

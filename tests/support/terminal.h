@@ -30,6 +30,8 @@ public:
   void typeLine(const std::string& line);
   // A key, typed once a dialog reads keys (raw mode).
   void typeKey(const std::string& key);
+  // Gives the terminal a new size, as a person dragging its window does.
+  void resize(unsigned short rows, unsigned short columns);
   // The exit status, or -1 after twenty seconds.
   int waitForExit();
   const std::string& screen() const { return screen_; }

@@ -82,6 +82,13 @@ std::size_t characters(const std::string& utf8) {
   return n;
 }
 
+// The last count lines of text.
+std::string lastRows(const std::string& text, int count) {
+  std::size_t start = text.size();
+  for (int i = 0; i <= count && start > 0; ++i) start = text.rfind('\n', start - 1);
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
 // The picture of a showing: its rows above the focus line.
 std::string pictureOf(const std::string& showing) {
   const std::size_t focus = showing.rfind("Focus: ");
@@ -107,10 +114,10 @@ void expectFocusInSight(const std::string& showing, const Size& size, const Stop
       << "the focus is drawn on the wrong control\n" << showing;
 }
 
-// Tabs once round the dialog shown on the terminal, from its first stop on, checking each
-// showing (each on a cleared screen) up to the first stop again.
-void tabThrough(Terminal& terminal, const Size& size, const std::vector<Stop>& stops) {
-  for (std::size_t i = 1; i <= stops.size(); ++i) {
+// Tabs once round the dialog shown on the terminal, from the stop that has the focus on,
+// checking each showing (each on a cleared screen) up to that stop again.
+void tabThrough(Terminal& terminal, const Size& size, const std::vector<Stop>& stops, std::size_t from = 0) {
+  for (std::size_t i = from + 1; i <= from + stops.size(); ++i) {
     terminal.typeKey("\t");
     ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.screen();
     expectFocusInSight(lastShowing(terminal.screen()), size, stops[i % stops.size()]);
@@ -167,15 +174,17 @@ TEST(TerminalDialogs, TransformationDialogShowsEachControlWithTheFocus) {
       {1, "[&Durchführen]"},        {2, "[&Abbrechen]"},          {1001, "[&Hilfe]"},
       {1002, "131"},
   };
+  // The lines were picked last: the focus is back on their button.
+  constexpr std::size_t kLinesButton = 2, kResultList = 5;
   for (const Size& size : kSizes) {
     SCOPED_TRACE(size.name);
     Example example;
     Terminal terminal(example.folder.path(), {"scan.dxf", "--load", testsupport::tarvelinArx()},
                       {withoutDesktop(), size.rows, size.columns});
     openFittedDialog(terminal);
-    tabThrough(terminal, size, stops);
+    tabThrough(terminal, size, stops, kLinesButton);
     // The result list has the focus again once more: its lines are in sight.
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = kLinesButton; i < kResultList; ++i) {
       terminal.typeKey("\t");
       ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.screen();
     }
@@ -202,6 +211,78 @@ TEST(TerminalDialogs, TransformationDialogShowsEachControlWithTheFocus) {
     EXPECT_FALSE(std::regex_search(picture, std::regex("-\\( \\) l&öschen"))) << picture;
     quit(terminal);
   }
+}
+
+// On the smallest terminal the results of a fit are in sight with the focus, wherever the
+// focus came back to after the fit.
+TEST(TerminalDialogs, AFitsResultsAreInSightAt80x24) {
+  const Size size = kSizes[0];
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys; // after the lines were picked
+    const char* prompt; // asked in the drawing after the last key (Return answers it), or null
+    Stop focus;
+    const char* focusLine; // what the focus line says of it
+  };
+  const Case cases[] = {
+      {"lines picked", {}, nullptr, {1012, "[< &Linien wählen]"}, "#1012 button \"< &Linien wählen\""},
+      {"another kind", {"x"}, nullptr, {1009, "(o) &XY-Skaliert"}, "#1009 radio \"&XY-Skaliert\" checked"},
+      // Tab, Tab to the pairs, the first Down selects row 0, the next moves to row 1.
+      {"a pair row shown", {"\t", "\t", "\x1b[B", "\x1b[B", "\r"}, "Zurück mit Return..", {1005, "143.29"},
+       "#1005 list, 20 rows, selected 1, at row 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Example example;
+    Terminal terminal(example.folder.path(), {"scan.dxf", "--load", testsupport::tarvelinArx()},
+                      {withoutDesktop(), size.rows, size.columns});
+    openFittedDialog(terminal);
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      terminal.typeKey(c.keys[i]);
+      const bool last = i + 1 == c.keys.size();
+      ASSERT_TRUE(terminal.waitFor(last && c.prompt ? c.prompt : kDrawn)) << terminal.screen();
+    }
+    if (c.prompt) {
+      terminal.typeLine("");
+      ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.screen();
+    }
+    // Drawn below what the fit printed: the terminal shows its last rows.
+    const std::string showing = lastRows(lastShowing(terminal.screen()), size.rows - 1);
+    expectFocusInSight(showing, size, c.focus);
+    EXPECT_NE(showing.find("Focus: " + std::string(c.focusLine) + "\n"), std::string::npos) << showing;
+    const std::string picture = pictureOf(showing);
+    for (const char* result : {"Standardabweichung s0:", "| P: ", "| U: ", "| V: "})
+      EXPECT_NE(picture.find(result), std::string::npos) << result << "\n" << showing;
+    if (c.focus.id == 1005) {
+      // The next arrow moves in the list and leaves the kind as it was.
+      terminal.typeKey("\x1b[B");
+      ASSERT_TRUE(terminal.waitFor("Focus: #1005 list, 20 rows, selected 2, at row 2\r\n")) << terminal.screen();
+      ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.screen();
+      EXPECT_NE(pictureOf(lastShowing(terminal.screen())).find("Transformationstyp: Helmert"), std::string::npos)
+          << lastShowing(terminal.screen());
+    }
+    quit(terminal);
+  }
+}
+
+// A terminal given another size shows the dialog again in that size before any key.
+TEST(TerminalDialogs, AResizedTerminalIsDrawnAgainAtOnce) {
+  TempFolder folder;
+  Terminal terminal(folder.path(), {"--load", testsupport::tarvelinArx()}, {withoutDesktop(), 24, 80});
+  showDialogOf(terminal, "tarv");
+  const Size sizes[] = {kSizes[1], kSizes[0]};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(size.name);
+    terminal.resize(size.rows, size.columns);
+    ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.screen();
+    const std::string showing = lastShowing(terminal.screen());
+    expectFocusInSight(showing, size, {1008, "(o) H&elmert"});
+    // Drawn for the new width: a wide terminal spreads the dialog past 80 columns.
+    std::size_t widest = 0;
+    for (const auto& line : linesOf(pictureOf(showing))) widest = std::max(widest, characters(line));
+    EXPECT_EQ(widest > 80, size.columns > 80) << showing;
+  }
+  quit(terminal);
 }
 
 TEST(TerminalDialogs, OverviewShowsEachControlWithTheFocus) {

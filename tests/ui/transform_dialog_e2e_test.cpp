@@ -151,8 +151,8 @@ TEST(TransformDialog, DoubleClickShowsTheTopmostSelectedLine) {
   const std::size_t drawn = t.find("[temporary vector 46,22,0 to 1082.93", shown);
   EXPECT_NE(drawn, std::string::npos) << t;
   EXPECT_EQ(t.find("[temporary vector 46,38", shown), std::string::npos);
-  // After Return the dialog is shown again with the same pairs.
-  EXPECT_NE(t.find("#1005 list, 4 rows\n", drawn), std::string::npos) << t;
+  // After Return the dialog is shown again with the same pairs, the focus on the row shown.
+  EXPECT_NE(t.find("#1005 list, 4 rows, selected 1 focused\n", drawn), std::string::npos) << t;
 }
 
 // Two pairs cannot fix the XY-scaled model: Durchführen stays disabled and, with labels and
