@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cadhost/app/console.h"
+#include "cadhost/app/failed_writes.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
@@ -71,6 +72,7 @@ void gcpexportCommand() {
   const std::string problem = where.problem.empty() ? replaceWholeFile(where, formatPointsFile(points)) : where.problem;
   if (!problem.empty()) {
     print(*fileName + " cannot be written: " + problem + ".\n");
+    noteFailedWrite(*fileName + ": cannot be written: " + problem);
     return;
   }
   commandEcho(countOf(points.size(), "control point", "control points") + " written to " + *fileName + ".\n");

@@ -74,6 +74,16 @@ TEST(ControlPoints, AMalformedFileDrawsNothing) {
   }
 }
 
+// A file that cannot be written is named, and a script run ends with exit status 1.
+TEST(ControlPoints, AFailedExportFailsTheRun) {
+  TempFolder folder;
+  copyExample(folder);
+  const auto run = runCadhost(folder.path(), {"scan.dxf"}, "GCPEXPORT\n#33\nALL\n\nnosuch/scan.points\n");
+  EXPECT_EQ(run.status, 1) << run.transcript;
+  EXPECT_NE(run.transcript.find("nosuch/scan.points cannot be written: "), std::string::npos) << run.transcript;
+  EXPECT_FALSE(std::filesystem::exists(folder / "nosuch"));
+}
+
 // Exported, then imported under the same placement: the same lines again; and QGIS fits the file
 // as the module fits the lines (Helmert and affine), to a few units in the last place of the
 // coordinates (some 5.8e6 m here, where a double's step is 9.3e-10 m).
