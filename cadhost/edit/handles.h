@@ -27,6 +27,7 @@ private:
   Database::Impl& db_;
   std::uint64_t next_ = 0;
   bool started_ = false;
+  bool untracked_ = false; // a 5 tag was given in a drawing without handles
 };
 
 } // namespace cadhost
