@@ -30,6 +30,9 @@ std::uint64_t HandleSource::take() {
 std::uint64_t HandleSource::takeUntracked() {
   EditState& state = editState(db_);
   if (state.largestFileHandle == 0) {
+    // A reader that gives handles to the records without one counts up from 1: above the
+    // number of records, the handles given here meet none of those.
+    state.largestFileHandle = db_.records.size();
     for (std::uint32_t id = 0; id < db_.records.size(); ++id) {
       const auto t = db_.recordTags(id);
       for (std::size_t i = 1; i < t.size(); ++i)

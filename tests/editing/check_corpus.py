@@ -137,6 +137,14 @@ def moved_xdata(tags, original_tags, offset):
     return out
 
 
+def layer_frozen(doc, entity):
+    try:
+        layer = doc.layers.get(entity.dxf.layer) if doc.layers.has_entry(entity.dxf.layer) else None
+    except ezdxf.DXFError:
+        return False
+    return layer is not None and layer.is_frozen()
+
+
 def layer_locked(doc, entity):
     try:
         return check_edits.locked(doc, entity)
@@ -214,23 +222,24 @@ def check_copied(name, before_path, after_path, transcript, dx, dy, dz):
     # The originals stay in their places; the copies follow them at the end of the space.
     old = list(before.modelspace())
     now = list(after.modelspace())
-    judged = []
+    # Each original's tags, written once: writing is the most of the check's time.
+    tags_of = {}
     for original in old:
         try:
-            check_edits.flat_tags(original, before.dxfversion)
-            judged.append(original)
+            tags_of[id(original)] = comparable(original, before.dxfversion)
         except Exception:  # noqa: BLE001 - an entity that ezdxf cannot write
             print("%s: not judged: ezdxf cannot write %s" % (name, check_edits.describe(original)))
-    if len(judged) < len(old):
+    if len(tags_of) < len(old):
         return faults
     for original, kept in zip(old, now):
         if kept.dxftype() != original.dxftype() or \
-                not check_edits.same_tags(comparable(original, before.dxfversion), comparable(kept, after.dxfversion)):
+                not check_edits.same_tags(tags_of[id(original)], comparable(kept, after.dxfversion)):
             faults.append("%s: %s changed or moved" % (name, check_edits.describe(original)))
             break
     new = now[len(old):]
     left_out = left_out_kinds(transcript)
-    wanted = [o for o in old if not layer_locked(before, o)]
+    # ALL leaves out what lies on frozen layers, COPY what lies on locked ones.
+    wanted = [o for o in old if not layer_locked(before, o) and not layer_frozen(before, o)]
     counted = collections.Counter(o.dxftype() for o in wanted if o.dxftype() in left_out)
     if counted != collections.Counter(left_out):
         faults.append("%s: reported as left out %s, there are %s" % (name, dict(left_out), dict(counted)))
@@ -246,7 +255,11 @@ def check_copied(name, before_path, after_path, transcript, dx, dy, dz):
                         if not (original.dxftype() in OWN_BLOCK and t[0] == 2)]
         else:
             expected = moved_xdata(comparable(translated(original, offset), before.dxfversion),
-                                   comparable(original, before.dxfversion), offset)
+                                   tags_of[id(original)], offset)
+        # ezdxf completes an MTEXT's column data the first time it writes it, as it did for the
+        # original above: the copy is written once before too.
+        if copy.dxftype() == "MTEXT":
+            comparable(copy, after.dxfversion)
         got = comparable(copy if copy.dxftype() in MOVED_POINTS else translated(copy, Vec3()), after.dxfversion)
         if getattr(copy, "proxy_graphic", None) and offset != Vec3():
             faults.append("%s: %s copied with the proxy graphics of its original" % (
