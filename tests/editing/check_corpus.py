@@ -21,6 +21,7 @@ import sys
 
 import ezdxf
 from ezdxf import recover
+from ezdxf.entities.factory import ENTITY_CLASSES
 from ezdxf.lldxf.tagger import ascii_tags_loader, binary_tags_loader
 from ezdxf.math import Vec3
 
@@ -28,6 +29,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_edits  # noqa: E402
 
 LEFT_OUT = re.compile(r"(\d+) objects? cannot be moved and (?:was|were) not copied: ([^.\n]*)\.")
+# Kinds that a copy cannot move: ACIS bodies and proxies; kinds ezdxf does not know either.
+MAY_BE_LEFT_OUT = {"3DSOLID", "REGION", "BODY", "SURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "REVOLVEDSURFACE",
+                   "SWEPTSURFACE", "PLANESURFACE", "NURBSURFACE", "ACAD_PROXY_ENTITY"}
 # Kinds whose blocks are their own: a copy moved away needs a block of its own.
 OWN_BLOCK = {"DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "ACAD_TABLE"}
 # Kinds that ezdxf cannot copy or transform: the points that a translation moves, by code.
@@ -240,6 +244,9 @@ def check_copied(name, before_path, after_path, transcript, dx, dy, dz):
     left_out = left_out_kinds(transcript)
     # ALL leaves out what lies on frozen layers, COPY what lies on locked ones.
     wanted = [o for o in old if not layer_locked(before, o) and not layer_frozen(before, o)]
+    for kind in left_out:
+        if kind not in MAY_BE_LEFT_OUT and kind in ENTITY_CLASSES:
+            faults.append("%s: %s left out, which can be moved" % (name, kind))
     counted = collections.Counter(o.dxftype() for o in wanted if o.dxftype() in left_out)
     if counted != collections.Counter(left_out):
         faults.append("%s: reported as left out %s, there are %s" % (name, dict(left_out), dict(counted)))

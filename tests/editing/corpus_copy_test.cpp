@@ -1,5 +1,6 @@
 // COPY ALL with a displacement on every real drawing of tests/drawings (copied to a scratch
-// folder), a few drawings per case, judged by ezdxf in one run of check_corpus.py per case.
+// folder), a few drawings per case, judged by ezdxf in one run of check_corpus.py per case; and
+// on the fixtures that each show one way a copy can go wrong.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +25,9 @@ constexpr const char* kCopyAll = "copy\nALL\n\n0,0\n3,4,5\n";
 
 struct Batch {
   std::string name;
-  std::vector<fs::path> drawings; // relative to tests/drawings
+  std::vector<fs::path> drawings; // relative to root
+  fs::path root = "tests/drawings";
+  const char* said = "";          // what COPY must say
 };
 
 void PrintTo(const Batch& b, std::ostream* out) { *out << b.name; }
@@ -43,7 +46,7 @@ std::vector<Batch> batches() {
     const std::uintmax_t size = fs::file_size(root / drawing);
     if (out.empty() || out.back().drawings.size() == kDrawingsPerCase || bytes + size > kBytesPerCase ||
         out.back().name.rfind(folder + "_", 0) != 0) {
-      out.push_back({folder + "_" + std::to_string(out.size()), {}});
+      out.push_back({folder + "_" + std::to_string(out.size()), {}, "tests/drawings"});
       bytes = 0;
     }
     out.back().drawings.push_back(drawing);
@@ -66,7 +69,7 @@ class CorpusCopy : public testing::TestWithParam<Batch> {};
 
 TEST_P(CorpusCopy, EveryCopyIsItsOriginalTranslated) {
   testsupport::TempFolder folder;
-  const fs::path root = testsupport::sourceDir() / "tests/drawings";
+  const fs::path root = testsupport::sourceDir() / GetParam().root;
   std::string listing;
   for (std::size_t i = 0; i < GetParam().drawings.size(); ++i) {
     const fs::path& drawing = GetParam().drawings[i];
@@ -81,6 +84,7 @@ TEST_P(CorpusCopy, EveryCopyIsItsOriginalTranslated) {
       continue;
     }
     ASSERT_EQ(result.status, 0) << drawing << "\n" << result.errors << result.transcript;
+    EXPECT_NE(result.transcript.find(GetParam().said), std::string::npos) << result.transcript;
     testsupport::writeFile(dir / "transcript", result.transcript);
     listing += drawing.string() + "\t" + (dir / "in.dxf").string() + "\t" + (dir / "out.dxf").string() + "\t" +
                (dir / "transcript").string() + "\t3\t4\t5\n";
@@ -91,7 +95,19 @@ TEST_P(CorpusCopy, EveryCopyIsItsOriginalTranslated) {
   EXPECT_NE(output.find("\nok\n"), std::string::npos) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, CorpusCopy, testing::ValuesIn(batches()),
-                         [](const testing::TestParamInfo<Batch>& info) { return info.param.name; });
+const auto kName = [](const testing::TestParamInfo<Batch>& info) { return info.param.name; };
+
+INSTANTIATE_TEST_SUITE_P(Drawings, CorpusCopy, testing::ValuesIn(batches()), kName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, CorpusCopy,
+    testing::Values(
+        Batch{"dimensions_each_add_a_block", {"edit_dimensions.dxf"}, "tests/fixtures"},
+        Batch{"bodies_left_out_and_named", {"edit_unmovable.dxf"}, "tests/fixtures",
+              "3 objects cannot be moved and were not copied: 2 3DSOLID, 1 REGION.\n"},
+        Batch{"r12_dimensions_get_blocks", {"edit_r12_dims.dxf"}, "tests/fixtures"},
+        Batch{"r12_seed_without_handling", {"edit_r12.dxf"}, "tests/fixtures"},
+        Batch{"old_code_order", {"edit_old_order.dxf"}, "tests/fixtures"}),
+    kName);
 
 } // namespace
