@@ -106,7 +106,8 @@ public:
 private:
   Frame plain(int code) {
     const std::string_view t = type_;
-    if (t == "LINE") return code == 10 || code == 11 ? Frame::world : Frame::none;
+    // A 3DLINE is a line of the oldest versions.
+    if (t == "LINE" || t == "3DLINE") return code == 10 || code == 11 ? Frame::world : Frame::none;
     if (t == "POINT" || t == "ELLIPSE" || t == "IMAGE" || t == "WIPEOUT" || t == "XLINE" || t == "RAY" ||
         t == "TOLERANCE" || t.ends_with("UNDERLAY"))
       return code == 10 ? Frame::world : Frame::none;
@@ -208,7 +209,7 @@ private:
 
 bool canBeMoved(std::string_view type) {
   static constexpr std::string_view kMovable[] = {
-      "LINE",  "POINT",  "ELLIPSE", "IMAGE",     "WIPEOUT",   "XLINE",   "RAY",        "TOLERANCE",
+      "LINE",  "3DLINE", "POINT",  "ELLIPSE", "IMAGE",     "WIPEOUT",   "XLINE",   "RAY",        "TOLERANCE",
       "CIRCLE", "ARC",   "INSERT",  "SHAPE",     "ACAD_TABLE", "OLE2FRAME", "TEXT",    "ATTRIB",
       "ATTDEF", "MTEXT", "SOLID",   "TRACE",     "3DFACE",    "SPLINE",  "LIGHT",      "HELIX",
       "LEADER", "MESH",  "MLINE",   "LWPOLYLINE", "POLYLINE", "VERTEX",  "SEQEND",     "DIMENSION",

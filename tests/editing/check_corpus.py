@@ -35,7 +35,7 @@ MAY_BE_LEFT_OUT = {"3DSOLID", "REGION", "BODY", "SURFACE", "EXTRUDEDSURFACE", "L
 # Kinds whose blocks are their own: a copy moved away needs a block of its own.
 OWN_BLOCK = {"DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "ACAD_TABLE"}
 # Kinds that ezdxf cannot copy or transform: the points that a translation moves, by code.
-MOVED_POINTS = {"OLE2FRAME": (10, 11), "ACAD_TABLE": (10,), "SHAPE": (10,), "PDFUNDERLAY": (10,),
+MOVED_POINTS = {"OLE2FRAME": (10, 11), "3DLINE": (10, 11), "ACAD_TABLE": (10,), "SHAPE": (10,), "PDFUNDERLAY": (10,),
                 "DWFUNDERLAY": (10,), "DGNUNDERLAY": (10,)}
 
 
