@@ -110,9 +110,10 @@ private:
     const std::string_view type = db_.type(p.original);
     // The block is copied first: it adds records, which can move every record's tags, so
     // nothing of the original is held across it.
-    std::optional<std::string> ownBlock;
+    std::optional<OwnBlock> ownBlock;
     if (hasOwnBlock(type) && p.entity && !(offset_ == Vector3{}))
       ownBlock = copyOwnBlock(db_, handles_, p.original, offset_);
+    bool nameDone = false;
     const auto t = db_.recordTags(p.original);
     const std::uint64_t handle = db_.records[p.original].handle;
     const auto inside = insideGroups(t);
@@ -126,9 +127,14 @@ private:
     const bool image = type == "IMAGE";
     for (std::size_t i = 1; i < t.size(); ++i) {
       const Tag& tag = t[i];
-      if (ownBlock && tag.code == 2) {
-        out.push_back(db_.makeTag(2, *ownBlock));
-        ownBlock.reset();
+      if (ownBlock && !nameDone && tag.code == 2) {
+        out.push_back(db_.makeTag(2, ownBlock->name));
+        nameDone = true;
+        continue;
+      }
+      // A table names its block's record too (343).
+      if (ownBlock && ownBlock->newRecord && tag.code == 343 && parseHandle(tag.value()) == ownBlock->oldRecord) {
+        out.push_back(db_.makeTag(343, formatHandle(*ownBlock->newRecord)));
         continue;
       }
       if (tag.code == 102) inReactors = trimBlanks(tag.value()) == "{ACAD_REACTORS";

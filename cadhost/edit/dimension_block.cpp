@@ -51,8 +51,8 @@ std::vector<Tag> copiedTags(Database::Impl& db, std::span<const Tag> t, std::uin
 
 } // namespace
 
-std::optional<std::string> copyOwnBlock(Database::Impl& db, HandleSource& handles, std::uint32_t entity,
-                                        const Vector3& offset) {
+std::optional<OwnBlock> copyOwnBlock(Database::Impl& db, HandleSource& handles, std::uint32_t entity,
+                                     const Vector3& offset) {
   const auto dim = db.recordTags(entity);
   const std::string oldName(nameOf(dim));
   const auto tables = db.findSection(SectionKind::tables);
@@ -74,10 +74,13 @@ std::optional<std::string> copyOwnBlock(Database::Impl& db, HandleSource& handle
   // In a drawing without handles a 5 that a record brings along gets a fresh one of the file.
   const auto fresh = [&] { return db.handles ? handles.take() : handles.takeUntracked(); };
   std::optional<std::uint64_t> recordHandle;
+  OwnBlock made{name, {}, {}};
   if (record) {
+    if ((db.records[*record].flags & Record::kHasHandle) != 0) made.oldRecord = db.records[*record].handle;
     recordHandle = fresh();
     db.addRecord(copiedTags(db, db.recordTags(*record), *recordHandle, std::nullopt, oldName, name), *tables,
                  db.records[*record].position + 1);
+    made.newRecord = recordHandle;
   }
   std::vector<std::uint32_t> members;
   for (std::uint32_t p = db.records[*begin].position; p < body.size(); ++p) {
@@ -93,7 +96,7 @@ std::optional<std::string> copyOwnBlock(Database::Impl& db, HandleSource& handle
     if (type != "BLOCK" && type != "ENDBLK" && moveContents) displace(db, tags, offset);
     db.addRecord(tags, *blocks);
   }
-  return name;
+  return made;
 }
 
 } // namespace cadhost

@@ -11,10 +11,17 @@
 
 namespace cadhost {
 
+// A block copied for a copy of its dimension or table: its name and, where the drawing has
+// block records, the handles of the original's record and of the new one.
+struct OwnBlock {
+  std::string name;
+  std::optional<std::uint64_t> oldRecord, newRecord;
+};
+
 // Copies the block of a dimension or table (its BLOCK_RECORD, BLOCK, contents and ENDBLK) under
 // a new anonymous name, its contents moved by offset where the dimension places the block at
-// the origin (no 12); the new name, or none when the block is not found.
-std::optional<std::string> copyOwnBlock(Database::Impl& db, HandleSource& handles, std::uint32_t entity,
-                                        const Vector3& offset);
+// the origin (no 12); none when the block is not found.
+std::optional<OwnBlock> copyOwnBlock(Database::Impl& db, HandleSource& handles, std::uint32_t entity,
+                                     const Vector3& offset);
 
 } // namespace cadhost

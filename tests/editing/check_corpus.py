@@ -172,23 +172,28 @@ def translated(entity, offset):
 def comparable(entity, version):
     tags = check_edits.flat_tags(entity, version)
     if entity.dxftype() in OWN_BLOCK:
-        tags = [(c, v) for c, v in tags if c != 2]
+        # Its block, by name (2) and for a table by its record (343), is its own: checked apart.
+        tags = [(c, v) for c, v in tags if c not in (2, 343)]
     return tags
 
 
-def block_of(doc, entity):
+def record_of_table(entity):
+    """The block record that a table names in 343."""
+    for code, value in check_edits.flat_tags(entity, entity.doc.dxfversion):
+        if code == 343:
+            return value
+    return None
+
+
+def block_of(entity):
+    """The name of the block that draws a dimension or table."""
     if entity.dxftype() == "ACAD_TABLE":
-        name = entity.dxf.get("geometry") if entity.dxf.hasattr("geometry") else None
-        if name is None:
-            for tag in entity.xtags.subclasses[-1] if hasattr(entity, "xtags") else []:
-                if tag.code == 2:
-                    name = tag.value
-        return name
+        return next((v for c, v in check_edits.flat_tags(entity, entity.doc.dxfversion) if c == 2), None)
     return entity.dxf.get("geometry")
 
 
 def check_own_block(name, before, after, original, copy, offset):
-    old_name, new_name = block_of(before, original), block_of(after, copy)
+    old_name, new_name = block_of(original), block_of(copy)
     if old_name is None:
         return []
     if new_name == old_name:
@@ -196,6 +201,10 @@ def check_own_block(name, before, after, original, copy, offset):
     old_block, new_block = before.blocks.get(old_name), after.blocks.get(new_name)
     if old_block is None or new_block is None:
         return ["%s: %s: block %s of its copy is missing" % (name, check_edits.describe(original), new_name)]
+    if original.dxftype() == "ACAD_TABLE" and record_of_table(original) == old_block.block_record_handle and \
+            record_of_table(copy) != new_block.block_record_handle:
+        return ["%s: %s: its copy names the record %s, not its block's %s" % (
+            name, check_edits.describe(original), record_of_table(copy), new_block.block_record_handle)]
     # A dimension's block is drawn at the origin unless the dimension gives where (12).
     moves = original.dxftype() != "ACAD_TABLE" and not original.dxf.hasattr("insert")
     by = offset if moves else Vec3()
@@ -259,7 +268,7 @@ def check_copied(name, before_path, after_path, transcript, dx, dy, dz):
             continue
         if original.dxftype() in MOVED_POINTS:
             expected = [t for t in raw_moved(original, offset, before.dxfversion)
-                        if not (original.dxftype() in OWN_BLOCK and t[0] == 2)]
+                        if not (original.dxftype() in OWN_BLOCK and t[0] in (2, 343))]
         else:
             expected = moved_xdata(comparable(translated(original, offset), before.dxfversion),
                                    tags_of[id(original)], offset)
