@@ -7,11 +7,15 @@ LIST names one drawing a line, as tab-separated fields: a name for the messages,
 before, the drawing after, cadhost's transcript, then the check's own arguments. Each fault is
 printed as "NAME: fault"; the last line is "ok" or "faults=N".
 
-copied DX DY DZ   every model-space entity is still there; each one not on a locked layer has
-                  one copy, in the same order, that is ezdxf's translate of it within 1e-9, or its
-                  kind is reported as left out ("N objects cannot be moved and were not copied:
-                  N KIND, ...") and none of that kind has a copy; handles are unique and below
-                  $HANDSEED; no kind of ezdxf audit error or fix that the drawing did not have
+copied DX DY DZ   every model-space entity stays where it was; each one not on a locked or frozen
+                  layer has one copy after them, in the same order, that is ezdxf's translate of
+                  it within 1e-9 (without proxy graphics; a 1011 moved), or its kind is one that
+                  cannot be moved and is reported as left out ("N objects cannot be moved and were
+                  not copied: N KIND, ...") with none of that kind copied; a dimension or table
+                  has a block of its own, its original's moved; handles are unique and below
+                  $HANDSEED; no kind of ezdxf audit error or fix that the drawing did not have.
+                  What ezdxf cannot read, write or audit in the original is printed as "not
+                  judged", not counted as a fault.
 """
 import collections
 import io
