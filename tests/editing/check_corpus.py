@@ -13,7 +13,8 @@ copied DX DY DZ   every model-space entity stays where it was; each one not on a
                   cannot be moved and is reported as left out ("N objects cannot be moved and were
                   not copied: N KIND, ...") with none of that kind copied; a dimension or table
                   has a block of its own, its original's moved; handles are unique and below
-                  $HANDSEED; no kind of ezdxf audit error or fix that the drawing did not have.
+                  $HANDSEED; no ezdxf audit error or fix that the drawing did not have (copies
+                  of faulty entities at most double them).
                   What ezdxf cannot read, write or audit in the original is printed as "not
                   judged", not counted as a fault.
 """
@@ -296,9 +297,11 @@ def check_copied(name, before_path, after_path, transcript, dx, dy, dz):
         print("%s: not judged: ezdxf's audit fails on the drawing" % name)
         return faults
     now_audit = audit_kinds(after)
-    fresh = sorted(code for code in now_audit if code not in was)
+    # A copy of an entity that ezdxf finds fault with has the same fault: at most twice as many.
+    fresh = sorted(code for code in now_audit if now_audit[code] > 2 * was.get(code, 0))
     if fresh:
-        faults.append("%s: new kinds of audit errors %s" % (name, fresh))
+        faults.append("%s: new audit errors or fixes %s, before %s" % (
+            name, {code: now_audit[code] for code in fresh}, {code: was.get(code, 0) for code in fresh}))
     return faults
 
 
