@@ -1,6 +1,7 @@
 // COPY: copies the selected objects by the displacement from a base point to a second point.
 // The copies go to the end of the database, so they are drawn over everything else; objects on
-// locked layers and objects outside the current space are refused, as on a real host. The
+// locked layers and objects outside the current space are refused, as on a real host; kinds that
+// cannot be moved (ACIS bodies, proxy entities) are left out and named. The
 // database makes the copies (cadhost/edit/copy.cpp).
 #include <algorithm>
 #include <string>
@@ -65,6 +66,23 @@ void copyCommand() {
                             : base.point;
   const auto copies = db.copy(accepted, Vector3{offset.x, offset.y, offset.z});
   const auto copied = static_cast<std::size_t>(std::count_if(copies.begin(), copies.end(), [](const auto& c) { return c.has_value(); }));
+  // What has no copy is of a kind that cannot be moved (ACIS bodies, proxy entities): how many of
+  // which kind, in the order the kinds first come.
+  if (copied < accepted.size()) {
+    std::vector<std::pair<std::string, std::size_t>> kinds;
+    for (std::size_t i = 0; i < accepted.size(); ++i) {
+      if (copies[i]) continue;
+      const std::string kind(db.type(accepted[i]));
+      const auto at = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
+      if (at == kinds.end()) kinds.emplace_back(kind, 1);
+      else ++at->second;
+    }
+    std::string list;
+    for (const auto& [kind, n] : kinds) list += (list.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
+    const std::size_t left = accepted.size() - copied;
+    print(countOf(left, "object", "objects") + " cannot be moved and " + (left == 1 ? "was" : "were") +
+          " not copied: " + list + ".\n");
+  }
   commandEcho(countOf(copied, "object", "objects") + " copied.\n");
 }
 

@@ -293,10 +293,12 @@ public:
   // puts each copy at the end of the entities of its space. A copy gets fresh handles for itself,
   // its vertices or attributes and a deep copy of its extension dictionary; references among the
   // copied records (1005 handles too) name the copies; reactors of records left behind are left
-  // out; a copied IMAGE gets a reactor of its own in its IMAGEDEF's list. With no offset, a copy
-  // stands in for its original: it shares the original's links to what it did not copy, and
+  // out; a copied IMAGE gets a reactor of its own in its IMAGEDEF's list; a dimension or table
+  // moved away gets a copy of its block; a moved copy has no proxy graphics. With no offset, a
+  // copy stands in for its original: it shares the original's links to what it did not copy, and
   // erasing the original hands the rest over to it. One result per original: its copy, or none
-  // for one that is not a live graphical entity (or is listed twice).
+  // for one that is not a live graphical entity (or is listed twice), or that cannot be moved
+  // (ACIS bodies, proxy entities, kinds not known) when there is an offset.
   std::vector<std::optional<EntityName>> copy(std::span<const EntityName> originals, const Vector3& offset);
   // One copy in place (no offset).
   std::optional<EntityName> copy(const EntityName& name);

@@ -20,6 +20,11 @@ namespace cadhost {
 
 namespace {
 
+// Kinds drawn by an anonymous block of their own.
+bool hasOwnBlock(std::string_view type) {
+  return type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION" || type == "ACAD_TABLE";
+}
+
 // One record to copy and what its copy is.
 struct Planned {
   std::uint32_t original = 0;
@@ -41,6 +46,8 @@ public:
     for (std::size_t k = 0; k < originals.size(); ++k) {
       const auto id = db_.idOf(originals[k]);
       if (!id || (db_.records[*id].flags & Record::kGraphical) == 0 || planned_.contains(*id)) continue;
+      // What cannot be moved has no copy elsewhere; in its original's place any kind has one.
+      if (!(offset_ == Vector3{}) && !canBeMoved(db_.type(*id))) continue;
       unitOf[k] = units_.size();
       plan(*id);
     }
@@ -100,9 +107,15 @@ private:
   // The copy's tags: handles of copied records translated, reactors of records left behind
   // left out, and moved by the offset.
   std::vector<Tag> copyTags(const Planned& p) {
-    const auto t = db_.recordTags(p.original);
-    const Record& r = db_.records[p.original];
     const std::string_view type = db_.type(p.original);
+    // The block is copied first: it adds records, which can move every record's tags, so
+    // nothing of the original is held across it.
+    std::optional<OwnBlock> ownBlock;
+    if (hasOwnBlock(type) && p.entity && !(offset_ == Vector3{}))
+      ownBlock = copyOwnBlock(db_, handles_, p.original, offset_);
+    bool nameDone = false;
+    const auto t = db_.recordTags(p.original);
+    const std::uint64_t handle = db_.records[p.original].handle;
     const auto inside = insideGroups(t);
     const auto owner = ownerTag(t);
     std::vector<Tag> out;
@@ -112,14 +125,16 @@ private:
     bool inReactors = false;
     bool droppedSource = false;
     const bool image = type == "IMAGE";
-    std::optional<std::string> ownBlock;
-    if (type == "DIMENSION" && p.entity && !(offset_ == Vector3{}))
-      ownBlock = copyDimensionBlock(db_, handles_, p.original, offset_);
     for (std::size_t i = 1; i < t.size(); ++i) {
       const Tag& tag = t[i];
-      if (ownBlock && tag.code == 2) {
-        out.push_back(db_.makeTag(2, *ownBlock));
-        ownBlock.reset();
+      if (ownBlock && !nameDone && tag.code == 2) {
+        out.push_back(db_.makeTag(2, ownBlock->name));
+        nameDone = true;
+        continue;
+      }
+      // A table names its block's record too (343).
+      if (ownBlock && ownBlock->newRecord && tag.code == 343 && parseHandle(tag.value()) == ownBlock->oldRecord) {
+        out.push_back(db_.makeTag(343, formatHandle(*ownBlock->newRecord)));
         continue;
       }
       if (tag.code == 102) inReactors = trimBlanks(tag.value()) == "{ACAD_REACTORS";
@@ -149,7 +164,7 @@ private:
       if (inReactors && inside[i] && tag.code == 330) continue;
       if (target && !inside[i] && (!owner || i != *owner) && p.entity) {
         const auto linked = recordOfHandle(db_, *target);
-        if (linked && mayListEntityReactors(db_, *linked) && hasReactor(db_, *linked, r.handle)) {
+        if (linked && mayListEntityReactors(db_, *linked) && hasReactor(db_, *linked, handle)) {
           if (offset_ == Vector3{}) {
             // In its original's place the copy shares the link: the other side learns of it.
             newReactors_[*linked].push_back(p.handle);
@@ -171,8 +186,28 @@ private:
         break;
       }
     if (droppedSource) unbindHatchIfFree(out);
-    if (p.entity || p.follower) displace(db_, out, offset_, p.parent);
+    if (p.entity || p.follower) {
+      displace(db_, out, offset_, p.parent);
+      if (!(offset_ == Vector3{})) dropProxyGraphics(out);
+    }
     return out;
+  }
+
+  // The drawing that another program kept for an entity (its size, 92 or 160, and its 310
+  // chunks in the AcDbEntity part) shows the original where it was: a moved copy goes without.
+  static void dropProxyGraphics(std::vector<Tag>& out) {
+    std::size_t entityPart = 0;
+    for (std::size_t i = 1; i < out.size(); ++i)
+      if (out[i].code == 100) {
+        if (entityPart != 0) break;
+        if (trimBlanks(out[i].value()) == "AcDbEntity") entityPart = i;
+      } else if (entityPart != 0 && (out[i].code == 92 || out[i].code == 160) && i + 1 < out.size() &&
+                 out[i + 1].code == 310) {
+        std::size_t end = i + 1;
+        while (end < out.size() && out[end].code == 310) ++end;
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end));
+        return;
+      }
   }
 
   // The source count (97) before the 330 run being copied, one less.

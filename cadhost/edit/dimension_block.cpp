@@ -1,5 +1,6 @@
 #include "cadhost/edit/dimension_block.h"
 
+#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -16,16 +17,19 @@ std::string_view nameOf(std::span<const Tag> t) {
   return at ? trimBlanks(t[*at].value()) : std::string_view{};
 }
 
-// The next free "*Dn" among the block records.
-std::string freeName(const Database::Impl& db, std::uint32_t tables) {
+// The next free anonymous name of this kind ("*D" for dimensions, "*T" for tables) among the
+// block records and the blocks (a file of R12 has no block records).
+std::string freeName(const Database::Impl& db, std::uint32_t tables, std::uint32_t blocks, char kind) {
   long largest = 0;
-  for (const std::uint32_t id : db.sections[tables].body) {
-    if (db.records[id].erased() || db.type(id) != "BLOCK_RECORD") continue;
+  const auto see = [&](std::uint32_t id, std::string_view wanted) {
+    if (db.records[id].erased() || db.type(id) != wanted) return;
     const std::string_view name = nameOf(db.recordTags(id));
-    if (name.size() > 2 && (name[0] == '*') && (name[1] == 'D' || name[1] == 'd'))
+    if (name.size() > 2 && name[0] == '*' && std::toupper(static_cast<unsigned char>(name[1])) == kind)
       if (const auto n = parseInteger(name.substr(2))) largest = std::max(largest, static_cast<long>(*n));
-  }
-  return "*D" + std::to_string(largest + 1);
+  };
+  for (const std::uint32_t id : db.sections[tables].body) see(id, "BLOCK_RECORD");
+  for (const std::uint32_t id : db.sections[blocks].body) see(id, "BLOCK");
+  return std::string("*") + kind + std::to_string(largest + 1);
 }
 
 // A record's tags for the copy: a new handle, the owner given, names (2 and 3) replaced, the
@@ -47,28 +51,37 @@ std::vector<Tag> copiedTags(Database::Impl& db, std::span<const Tag> t, std::uin
 
 } // namespace
 
-std::optional<std::string> copyDimensionBlock(Database::Impl& db, HandleSource& handles, std::uint32_t dimension,
-                                              const Vector3& offset) {
-  if (!db.handles) return std::nullopt;
-  const auto dim = db.recordTags(dimension);
+std::optional<OwnBlock> copyOwnBlock(Database::Impl& db, HandleSource& handles, std::uint32_t entity,
+                                     const Vector3& offset) {
+  const auto dim = db.recordTags(entity);
   const std::string oldName(nameOf(dim));
   const auto tables = db.findSection(SectionKind::tables);
   const auto blocks = db.findSection(SectionKind::blocks);
-  if (oldName.empty() || !tables || !blocks) return std::nullopt;
+  if (oldName.size() < 2 || oldName[0] != '*' || !tables || !blocks) return std::nullopt;
+  // A dimension's block is placed at the origin unless the dimension says where (12); a table's
+  // at its insertion point. Read before any record is added: adding can move the entity's tags.
+  const bool moveContents = db.type(entity) != "ACAD_TABLE" && !findTag(dim, 12);
   std::optional<std::uint32_t> record, begin;
   for (const std::uint32_t id : db.sections[*tables].body)
     if (!db.records[id].erased() && db.type(id) == "BLOCK_RECORD" && nameOf(db.recordTags(id)) == oldName) record = id;
   const auto& body = db.sections[*blocks].body;
   for (const std::uint32_t id : body)
     if (!db.records[id].erased() && db.type(id) == "BLOCK" && nameOf(db.recordTags(id)) == oldName) begin = id;
-  if (!record || !begin) return std::nullopt;
+  if (!begin) return std::nullopt;
 
-  const std::string name = freeName(db, *tables);
-  const std::uint64_t recordHandle = handles.take();
-  db.addRecord(copiedTags(db, db.recordTags(*record), recordHandle, std::nullopt, oldName, name), *tables,
-               db.records[*record].position + 1);
-  // The block is placed at the origin unless the dimension says where (12).
-  const bool moveContents = !findTag(dim, 12);
+  const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(oldName[1])));
+  const std::string name = freeName(db, *tables, *blocks, kind);
+  // In a drawing without handles a 5 that a record brings along gets a fresh one of the file.
+  const auto fresh = [&] { return db.handles ? handles.take() : handles.takeUntracked(); };
+  std::optional<std::uint64_t> recordHandle;
+  OwnBlock made{name, {}, {}};
+  if (record) {
+    if ((db.records[*record].flags & Record::kHasHandle) != 0) made.oldRecord = db.records[*record].handle;
+    recordHandle = fresh();
+    db.addRecord(copiedTags(db, db.recordTags(*record), *recordHandle, std::nullopt, oldName, name), *tables,
+                 db.records[*record].position + 1);
+    made.newRecord = recordHandle;
+  }
   std::vector<std::uint32_t> members;
   for (std::uint32_t p = db.records[*begin].position; p < body.size(); ++p) {
     if (db.records[body[p]].erased()) continue;
@@ -79,12 +92,11 @@ std::optional<std::string> copyDimensionBlock(Database::Impl& db, HandleSource& 
   // kInPaperBlock).
   for (const std::uint32_t member : members) {
     const std::string_view type = db.type(member);
-    std::vector<Tag> tags =
-        copiedTags(db, db.recordTags(member), handles.take(), recordHandle, oldName, name);
+    std::vector<Tag> tags = copiedTags(db, db.recordTags(member), fresh(), recordHandle, oldName, name);
     if (type != "BLOCK" && type != "ENDBLK" && moveContents) displace(db, tags, offset);
     db.addRecord(tags, *blocks);
   }
-  return name;
+  return made;
 }
 
 } // namespace cadhost

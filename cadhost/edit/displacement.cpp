@@ -1,5 +1,6 @@
 #include "cadhost/edit/displacement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -32,7 +33,9 @@ enum class Frame { none, world, ocs, ocsFlat, elevation };
 
 double realOf(const Tag& tag) { return parseReal(tag.value()).value_or(0); }
 
-// A point's tags at i: x, then y (code + 10) and z (code + 20) where they follow.
+// A point's tags at i: x, then y (code + 10) and z (code + 20). They follow x at once, but a
+// file of the oldest versions writes a line's points as 10 11 20 21: each coordinate is looked
+// for by its code among the coordinates that follow, up to the next point of the same code.
 struct PointAt {
   std::size_t x = 0;
   std::optional<std::size_t> y, z;
@@ -42,11 +45,19 @@ bool isPointStart(int code) {
   return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || (code >= 1010 && code <= 1013);
 }
 
+bool isCoordinate(int code) {
+  return (code >= 10 && code <= 39) || (code >= 110 && code <= 139) || (code >= 210 && code <= 239) ||
+         (code >= 1010 && code <= 1039);
+}
+
 PointAt pointAt(std::span<const Tag> t, std::size_t i) {
   PointAt p{i, {}, {}};
   const int code = t[i].code;
-  if (i + 1 < t.size() && t[i + 1].code == code + 10) p.y = i + 1;
-  if (p.y && i + 2 < t.size() && t[i + 2].code == code + 20) p.z = i + 2;
+  for (std::size_t k = i + 1; k < t.size() && isCoordinate(t[k].code) && t[k].code != code; ++k) {
+    if (!p.y && t[k].code == code + 10) p.y = k;
+    else if (p.y && !p.z && t[k].code == code + 20) p.z = k;
+    if (p.z) break;
+  }
   return p;
 }
 
@@ -95,12 +106,16 @@ public:
 private:
   Frame plain(int code) {
     const std::string_view t = type_;
-    if (t == "LINE") return code == 10 || code == 11 ? Frame::world : Frame::none;
+    // A 3DLINE is a line of the oldest versions.
+    if (t == "LINE" || t == "3DLINE") return code == 10 || code == 11 ? Frame::world : Frame::none;
     if (t == "POINT" || t == "ELLIPSE" || t == "IMAGE" || t == "WIPEOUT" || t == "XLINE" || t == "RAY" ||
         t == "TOLERANCE" || t.ends_with("UNDERLAY"))
       return code == 10 ? Frame::world : Frame::none;
-    if (t == "CIRCLE" || t == "ARC" || t == "INSERT" || t == "SHAPE")
+    // A table is drawn by its block at its insertion point, as an insert is.
+    if (t == "CIRCLE" || t == "ARC" || t == "INSERT" || t == "SHAPE" || t == "ACAD_TABLE")
       return code == 10 ? Frame::ocs : Frame::none;
+    // An OLE frame's two corners.
+    if (t == "OLE2FRAME") return code == 10 || code == 11 ? Frame::world : Frame::none;
     if (t == "TEXT" || t == "ATTRIB" || t == "ATTDEF") {
       if (embedded_) return Frame::none;
       return code == 10 || code == 11 ? Frame::ocs : Frame::none;
@@ -192,6 +207,17 @@ private:
 
 } // namespace
 
+bool canBeMoved(std::string_view type) {
+  static constexpr std::string_view kMovable[] = {
+      "LINE",  "3DLINE", "POINT",  "ELLIPSE", "IMAGE",     "WIPEOUT",   "XLINE",   "RAY",        "TOLERANCE",
+      "CIRCLE", "ARC",   "INSERT",  "SHAPE",     "ACAD_TABLE", "OLE2FRAME", "TEXT",    "ATTRIB",
+      "ATTDEF", "MTEXT", "SOLID",   "TRACE",     "3DFACE",    "SPLINE",  "LIGHT",      "HELIX",
+      "LEADER", "MESH",  "MLINE",   "LWPOLYLINE", "POLYLINE", "VERTEX",  "SEQEND",     "DIMENSION",
+      "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION", "HATCH", "MULTILEADER", "MLEADER"};
+  if (type.ends_with("UNDERLAY")) return true;
+  return std::find(std::begin(kMovable), std::end(kMovable), type) != std::end(kMovable);
+}
+
 ParentFrame frameOf(std::span<const Tag> tags) {
   ParentFrame frame;
   frame.extrusion = extrusionOf(tags).value_or(Vector3{0, 0, 1});
@@ -213,8 +239,13 @@ void displace(Database::Impl& db, std::vector<Tag>& tags, const Vector3& offset,
   std::vector<double> matrix;
   bool lwElevation = false;
   std::size_t firstVertex = 0;
+  // Coordinates already moved as part of an earlier point, and tags to add once the walk is
+  // done (a z that a point without one gains, the elevation of a light-weight polyline).
+  std::vector<bool> taken(tags.size(), false);
+  std::vector<std::pair<std::size_t, Tag>> added;
   for (std::size_t i = 1; i < tags.size(); ++i) {
     const Frame frame = rules.see(tags[i]);
+    if (taken[i]) continue;
     if (rules.inBlockMatrix(tags[i])) {
       // The block's matrix F, row by row, maps block points as column vectors (its translation
       // is the fourth column): moved by d it is T(d) * F, so row i adds d_i times the last row.
@@ -239,18 +270,25 @@ void displace(Database::Impl& db, std::vector<Tag>& tags, const Vector3& offset,
     const PointAt p = pointAt(tags, i);
     const Vector3 by = frame == Frame::world ? offset : ocs;
     if (type == "LWPOLYLINE" && firstVertex == 0) firstVertex = i;
-    if (frame == Frame::elevation) {
-      if (p.z) shift(*p.z, by.z);
-    } else {
+    if (p.y) taken[*p.y] = true;
+    if (p.z) taken[*p.z] = true;
+    if (frame != Frame::elevation) {
       shift(p.x, by.x);
       if (p.y) shift(*p.y, by.y);
-      if (p.z && frame != Frame::ocsFlat) shift(*p.z, by.z);
     }
-    i = p.z ? *p.z : p.y ? *p.y : i;
+    if (frame == Frame::ocsFlat) continue;
+    if (p.z) {
+      shift(*p.z, by.z);
+    } else if (p.y && by.z != 0 && !(type == "VERTEX" && frame == Frame::ocs)) {
+      // A point written without z lies at z 0; moved off that plane it gets one.
+      added.emplace_back(*p.y + 1, db.makeTag(tags[i].code + 20, formatReal(by.z)));
+    }
   }
   // A light-weight polyline without an elevation gets one when it moves along its normal.
   if (type == "LWPOLYLINE" && !lwElevation && ocs.z != 0 && firstVertex != 0)
-    tags.insert(tags.begin() + static_cast<std::ptrdiff_t>(firstVertex), db.makeTag(38, formatReal(ocs.z)));
+    added.emplace_back(firstVertex, db.makeTag(38, formatReal(ocs.z)));
+  std::stable_sort(added.begin(), added.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [at, tag] : added) tags.insert(tags.begin() + static_cast<std::ptrdiff_t>(at), tag);
 }
 
 } // namespace cadhost

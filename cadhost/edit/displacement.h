@@ -19,6 +19,11 @@ struct ParentFrame {
 // The frame a POLYLINE or INSERT hands to its sub-entities.
 ParentFrame frameOf(std::span<const Tag> tags);
 
+// Whether displace knows every position of this kind of entity. ACIS bodies (their positions lie
+// inside the encoded ACIS data), proxy entities (their data belongs to another program) and kinds
+// it does not know cannot be moved.
+bool canBeMoved(std::string_view type);
+
 // Moves the record's tags (its 0 tag first) by offset; changed values are written anew.
 void displace(Database::Impl& db, std::vector<Tag>& tags, const Vector3& offset,
               const ParentFrame& parent = {});

@@ -30,6 +30,9 @@ std::uint64_t HandleSource::take() {
 std::uint64_t HandleSource::takeUntracked() {
   EditState& state = editState(db_);
   if (state.largestFileHandle == 0) {
+    // A reader that gives handles to the records without one counts up from 1: above the
+    // number of records, the handles given here meet none of those.
+    state.largestFileHandle = db_.records.size();
     for (std::uint32_t id = 0; id < db_.records.size(); ++id) {
       const auto t = db_.recordTags(id);
       for (std::size_t i = 1; i < t.size(); ++i)
@@ -38,10 +41,25 @@ std::uint64_t HandleSource::takeUntracked() {
     }
   }
   if (state.largestFileHandle != kLastHandle) ++state.largestFileHandle;
+  untracked_ = true;
   return state.largestFileHandle;
 }
 
 void HandleSource::finish() {
+  if (untracked_) {
+    untracked_ = false;
+    // A file without handles that still gives a seed (an R12 file without $HANDLING): the seed
+    // stays above every handle written, so that a reader giving out handles from it meets none.
+    const std::uint64_t largest = editState(db_).largestFileHandle;
+    const auto range = db_.handSeedRange();
+    if (range && range->first < range->second && largest != kLastHandle) {
+      const auto seed = parseHandle(db_.recordTags(*db_.headerRecord())[range->first].value());
+      if (!seed || *seed <= largest) {
+        const Field value{5, formatHandle(largest + 1)};
+        db_.setVariableTags("$HANDSEED", std::span<const Field>(&value, 1));
+      }
+    }
+  }
   if (!started_) return;
   started_ = false;
   const Field value{5, formatHandle(next_)};

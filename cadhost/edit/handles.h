@@ -1,6 +1,7 @@
 // Fresh handles for the objects one edit makes. They are taken above $HANDSEED and the seed is
 // written once, when the edit ends; in a drawing without handles, objects get handles in memory
-// and a 5 tag that a record brought along is given a fresh file handle above all in the file.
+// and a 5 tag that a record brought along is given a fresh file handle above all in the file (and
+// above its record count), with a $HANDSEED that the file gives kept above them.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ private:
   Database::Impl& db_;
   std::uint64_t next_ = 0;
   bool started_ = false;
+  bool untracked_ = false; // a 5 tag was given in a drawing without handles
 };
 
 } // namespace cadhost
