@@ -38,6 +38,10 @@ ParsedOptions parseProgramOptions(const std::vector<std::string>& arguments) {
       parsed.error = "unknown option " + argument;
       return parsed;
     }
+    if (argument.empty()) {
+      parsed.error = "an empty argument names no drawing";
+      return parsed;
+    }
     if (options.drawing) {
       parsed.error = "only one drawing can be opened";
       return parsed;
