@@ -20,4 +20,5 @@ set(MODULE_HOSTING_SOURCES
   ${CMAKE_SOURCE_DIR}/cadhost/modules/sys_registry.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/app/console.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/dxf/code_page.cpp
-  ${CMAKE_SOURCE_DIR}/tests/lisp/fake_editor.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/lisp/fake_editor.cpp
+  ${CMAKE_SOURCE_DIR}/tests/lisp/hosting_restores.cpp)
