@@ -9,7 +9,6 @@
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/faults/fault_codes.h"
-#include "cadhost/faults/fault_guard.h"
 #include "cadhost/modules/command_stack.h"
 #include "cadhost/modules/loader.h"
 #include "cadhost/modules/module_calls.h"
@@ -61,14 +60,6 @@ void runGuardedCommand(const std::string& globalName, const modules::RegisteredC
 
 // How deeply transparent commands run now: one may not start inside another.
 int transparentDepth = 0;
-
-// A fault skips the destructors of the runs it leaves.
-const bool registered = [] {
-  faults::addStateToRestore([] {
-    return std::function<void()>([depth = transparentDepth] { transparentDepth = depth; });
-  });
-  return true;
-}();
 
 // Marks a command as running transparently for its lifetime, if it does.
 class TransparentRun {
@@ -143,6 +134,10 @@ CommandOutcome runCommand(std::string_view typedName) {
   if (demandLoadCommand(word->name) && runModuleCommand(word->name, quoted)) return CommandOutcome::done;
   sayUnknown(word->name);
   return CommandOutcome::unknown;
+}
+
+std::function<void()> transparentRunsSnapshot() {
+  return [depth = transparentDepth] { transparentDepth = depth; };
 }
 
 } // namespace cadhost

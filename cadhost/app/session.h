@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,5 +53,8 @@ enum class CommandOutcome {
 // a built-in or module command, case-insensitive, with an optional leading '_' or '.' (both may
 // be given: "._copy"), or a transparent command with a leading '\''. Nested runs are allowed.
 CommandOutcome runCommand(std::string_view typedName);
+
+// How deeply transparent commands run now; what it returns puts that back.
+std::function<void()> transparentRunsSnapshot();
 
 } // namespace cadhost

@@ -98,9 +98,21 @@ void Database::Impl::replaceTags(std::uint32_t id, std::span<const Tag> newTags)
   changed();
 }
 
+namespace {
+
+// Room for more, grown by at least an eighth: copies made one at a time must not move the whole
+// drawing each time, and a huge drawing does not double for one copy.
+template <typename T>
+void makeRoom(std::vector<T>& items, std::size_t more) {
+  const std::size_t needed = items.size() + more;
+  if (needed > items.capacity()) items.reserve(std::max(needed, items.capacity() + items.capacity() / 8));
+}
+
+} // namespace
+
 void Database::Impl::reserve(std::size_t moreRecords, std::size_t moreTags) {
-  records.reserve(records.size() + moreRecords);
-  tags.reserve(tags.size() + moreTags);
+  makeRoom(records, moreRecords);
+  makeRoom(tags, moreTags);
 }
 
 void Database::Impl::setTag(std::uint32_t id, std::size_t index, const Tag& tag) {

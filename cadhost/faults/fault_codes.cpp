@@ -17,6 +17,7 @@ constexpr FaultName kNames[] = {
     {kInPageError, "bus error"},
     {kDatatypeMisalignment, "bus error (misaligned access)"},
     {EXCEPTION_CPP, "C++ exception"},
+    {kAbort, "abort"},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // alternate stack, so a stack overflow can be caught too), C++ exceptions are caught by type.
 // The handlers are installed while a guard is running, over whatever was there before (the
 // sanitizers' own among them), and the previous ones are put back when the outermost guard ends.
+// A guard that catches abort() too installs its SIGABRT handler for its own run alone.
 #include "cadhost/faults/fault_guard.h"
 
 #include "cadhost/faults/fault_codes.h"
@@ -21,6 +22,8 @@ struct GuardFrame {
   volatile DWORD code = 0;
   GuardFrame* outer = nullptr;
   std::uintptr_t stackMark = 0; // an address in the guard's own frame
+  bool catchesAbort = false;
+  struct sigaction previousAbort{};
 };
 
 GuardFrame* innermost = nullptr;
@@ -32,11 +35,6 @@ stack_t previousAltStack;
 // The handler's own stack: room for the handler when the thread's stack is used up.
 constexpr std::size_t kAltStackSize = 256 * 1024;
 alignas(16) unsigned char altStack[kAltStackSize];
-
-std::vector<StateSnapshot>& snapshots() {
-  static std::vector<StateSnapshot> all;
-  return all;
-}
 
 std::uintptr_t stackPointer(const void* context) {
   const auto* uc = static_cast<const ucontext_t*>(context);
@@ -70,6 +68,21 @@ DWORD codeFor(int signal, const siginfo_t* info, const void* context) {
   default:
     return isStackOverflow(info, context) ? EXCEPTION_STACK_OVERFLOW : EXCEPTION_ACCESS_VIOLATION;
   }
+}
+
+// An abort goes to the innermost guard that catches one; the guards inside it are left as a
+// fault leaves the frames inside a guard.
+void onAbort(int signal) {
+  GuardFrame* frame = innermost;
+  while (frame != nullptr && !frame->catchesAbort) frame = frame->outer;
+  if (frame == nullptr) {
+    struct sigaction fallback{};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, nullptr);
+    return; // abort() raises it again
+  }
+  frame->code = kAbort;
+  siglongjmp(frame->jump, 1);
 }
 
 void onFault(int signal, siginfo_t* info, void* context) {
@@ -119,25 +132,24 @@ __attribute__((noinline)) DWORD callCatchingExceptions(int (*function)(), int* r
   }
 }
 
-} // namespace
-
-void addStateToRestore(StateSnapshot snapshot) { snapshots().push_back(std::move(snapshot)); }
-
-bool insideGuard() { return innermost != nullptr; }
-
-} // namespace cadhost::faults
-
-extern "C" DWORD platformCallGuarded(int (*function)(), int* result) {
-  using namespace cadhost::faults;
+DWORD callGuarded(int (*function)(), int* result, bool catchesAbort) {
   if (function == nullptr) return EXCEPTION_ACCESS_VIOLATION; // a call through null, as on Windows
 
-  std::vector<std::function<void()>> restore;
-  for (const StateSnapshot& snapshot : snapshots()) restore.push_back(snapshot());
+  std::vector<Restore> restore;
+  for (const StateToRestore& state : statesToRestore()) restore.push_back(state.snapshot());
 
   GuardFrame frame;
   frame.outer = innermost;
   frame.stackMark = reinterpret_cast<std::uintptr_t>(&frame);
+  frame.catchesAbort = catchesAbort;
   if (innermost == nullptr) installHandlers();
+  if (catchesAbort) {
+    struct sigaction action{};
+    action.sa_handler = onAbort;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGABRT, &action, &frame.previousAbort);
+  }
   innermost = &frame;
 
   // sigsetjmp with a saved mask: the jump back also unblocks the signal being handled.
@@ -145,9 +157,22 @@ extern "C" DWORD platformCallGuarded(int (*function)(), int* result) {
   const DWORD code = frame.code;
 
   innermost = frame.outer;
+  if (catchesAbort) sigaction(SIGABRT, &frame.previousAbort, nullptr);
   if (innermost == nullptr) removeHandlers();
   if (code != 0)
     for (auto it = restore.rbegin(); it != restore.rend(); ++it)
       if (*it) (*it)();
   return code;
+}
+
+} // namespace
+
+bool insideGuard() { return innermost != nullptr; }
+
+DWORD callGuardedCatchingAbort(int (*function)(), int* result) { return callGuarded(function, result, true); }
+
+} // namespace cadhost::faults
+
+extern "C" DWORD platformCallGuarded(int (*function)(), int* result) {
+  return cadhost::faults::callGuarded(function, result, false);
 }

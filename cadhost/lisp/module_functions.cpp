@@ -1,6 +1,5 @@
 // The AutoLISP functions that modules define: acedDefun and acedRegFunc, and the calls that a
 // module function makes while it runs (acedGetFunCode, acedGetArgs, acedRet...).
-#include "cadhost/faults/fault_guard.h"
 #include "cadhost/faults/test_hook.h"
 #include "cadhost/lisp/runtime.h"
 #include "cadhost/modules/module_address.h"
@@ -52,17 +51,15 @@ Environment& environment() {
 }
 
 std::vector<CallFrame*>& callFrames() {
-  static std::vector<CallFrame*> frames = [] {
-    // Calls skipped by a fault are no longer in progress.
-    faults::addStateToRestore([] {
-      const std::size_t depth = callFrames().size();
-      return std::function<void()>([depth] {
-        if (callFrames().size() > depth) callFrames().resize(depth);
-      });
-    });
-    return std::vector<CallFrame*>{};
-  }();
+  static std::vector<CallFrame*> frames;
   return frames;
+}
+
+std::function<void()> callFramesSnapshot() {
+  // Calls skipped by a fault are no longer in progress.
+  return [depth = callFrames().size()] {
+    if (callFrames().size() > depth) callFrames().resize(depth);
+  };
 }
 
 Value callModuleFunction(const std::string& name, const DefinedFunction& function, const std::vector<Value>& arguments) {

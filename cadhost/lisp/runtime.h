@@ -5,6 +5,7 @@
 #include "cadhost/lisp/value.h"
 #include "host/arx.h"
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,8 @@ struct CallFrame {
   Value result; // nil unless the function returns something
 };
 std::vector<CallFrame*>& callFrames();
+// The calls in progress now; what it returns drops the calls begun since.
+std::function<void()> callFramesSnapshot();
 
 std::string upperCase(std::string_view text);
 

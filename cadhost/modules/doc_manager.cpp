@@ -1,8 +1,7 @@
 #include "cadhost/modules/doc_manager.h"
 
-#include "cadhost/faults/fault_guard.h"
-
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace cadhost::modules {
@@ -56,18 +55,13 @@ DocumentManager& manager() {
   return instance;
 }
 
-// Registered at start, so that a guard entered before the first use still puts it back.
-const bool registered = [] {
-  faults::addStateToRestore([] { return manager().snapshot(); });
-  return true;
-}();
-
 } // namespace
 
 HINSTANCE currentResourceHandle() { return manager().current(); }
 std::size_t resourceStackDepth() { return manager().depth(); }
 int activationDisableCount() { return manager().disables(); }
 AcApDocManager& documentManager() { return manager(); }
+std::function<void()> documentManagerSnapshot() { return manager().snapshot(); }
 
 } // namespace cadhost::modules
 

@@ -5,6 +5,7 @@
 #include "host/arx.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace cadhost::modules {
 
@@ -17,5 +18,8 @@ int activationDisableCount();
 
 // The object acDocManagerPtr() returns.
 AcApDocManager& documentManager();
+
+// The activation count and the resource stack now; what it returns puts both back.
+std::function<void()> documentManagerSnapshot();
 
 } // namespace cadhost::modules

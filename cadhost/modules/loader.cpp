@@ -1,5 +1,7 @@
 #include "cadhost/modules/loader.h"
 
+#include "cadhost/faults/fault_codes.h"
+#include "cadhost/faults/fault_guard.h"
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/modules/command_stack.h"
 #include "cadhost/modules/module_address.h"
@@ -52,6 +54,7 @@ int sendPending() { return pendingMessage->record->entry(pendingMessage->message
 
 // The module's answer, or kRetError after a fault (reported on stderr).
 AcRx::AppRetCode sendMessage(ModuleRecord& record, AcRx::AppMsgCode message) {
+  if (record.info.broken) return AcRx::kRetError;
   PendingMessage call{&record, message};
   PendingMessage* outer = pendingMessage;
   pendingMessage = &call;
@@ -67,14 +70,59 @@ AcRx::AppRetCode sendMessage(ModuleRecord& record, AcRx::AppMsgCode message) {
   return answer == AcRx::kRetError ? AcRx::kRetError : AcRx::kRetOK;
 }
 
-// Forgets what the module registered, then unmaps it and drops its record.
-void discard(std::vector<std::unique_ptr<ModuleRecord>>::iterator it) {
+// The dynamic loader runs a module's static constructors inside dlopen and its destructors inside
+// dlclose, so both run under the guard, which here catches abort() too. platformCallGuarded takes
+// a function without arguments: the library being opened or closed waits here.
+struct PendingLibrary {
+  const char* path = nullptr; // to open
+  void* library = nullptr;    // opened, or to close
+};
+PendingLibrary* pendingLibrary = nullptr;
+
+int openPending() {
+  pendingLibrary->library = dlopen(pendingLibrary->path, RTLD_NOW | RTLD_LOCAL);
+  return 0;
+}
+
+int closePending() { return dlclose(pendingLibrary->library); }
+
+DWORD callWithLibrary(int (*call)(), PendingLibrary& library) {
+  PendingLibrary* outer = pendingLibrary;
+  pendingLibrary = &library;
+  const DWORD fault = faults::callGuardedCatchingAbort(call, nullptr);
+  pendingLibrary = outer;
+  return fault;
+}
+
+std::string faultText(DWORD fault) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%X", static_cast<unsigned>(fault));
+  return std::string(faults::faultName(fault)) + " (code " + code + ")";
+}
+
+// Files whose static constructors faulted: the dynamic loader keeps such a file half loaded, and
+// would hand it out again without running the rest of them.
+std::vector<fs::path>& halfLoaded() {
+  static std::vector<fs::path> paths;
+  return paths;
+}
+
+// Forgets what the module registered, then unmaps it and drops its record. A fault in its static
+// destructors leaves it mapped: the record stays, marked broken, so nothing calls into it again
+// and its address still names it. Empty, or the fault.
+std::string discard(std::vector<std::unique_ptr<ModuleRecord>>::iterator it) {
   ModuleRecord& record = **it;
   removeCommandsOf(record.info.instance);
   lisp::forgetModule(record.info.instance);
-  void* library = record.library;
-  moduleRecords().erase(it);
-  dlclose(library);
+  PendingLibrary library{nullptr, record.library};
+  const DWORD fault = callWithLibrary(closePending, library);
+  if (fault != 0) {
+    record.info.broken = true;
+    return faultText(fault);
+  }
+  moduleRecords().erase(std::find_if(moduleRecords().begin(), moduleRecords().end(),
+                                     [&](const auto& r) { return r.get() == &record; }));
+  return {};
 }
 
 std::vector<std::unique_ptr<ModuleRecord>>::iterator findByName(std::string_view name) {
@@ -146,8 +194,16 @@ LoadResult loadModule(std::string_view nameOrPath) {
   }
   if (!isSharedObject(real)) return {false, "\"" + path.string() + "\" is not a module."};
 
+  if (std::find(halfLoaded().begin(), halfLoaded().end(), real) != halfLoaded().end())
+    return {false, shown + " faulted while it was loaded before; it cannot be loaded again until cadhost is restarted."};
+
   dlerror();
-  void* library = dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
+  PendingLibrary opening{real.c_str(), nullptr};
+  if (const DWORD fault = callWithLibrary(openPending, opening); fault != 0) {
+    halfLoaded().push_back(real);
+    return {false, shown + " faulted while it was loaded: " + faultText(fault) + ". It was not loaded."};
+  }
+  void* library = opening.library;
   if (library == nullptr) {
     const char* reason = dlerror();
     return {false, "\"" + path.string() + "\" cannot be loaded: " + (reason != nullptr ? reason : "unknown reason")};
@@ -172,8 +228,11 @@ LoadResult loadModule(std::string_view nameOrPath) {
   ModuleRecord& loaded = *moduleRecords().emplace_back(std::move(record));
 
   if (sendMessage(loaded, AcRx::kInitAppMsg) == AcRx::kRetError) {
-    discard(std::find_if(moduleRecords().begin(), moduleRecords().end(),
-                         [&](const auto& r) { return r.get() == &loaded; }));
+    const std::string fault = discard(std::find_if(moduleRecords().begin(), moduleRecords().end(),
+                                                   [&](const auto& r) { return r.get() == &loaded; }));
+    if (!fault.empty())
+      return {false, shown + " failed to initialise, and faulted while it was unloaded: " + fault +
+                         ". It stays loaded, marked broken."};
     return {false, shown + " failed to initialise and was unloaded."};
   }
   sendMessage(loaded, AcRx::kLoadDwgMsg);
@@ -190,6 +249,8 @@ LoadResult unloadModule(std::string_view name) {
   }
   ModuleRecord& record = **it;
   const std::string shown = record.info.fileName;
+  if (record.info.broken)
+    return {false, shown + " is broken (it faulted while it was unloaded) and stays loaded until cadhost ends."};
   if (record.info.locked) return {false, shown + " is locked and cannot be unloaded."};
   // Unmapping a module while a call into it is in progress would return into code that is gone.
   if (callsInto(record.info.instance) > 0) return {false, shown + " is running and cannot be unloaded now."};
@@ -198,15 +259,28 @@ LoadResult unloadModule(std::string_view name) {
   // The message may have changed the list: find the record again.
   const auto again = std::find_if(moduleRecords().begin(), moduleRecords().end(),
                                   [&](const auto& r) { return r.get() == &record; });
-  if (again != moduleRecords().end()) discard(again);
+  if (again != moduleRecords().end()) {
+    const std::string fault = discard(again);
+    if (!fault.empty())
+      return {false, shown + " faulted while it was unloaded: " + fault + ". It stays loaded, marked broken."};
+  }
   return {true, shown + " unloaded."};
 }
 
 void unloadAllModules() {
   auto& records = moduleRecords();
-  while (!records.empty()) {
-    sendMessage(*records.back(), AcRx::kUnloadAppMsg);
-    if (!records.empty()) discard(records.end() - 1);
+  // Newest first. A broken module's code is left alone; its record stays to the end.
+  for (std::size_t i = records.size(); i-- > 0;) {
+    if (i >= records.size() || records[i]->info.broken) continue;
+    const ModuleRecord* record = records[i].get();
+    const std::string name = record->info.fileName;
+    sendMessage(*records[i], AcRx::kUnloadAppMsg);
+    // The message may have changed the list: find the record again.
+    const auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.get() == record; });
+    if (it == records.end()) continue;
+    const std::string fault = discard(it);
+    if (!fault.empty())
+      std::fprintf(stderr, "cadhost: module %s faulted while it was unloaded: %s\n", name.c_str(), fault.c_str());
   }
 }
 

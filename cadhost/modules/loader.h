@@ -17,6 +17,7 @@ struct LoadedModule {
   HINSTANCE instance = nullptr; // the address the module is mapped at
   bool locked = true;          // until the module unlocks itself, it cannot be unloaded
   bool mdiAware = false;
+  bool broken = false;         // its static destructors faulted: it stays mapped, and is never called
 };
 
 struct LoadResult {
@@ -30,12 +31,15 @@ std::filesystem::path resolveModulePath(std::string_view nameOrPath);
 
 // Loads a module (dlopen with RTLD_NOW, so a missing host symbol is reported at once), sends
 // message 1 and then message 3 for the open drawing. A file that is not a module, one without
-// acrxEntryPoint, or one already loaded is refused and nothing changes.
+// acrxEntryPoint, or one already loaded is refused and nothing changes. The module's static
+// constructors run under the fault guard: one that faults (or aborts) refuses the module, and
+// the file is refused again until the program ends, as the dynamic loader keeps it half loaded.
 LoadResult loadModule(std::string_view nameOrPath);
 
 // Unloads a module named by file name (case-insensitive, ".arx" may be left out) or path:
 // message 2, then every command and AutoLISP function it registered is forgotten, then it is
-// unmapped. A locked module is refused.
+// unmapped. A locked module is refused. A fault (or abort) in its static destructors leaves it
+// mapped, marked broken: it is never called again, and stays loaded to the end.
 LoadResult unloadModule(std::string_view name);
 
 // Unloads every module, newest first, locked or not (the end of the program).

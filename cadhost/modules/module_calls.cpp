@@ -1,7 +1,5 @@
 #include "cadhost/modules/module_calls.h"
 
-#include "cadhost/faults/fault_guard.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -14,16 +12,13 @@ std::vector<HINSTANCE>& calls() {
   return stack;
 }
 
-const bool registered = [] {
-  faults::addStateToRestore([] {
-    return std::function<void()>([depth = calls().size()] {
-      if (calls().size() > depth) calls().resize(depth);
-    });
-  });
-  return true;
-}();
-
 } // namespace
+
+std::function<void()> moduleCallsSnapshot() {
+  return [depth = calls().size()] {
+    if (calls().size() > depth) calls().resize(depth);
+  };
+}
 
 ModuleCall::ModuleCall(HINSTANCE module) { calls().push_back(module); }
 

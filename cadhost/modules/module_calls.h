@@ -6,6 +6,7 @@
 #include "host/arx.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace cadhost::modules {
 
@@ -21,5 +22,8 @@ public:
 
 // How many calls into this module are in progress.
 std::size_t callsInto(HINSTANCE module);
+
+// The calls in progress now; what it returns drops the calls begun since.
+std::function<void()> moduleCallsSnapshot();
 
 } // namespace cadhost::modules

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,19 @@ constexpr int kEndedBase = 10; // kEndedBase + the opener's status (at most 200)
 constexpr int kExecFailed = 127, kNoFolder = 126;
 constexpr std::size_t kOutputKept = 4096;
 
+// The children's statuses tell how the opener went. A SIGCHLD ignored (or set not to keep
+// statuses) by a parent and inherited through exec has them reaped unseen: the default is put back.
+void keepChildStatuses() {
+  struct sigaction now{};
+  if (sigaction(SIGCHLD, nullptr, &now) != 0) return;
+  if (now.sa_handler == SIG_IGN || (now.sa_flags & SA_NOCLDWAIT) != 0) {
+    struct sigaction standard{};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(SIGCHLD, &standard, nullptr);
+  }
+}
+
 std::string readBack(int file) {
   std::string out(kOutputKept, '\0');
   const ssize_t n = ::pread(file, out.data(), out.size(), 0);
@@ -76,6 +91,7 @@ OpenerChoice chooseOpener() {
 
 OpenerRun runOpener(const fs::path& opener, const std::string& target, const fs::path& folder,
                     std::chrono::milliseconds patience) {
+  keepChildStatuses();
   // Everything the children need is made before fork: they only call exec-safe functions.
   std::string program = opener.string();
   std::string argument = target;
@@ -122,10 +138,14 @@ OpenerRun runOpener(const fs::path& opener, const std::string& target, const fs:
     ::_exit(kStillRunning); // the opener runs on, a child of init
   } else {
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0) {
-    }
+    pid_t waited = -1;
+    do {
+      waited = ::waitpid(middle, &status, 0);
+    } while (waited < 0 && errno == EINTR);
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : kForkFailed;
-    if (code == kStillRunning) {
+    if (waited < 0) {
+      run.why = "its end could not be awaited";
+    } else if (code == kStillRunning) {
       run.outcome = OpenerRun::Outcome::running;
     } else if (code == kEndedBase) {
       run.outcome = OpenerRun::Outcome::opened;

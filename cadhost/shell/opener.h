@@ -33,7 +33,7 @@ struct OpenerRun {
 // Starts opener with the one argument target, as an argument vector (never through a shell),
 // in folder (empty: the current one), and waits for it at most patience. Its output goes to a
 // file of its own, never to cadhost's terminal; if it runs on, it runs on its own and is never
-// left as a zombie of cadhost.
+// left as a zombie of cadhost. An ignored SIGCHLD is set back to its default first.
 OpenerRun runOpener(const std::filesystem::path& opener, const std::string& target,
                     const std::filesystem::path& folder, std::chrono::milliseconds patience);
 

@@ -3,6 +3,7 @@
 #include "cadhost/dxf/code_page.h"
 #include "cadhost/help/text_help.h"
 #include "cadhost/shell/opener.h"
+#include "cadhost/shell/shell_execute.h"
 #include "platform/windows.h"
 
 #include <chrono>
@@ -16,10 +17,6 @@ namespace {
 constexpr std::uintptr_t kOpened = 42;
 constexpr std::uintptr_t kFileNotFound = 2;   // SE_ERR_FNF
 constexpr std::uintptr_t kNoAssociation = 31; // SE_ERR_NOASSOC
-
-// How long an opener may take to say that it failed; one still running then is showing the
-// document (or waits for its window to be closed).
-constexpr std::chrono::milliseconds kOpenerPatience{2000};
 
 HINSTANCE result(std::uintptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
 
@@ -53,8 +50,9 @@ HINSTANCE notOpened(const std::string& target, const std::string& why) {
 
 } // namespace
 
-extern "C" HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR directory, int) {
-  using namespace cadhost;
+namespace cadhost::shell {
+
+HINSTANCE shellExecute(LPCSTR verb, LPCSTR file, LPCSTR directory, std::chrono::milliseconds patience) {
   if (file == nullptr || *file == '\0') return result(kFileNotFound);
   const std::string_view action = verb ? verb : "open";
   const std::string target = fileSystemName(file);
@@ -62,22 +60,28 @@ extern "C" HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCST
     say("Cannot \"" + latin1ToUtf8(action) + "\" " + target + ": only opening is supported.");
     return result(kNoAssociation);
   }
-  const shell::OpenerChoice opener = shell::chooseOpener();
+  const OpenerChoice opener = chooseOpener();
   if (!opener.program) return notOpened(target, opener.whyNone);
   const std::string name = opener.program->filename().string();
   flushOutput();
-  const shell::OpenerRun run =
-      shell::runOpener(*opener.program, target, directory ? fileSystemName(directory) : std::string(), kOpenerPatience);
+  const OpenerRun run =
+      runOpener(*opener.program, target, directory ? fileSystemName(directory) : std::string(), patience);
   switch (run.outcome) {
-  case shell::OpenerRun::Outcome::running:
-  case shell::OpenerRun::Outcome::opened:
+  case OpenerRun::Outcome::running:
+  case OpenerRun::Outcome::opened:
     say("Opening " + target + " with " + name);
     return result(kOpened);
-  case shell::OpenerRun::Outcome::failed: {
+  case OpenerRun::Outcome::failed: {
     const std::string said = firstLine(run.output);
     return notOpened(target, name + " failed (" + run.why + ")" + (said.empty() ? "" : ": " + said));
   }
-  case shell::OpenerRun::Outcome::notStarted: break;
+  case OpenerRun::Outcome::notStarted: break;
   }
   return notOpened(target, opener.program->string() + " " + run.why);
+}
+
+} // namespace cadhost::shell
+
+extern "C" HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR directory, int) {
+  return cadhost::shell::shellExecute(verb, file, directory, cadhost::shell::kOpenerPatience);
 }

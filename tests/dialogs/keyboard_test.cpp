@@ -1,5 +1,6 @@
 // The keyboard front-end on a real pseudo-terminal: arrows, Tab, Space, plain and Alt
 // mnemonics, Escape and Ctrl+C, with the dialog drawn again after each key.
+#include "tests/support/process_wait.h"
 #include "tests/support/run_cadhost.h"
 
 #include <gtest/gtest.h>
@@ -49,16 +50,10 @@ public:
 
   // True once the program has ended with status 0 (within a few seconds).
   bool exited() {
-    for (int i = 0; i < 500; ++i) {
-      waitFor("\x01never", 1, 20); // keep the terminal drained
-      usleep(20000);               // a closed terminal does not wait
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      }
-    }
-    return false;
+    const int status = testsupport::waitForChild(pid_, master_, output_, std::chrono::seconds(20));
+    if (status == -1) return false;
+    pid_ = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
   // Reads until text has appeared count times in the whole output, or the time is up.

@@ -1,5 +1,7 @@
 // ShellExecuteA: the opener gets the file as one argument, started without a shell.
+#include "cadhost/shell/shell_execute.h"
 #include "tests/dialogs/test_dialogs.h"
+#include "tests/support/file_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -39,14 +41,9 @@ protected:
   }
   // What the opener recorded, once it has finished (it runs on its own).
   std::string recorded() {
-    for (int i = 0; i < 500; ++i) {
-      std::ifstream in(record_);
-      std::stringstream text;
-      text << in.rdbuf();
-      if (text.str().find("done\n") != std::string::npos) return text.str();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return "(nothing recorded)";
+    const std::string text = testsupport::waitForFile(
+        record_, [](const std::string& contents) { return contents.find("done\n") != std::string::npos; });
+    return text.find("done\n") != std::string::npos ? text : "(nothing recorded)";
   }
   fs::path folder_, record_;
 };
@@ -126,16 +123,18 @@ TEST_F(Opener, TheTranscriptSaysHowTheOpenerWent) {
     const char* display; // DISPLAY, null for unset
     const char* said;
     bool opened;
+    bool runsOn; // runs until the test ends it (or its folder goes): cadhost stops waiting at once
   };
   const Case cases[] = {
       {"it fails: its status and first line, nothing more of what it printed",
        "echo 'first complaint' >&2\necho 'second complaint' >&2\nexit 3\n", "failing", nullptr,
-       "Cannot open hilfe.chm: failing failed (exit status 3): first complaint.", false},
+       "Cannot open hilfe.chm: failing failed (exit status 3): first complaint.", false, false},
       {"xdg-open without a desktop is not run", "echo ran > '%R'\n", "xdg-open", nullptr,
-       "Cannot open hilfe.chm: there is no desktop to show it on", false},
-      {"xdg-open on a desktop", "echo ran > '%R'\n", "xdg-open", ":0", "Opening hilfe.chm with xdg-open", true},
-      {"one still running after a while is taken to show it", "sleep 4\nexit 1\n", "viewer", nullptr,
-       "Opening hilfe.chm with viewer", true},
+       "Cannot open hilfe.chm: there is no desktop to show it on", false, false},
+      {"xdg-open on a desktop", "echo ran > '%R'\n", "xdg-open", ":0", "Opening hilfe.chm with xdg-open", true, false},
+      {"one still running when cadhost stops waiting is taken to show it",
+       "while [ ! -e '%S' ] && [ -d '%F' ]; do sleep 0.05; done\nexit 1\n", "viewer", nullptr, "Opening hilfe.chm with viewer",
+       true, true},
   };
   const std::string path = getenv("PATH") ? getenv("PATH") : "";
   const char* shownOn = getenv("DISPLAY");
@@ -144,7 +143,9 @@ TEST_F(Opener, TheTranscriptSaysHowTheOpenerWent) {
     SCOPED_TRACE(c.name);
     fs::remove(record_);
     std::string body = c.program;
-    if (const auto at = body.find("%R"); at != std::string::npos) body.replace(at, 2, record_.string());
+    const fs::path stop = folder_ / "stop";
+    for (const auto& [mark, text] : {std::pair{"%R", record_.string()}, {"%S", stop.string()}, {"%F", folder_.string()}})
+      if (const auto at = body.find(mark); at != std::string::npos) body.replace(at, 2, text);
     const fs::path program = folder_ / c.called;
     std::ofstream(program) << "#!/bin/sh\n" << body;
     fs::permissions(program, fs::perms::owner_all);
@@ -157,10 +158,13 @@ TEST_F(Opener, TheTranscriptSaysHowTheOpenerWent) {
     if (c.display) setenv("DISPLAY", c.display, 1);
     else unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    // Openers that end are waited for however slow the machine is; one that runs on is left at once.
+    const std::chrono::milliseconds patience = c.runsOn ? std::chrono::milliseconds(0) : std::chrono::minutes(2);
     std::uintptr_t result = 0;
     const std::string transcript = transcriptOf("", [&] {
-      result = reinterpret_cast<std::uintptr_t>(ShellExecuteA(nullptr, "open", "hilfe.chm", nullptr, nullptr, 1));
+      result = reinterpret_cast<std::uintptr_t>(cadhost::shell::shellExecute("open", "hilfe.chm", nullptr, patience));
     });
+    if (c.runsOn) std::ofstream(stop) << "stop\n";
     setenv("PATH", path.c_str(), 1);
     if (display) setenv("DISPLAY", display->c_str(), 1);
     else unsetenv("DISPLAY");
@@ -172,6 +176,25 @@ TEST_F(Opener, TheTranscriptSaysHowTheOpenerWent) {
       EXPECT_EQ(fs::exists(record_), c.opened) << "run only on a desktop";
     }
   }
+}
+
+// Started with SIGCHLD ignored, as a parent may leave it, cadhost still learns how the opener
+// ended instead of waiting for ever or taking a failure for a success.
+TEST_F(Opener, AnInheritedIgnoredChildSignalHidesNothing) {
+  const fs::path program = folder_ / "failing";
+  std::ofstream(program) << "#!/bin/sh\necho 'first complaint' >&2\nexit 3\n";
+  fs::permissions(program, fs::perms::owner_all);
+  setenv("CADHOST_OPENER", program.c_str(), 1);
+  struct sigaction ignored{}, before{};
+  ignored.sa_handler = SIG_IGN;
+  sigemptyset(&ignored.sa_mask);
+  sigaction(SIGCHLD, &ignored, &before);
+  const std::string transcript = transcriptOf("", [] {
+    cadhost::shell::shellExecute("open", "hilfe.chm", nullptr, std::chrono::minutes(2));
+  });
+  sigaction(SIGCHLD, &before, nullptr);
+  EXPECT_NE(transcript.find("Cannot open hilfe.chm: failing failed (exit status 3): first complaint."), std::string::npos)
+      << transcript;
 }
 
 } // namespace

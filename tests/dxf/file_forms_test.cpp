@@ -5,6 +5,9 @@
 #include "cadhost/db/database_impl.h"
 #include "cadhost/dxf/numbers.h"
 
+#include <ostream>
+#include <string>
+
 using cadhost::Database;
 using cadhost::Field;
 using namespace dxftest;
@@ -294,18 +297,39 @@ TEST(FileKinds, ControlCharactersOfTheFileAreEscapedInMessages) {
 
 // Every check over the sections is linear: a million of them load (the test's time limit would
 // stop a check that compares each section with all earlier ones), and a repeated name at the end
-// is still found.
-TEST(ManySections, AMillionSectionsLoadAndDuplicatesAreFound) {
+// is still found. Each case reads the million on its own.
+struct SectionsCase {
+  const char* name;
+  const char* last;  // the sections' end: after the million, before EOF
+  const char* error; // the refusal, or null when the drawing loads and writes itself back
+};
+
+void PrintTo(const SectionsCase& c, std::ostream* out) { *out << c.name; }
+
+class ManySections : public testing::TestWithParam<SectionsCase> {};
+
+TEST_P(ManySections, AMillionSectionsLoadAndDuplicatesAreFound) {
+  const SectionsCase& c = GetParam();
   constexpr int kSections = 1000000;
   std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n";
   text.reserve(std::size_t{kSections} * 32);
   for (int i = 0; i < kSections; ++i) text += "0\nSECTION\n2\nS" + std::to_string(i) + "\n0\nENDSEC\n";
-  const auto loaded = Database::parse(text + "0\nEOF\n", "many.dxf");
-  ASSERT_TRUE(loaded.drawing) << loaded.error;
-  EXPECT_EQ(loaded.drawing->serialize(), text + "0\nEOF\n");
-  const auto twice = Database::parse(text + "0\nSECTION\n2\nS17\n0\nENDSEC\n0\nEOF\n", "many.dxf");
-  EXPECT_NE(twice.error.find("section S17 appears twice"), std::string::npos) << twice.error;
+  text += std::string(c.last) + "0\nEOF\n";
+  const auto loaded = Database::parse(text, "many.dxf");
+  if (c.error == nullptr) {
+    ASSERT_TRUE(loaded.drawing) << loaded.error;
+    EXPECT_EQ(loaded.drawing->serialize(), text);
+  } else {
+    EXPECT_FALSE(loaded.drawing);
+    EXPECT_NE(loaded.error.find(c.error), std::string::npos) << loaded.error;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachEnd, ManySections,
+                         testing::Values(SectionsCase{"AllDifferent", "", nullptr},
+                                         SectionsCase{"OneRepeatedAtTheEnd", "0\nSECTION\n2\nS17\n0\nENDSEC\n",
+                                                      "section S17 appears twice"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EmptyDrawing, IsTheDxfFileBesideTheCode) {
   const auto file = std::filesystem::path(FIXTURES_DIR) / ".." / ".." / "cadhost" / "db" / "empty_drawing.dxf";

@@ -4,6 +4,7 @@
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/modules/doc_manager.h"
 #include "host/arx.h"
+#include "tests/lisp/hosting_restores.h"
 #include "platform/windows.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,7 @@ TEST(FaultGuard, NestedGuardsCatchTheirOwnFaults) {
 
 // A handler that opens the brackets of a command and faults before closing them.
 int faultInsideBrackets() {
+  testStateToRestore() = 5;
   AcApDocManager* manager = acDocManagerPtr();
   manager->disableDocumentActivation();
   manager->pushResourceHandle(reinterpret_cast<HINSTANCE>(0x1000));
@@ -108,21 +110,22 @@ int faultInsideBrackets() {
 }
 
 TEST(FaultGuard, PutsBackTheStateItWasEnteredWith) {
-  int restored = 0;
-  cadhost::faults::addStateToRestore([&restored] { return std::function<void()>([&restored] { ++restored; }); });
+  testStateToRestore() = 1;
   AcApDocManager* manager = acDocManagerPtr();
   manager->pushResourceHandle(reinterpret_cast<HINSTANCE>(0x2000));
   cadhost::faults::armFault(ArmedFault::access);
   int result = 0;
   EXPECT_EQ(platformCallGuarded(faultInsideBrackets, &result), EXCEPTION_ACCESS_VIOLATION);
-  EXPECT_EQ(restored, 1);
+  EXPECT_EQ(testStateToRestore(), 1);
   EXPECT_TRUE(manager->isDocumentActivationEnabled());
   EXPECT_EQ(cadhost::modules::resourceStackDepth(), 1u);
   EXPECT_EQ(cadhost::modules::currentResourceHandle(), reinterpret_cast<HINSTANCE>(0x2000));
   manager->popResourceHandle();
 
-  EXPECT_EQ(platformCallGuarded(fireAndReturnSeven, &result), 0u);
-  EXPECT_EQ(restored, 1) << "nothing is put back after a normal return";
+  EXPECT_EQ(platformCallGuarded(faultInsideBrackets, &result), 0u);
+  EXPECT_EQ(testStateToRestore(), 5) << "nothing is put back after a normal return";
+  manager->enableDocumentActivation();
+  manager->popResourceHandle();
 }
 
 // A module function served through AutoLISP that makes a host call: the armed fault fires there.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -96,5 +97,61 @@ TEST(HostingEndToEnd, EveryKindOfFaultInAHandlerIsCaughtAndTheHostIsSoundAfter) 
     EXPECT_TRUE(contains(run.transcript, "\nIn den Vordergrund setzen\n")) << run.transcript;
   }
 }
+
+// A fault in a module's static constructor refuses the module; one in its static destructor
+// leaves it loaded and marked broken. Either way cadhost goes on and saves the drawing.
+struct StaticFault {
+  const char* module; // in STATIC_FAULT_MODULES, without ".arx"
+  const char* fault;  // as the message names it
+};
+
+void PrintTo(const StaticFault& c, std::ostream* out) { *out << c.module; }
+
+class StaticFaults : public testing::TestWithParam<StaticFault> {};
+
+TEST_P(StaticFaults, TheModuleIsRefusedOrMarkedBrokenAndCadhostGoesOn) {
+  const StaticFault& c = GetParam();
+  const std::string module = c.module;
+  const std::string path = std::string(STATIC_FAULT_MODULES) + "/" + module + ".arx";
+  const bool atLoad = module.starts_with("load_");
+  TempFolder folder;
+  const std::string script = "arxload\n" + path + "\nstatic-probe\narxunload\n" + module + "\nstatic-probe\narxunload\n" +
+                             module + "\narxload\n" + path + "\nline\n0,0\n1,1\n\n";
+  // The frames a fault jumped over leave what they owned behind.
+  const RunResult run = testsupport::runCadhost(folder.path(), {"--save-as", "out.dxf"}, script,
+                                                {"ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+  const std::string fault = std::string(c.fault);
+  if (atLoad) {
+    EXPECT_TRUE(contains(run.transcript, module + ".arx faulted while it was loaded: " + fault + ". It was not loaded.\n"))
+        << run.transcript;
+    EXPECT_FALSE(contains(run.transcript, "static-probe is alive")) << run.transcript;
+    EXPECT_TRUE(contains(run.transcript, module + " is not loaded. No module is loaded.\n")) << run.transcript;
+    EXPECT_TRUE(contains(run.transcript, module + ".arx faulted while it was loaded before; it cannot be loaded again"))
+        << "a second load is refused too\n" << run.transcript;
+  } else {
+    EXPECT_TRUE(contains(run.transcript, "static-probe is alive")) << run.transcript;
+    EXPECT_TRUE(contains(run.transcript, module + ".arx faulted while it was unloaded: " + fault +
+                                             ". It stays loaded, marked broken.\nCommand: static-probe\nUnknown command"))
+        << "its commands are gone\n" << run.transcript;
+    EXPECT_TRUE(contains(run.transcript, module + ".arx is broken (it faulted while it was unloaded) and stays loaded"))
+        << run.transcript;
+    EXPECT_TRUE(contains(run.transcript, module + ".arx is already loaded.\n")) << run.transcript;
+  }
+  EXPECT_TRUE(contains(run.transcript, "Saved out.dxf")) << run.transcript;
+  EXPECT_TRUE(contains(testsupport::readFile(folder / "out.dxf"), "\nLINE\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWay, StaticFaults,
+    testing::Values(StaticFault{"load_access", "access violation (code C0000005)"},
+                    StaticFault{"load_divide", "integer division by zero (code C0000094)"},
+                    StaticFault{"load_illegal", "illegal instruction (code C000001D)"},
+                    StaticFault{"load_abort", "abort (code 40000015)"},
+                    StaticFault{"unload_access", "access violation (code C0000005)"},
+                    StaticFault{"unload_divide", "integer division by zero (code C0000094)"},
+                    StaticFault{"unload_illegal", "illegal instruction (code C000001D)"},
+                    StaticFault{"unload_abort", "abort (code 40000015)"}),
+    [](const auto& info) { return std::string(info.param.module); });
 
 } // namespace

@@ -8,10 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <thread>
-
 #include <gtest/gtest.h>
 
+#include "tests/support/process_wait.h"
 #include "tests/support/run_cadhost.h"
 
 namespace testsupport {
@@ -87,18 +86,10 @@ void Terminal::resize(unsigned short rows, unsigned short columns) {
 }
 
 int Terminal::waitForExit() {
-  // Reading stops at once when the terminal closes, so the wait is paced by the clock.
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    waitFor("\x01never", 20ms);
-    std::this_thread::sleep_for(10ms);
-  }
-  return -1;
+  const int status = waitForChild(pid_, master_, screen_, 20s);
+  if (status == -1) return -1;
+  exited_ = true;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 } // namespace testsupport

@@ -209,8 +209,9 @@ TEST(Solvers, ReachTheOptimumOnHardCases) {
     }
     ImagePlacement placement;
     ASSERT_TRUE(c.solve(pairs.image.data(), pairs.target.data(), &placement, pairs.count()));
-    for (const auto& [cx, cy] : {std::pair{0.0, 0.0}, {c.width, 0.0}, {0.0, c.height}, {c.width, c.height}}) {
-      const auto at = [&](const ImagePlacement& p, bool y) {
+    for (const auto& corner : {std::pair{0.0, 0.0}, {c.width, 0.0}, {0.0, c.height}, {c.width, c.height}}) {
+      const auto [cx, cy] = corner;
+      const auto at = [cx = cx, cy = cy](const ImagePlacement& p, bool y) {
         return y ? p.origin.y + cx * p.uVector.y + cy * p.vVector.y : p.origin.x + cx * p.uVector.x + cy * p.vVector.x;
       };
       EXPECT_NEAR(at(placement, false), at(c.expected, false), c.tolerance) << "corner " << cx << ", " << cy;

@@ -1,12 +1,13 @@
 #include "tests/ui/end_to_end.h"
 
+#include "tests/support/file_wait.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 namespace uitest {
 
@@ -79,14 +80,13 @@ std::string Session::savedBytes() const { return testsupport::readFile(folder_ /
 std::string Session::fixtureBytes() const { return testsupport::readFile(folder_ / fixture_); }
 
 std::vector<std::string> Session::openerCalls(std::size_t expected) const {
+  // The opener runs on its own: its lines may come after cadhost has ended.
+  const std::string log = testsupport::waitForFile(folder_ / "opened.log", [expected](const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= expected;
+  });
   std::vector<std::string> calls;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    calls.clear();
-    std::istringstream in(testsupport::readFile(folder_ / "opened.log"));
-    for (std::string line; std::getline(in, line);) calls.push_back(line);
-    if (calls.size() >= expected) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) calls.push_back(line);
   return calls;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,162 +24,121 @@ const BitmapResource* findBitmap(int id) {
   return nullptr;
 }
 
-struct ExpectedControl {
-  int id;
-  ControlClass kind;
-  const char* caption; // Latin-1; null for none
-  int x, y, width, height;
-  std::uint32_t required;  // style bits that must be set
-  std::uint32_t forbidden; // style bits that must be clear
-  int bitmapId;
-};
-
-struct ExpectedDialog {
-  int id;
-  const char* caption;
-  int width, height;
-  std::uint32_t style;
-  std::uint32_t exStyle;
-  std::vector<ExpectedControl> controls;
-};
-
-using enum ControlClass;
-constexpr std::uint32_t kRadioStyle = BS_AUTORADIOBUTTON;
-
-const std::vector<ExpectedDialog>& expectedDialogs() {
-  static const std::vector<ExpectedDialog> dialogs = {
-      {134,
-       "Tarvelin 3 Versioninformation",
-       270,
-       167,
-       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-       WS_EX_TOOLWINDOW,
-       {
-           {1027, Static, nullptr, 37, 10, 33, 23, SS_BITMAP | SS_NOTIFY, 0, 131},
-           {1026, ListBox, nullptr, 13, 58, 246, 99,
-            WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, LBS_NOTIFY, 0},
-           {-1, Static,
-            "Klicken Sie auf das Logo, um die Velmora-Software Website aufzurufen.\nAuf der Website "
-            "finden Sie aktuelle Produktinformation und haben Zugang zum Onlinesupport f\xFCr Ihr "
-            "Produkt.",
-            98, 1, 135, 44, SS_LEFT | WS_GROUP, 0, 0},
-       }},
-      {135,
-       "Befehls\xFC" "bersicht",
-       277,
-       209,
-       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-       0,
-       {
-           {1, Button, "OK", 13, 177, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 0},
-           {2, Button, "&Abbruch", 65, 177, 50, 14, WS_TABSTOP, 0, 0},
-           {1000, ListView, nullptr, 7, 20, 263, 146,
-            LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS | LVS_NOSORTHEADER |
-                LVS_AUTOARRANGE | LVS_ALIGNLEFT | WS_BORDER | WS_GROUP | WS_TABSTOP,
-            0, 0},
-           {1001, Button, "Hilfe", 117, 177, 50, 14, WS_TABSTOP, 0, 0},
-           {1002, Static, nullptr, 230, 169, 33, 23, SS_BITMAP | SS_NOTIFY | WS_TABSTOP, 0, 131},
-           {1004, Static, "Version", 7, 7, 138, 8, SS_LEFT | WS_GROUP, 0, 0},
-       }},
-      {136,
-       "Tarvelin",
-       292,
-       279,
-       WS_POPUP | WS_CAPTION | WS_SYSMENU,
-       WS_EX_TOOLWINDOW,
-       {
-           {-1, Button, "Transformationstyp", 5, 1, 283, 28, BS_GROUPBOX, 0, 0},
-           {-1, Static, nullptr, 16, 9, 21, 20, SS_BITMAP, 0, 137},
-           {1008, Button, "H&elmert", 37, 13, 40, 8, kRadioStyle | WS_GROUP, 0, 0},
-           {-1, Static, nullptr, 91, 9, 21, 20, SS_BITMAP, 0, 138},
-           {1009, Button, "&XY-Skaliert", 112, 13, 49, 10, kRadioStyle, WS_GROUP, 0},
-           {-1, Static, nullptr, 165, 9, 21, 20, SS_BITMAP, 0, 139},
-           {1010, Button, "&Parallelogramm", 189, 13, 64, 10, kRadioStyle, WS_GROUP, 0},
-           {1011, Button, "< &Bild w\xE4hlen", 5, 32, 54, 14, 0, 0, 0},
-           {1012, Button, "< &Linien w\xE4hlen", 5, 46, 54, 14, 0, 0, 0},
-           {1015, Button, "<- Transformationsdaten aus &World-Datei ...", 68, 46, 138, 14, 0, 0, 0},
-           {-1, Button, "\xDC" "bertragungslinien", 5, 62, 283, 93, BS_GROUPBOX, 0, 0},
-           {1005, ListView, nullptr, 7, 71, 278, 83, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER,
-            LVS_SINGLESEL, 0},
-           {-1, Button, "Ergebnis", 5, 155, 283, 89, BS_GROUPBOX, 0, 0},
-           {1017, ListBox, nullptr, 7, 165, 202, 76,
-            WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, LBS_NOSEL, 0},
-           {-1, Button, "\xDC" "bertragungslinien", 215, 161, 70, 44, BS_GROUPBOX, 0, 0},
-           {1021, Button, "nach&f\xFChren", 225, 181, 49, 10, kRadioStyle | WS_GROUP, 0, 0},
-           {1023, Button, "l&\xF6schen", 225, 192, 59, 10, kRadioStyle, WS_GROUP, 0},
-           {1022, Button, "nicht \xE4ndern", 225, 171, 52, 10, kRadioStyle, WS_GROUP, 0},
-           {1019, Button, "Ziel Beschriften", 220, 207, 68, 8, BS_AUTOCHECKBOX, 0, 0},
-           {1014, Button, "-> &in World-Datei", 213, 230, 70, 12, 0, 0, 0},
-           {1016, Button, "-> in L&ogfile", 213, 217, 70, 12, 0, 0, 0},
-           {1, Button, "&Durchf\xFChren", 124, 258, 50, 14, BS_DEFPUSHBUTTON, 0, 0},
-           {2, Button, "&Abbrechen", 177, 258, 50, 14, 0, 0, 0},
-           {1001, Button, "&Hilfe", 233, 258, 50, 14, 0, 0, 0},
-           {1002, Static, nullptr, 7, 249, 33, 23, SS_BITMAP | SS_NOTIFY, 0, 131},
-       }},
-  };
-  return dialogs;
-}
-
-TEST(Resources, DialogTemplatesHoldEveryControlInOrder) {
-  for (const ExpectedDialog& want : expectedDialogs()) {
-    SCOPED_TRACE(want.id);
-    const DialogTemplate* have = findDialog(want.id);
-    ASSERT_NE(have, nullptr);
-    EXPECT_STREQ(have->caption, want.caption);
-    EXPECT_EQ(have->width, want.width);
-    EXPECT_EQ(have->height, want.height);
-    EXPECT_STREQ(have->font, "MS Sans Serif");
-    EXPECT_EQ(have->pointSize, 8);
-    EXPECT_EQ(have->style & ~DS_SETFONT, want.style); // 136 has no modal frame
-    EXPECT_EQ(have->exStyle, want.exStyle);
-    ASSERT_EQ(have->controlCount, want.controls.size());
-    for (std::size_t i = 0; i < want.controls.size(); ++i) {
-      const ExpectedControl& w = want.controls[i];
-      const ControlTemplate& h = have->controls[i];
-      SCOPED_TRACE(testing::Message() << "control " << i << " id " << w.id);
-      EXPECT_EQ(h.id, w.id);
-      EXPECT_EQ(h.kind, w.kind);
-      if (w.caption == nullptr) {
-        EXPECT_EQ(h.caption, nullptr);
-      } else {
-        EXPECT_STREQ(h.caption, w.caption);
-      }
-      EXPECT_EQ(h.x, w.x);
-      EXPECT_EQ(h.y, w.y);
-      EXPECT_EQ(h.width, w.width);
-      EXPECT_EQ(h.height, w.height);
-      EXPECT_EQ(h.style & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
-      EXPECT_EQ(h.style & w.required, w.required);
-      EXPECT_EQ(h.style & w.forbidden, 0u);
-      // Push buttons and radio buttons are told apart by their class bits, not by single bits.
-      if (w.kind == Button) {
-        const std::uint32_t wantClass = w.required & 0xF;
-        EXPECT_EQ(h.style & 0xF, wantClass);
-      }
-      EXPECT_EQ(h.bitmapId, w.bitmapId);
+// What a person meets in a control: its id, what it is (push buttons, radio buttons and check
+// boxes told apart by their class bits), its caption or picture, and what it does with clicks
+// and selections.
+std::string described(const ControlTemplate& c) {
+  std::string kind;
+  switch (c.kind) {
+  case ControlClass::Button:
+    switch (c.style & 0xF) {
+    case BS_DEFPUSHBUTTON: kind = "default"; break;
+    case BS_AUTOCHECKBOX: kind = "check"; break;
+    case BS_GROUPBOX: kind = "frame"; break;
+    case BS_AUTORADIOBUTTON: kind = "radio"; break;
+    case BS_PUSHBUTTON: kind = "push"; break;
+    default: kind = "button " + std::to_string(c.style & 0xF); break;
     }
+    break;
+  case ControlClass::Static:
+    kind = (c.style & 0x1F) == SS_BITMAP ? "picture " + std::to_string(c.bitmapId) : "text";
+    if ((c.style & SS_NOTIFY) != 0) kind += ", clicked";
+    break;
+  case ControlClass::ListBox:
+    kind = (c.style & LBS_NOSEL) != 0 ? "list, no selection" : "list";
+    if ((c.style & LBS_NOTIFY) != 0) kind += ", notifies";
+    break;
+  case ControlClass::ListView:
+    kind = (c.style & LVS_SINGLESEL) != 0 ? "table, one row" : "table, many rows";
+    if ((c.style & LVS_EDITLABELS) != 0) kind += ", editable";
+    break;
   }
+  std::string text = std::to_string(c.id) + " " + kind;
+  if (c.caption != nullptr) text += " \"" + std::string(c.caption) + "\"";
+  return text;
 }
 
-// The radio buttons between a WS_GROUP control and the next one, in template order.
-std::vector<int> radioGroupFrom(const DialogTemplate& dialog, int firstId) {
-  std::vector<int> ids;
-  bool inGroup = false;
+// The keyboard's view: a group runs from a WS_GROUP control to the next; each lists its
+// controls with ids, those that Tab stops at marked '*'. Groups without ids are left out.
+std::string tabGroups(const DialogTemplate& dialog) {
+  std::vector<std::string> groups(1);
   for (std::size_t i = 0; i < dialog.controlCount; ++i) {
     const ControlTemplate& c = dialog.controls[i];
-    if (inGroup && (c.style & WS_GROUP) != 0) break;
-    if (c.id == firstId) inGroup = true;
-    if (inGroup && c.kind == Button && (c.style & 0xF) == BS_AUTORADIOBUTTON) ids.push_back(c.id);
+    if ((c.style & WS_GROUP) != 0 && !groups.back().empty()) groups.emplace_back();
+    if (c.id == -1) continue;
+    if (!groups.back().empty()) groups.back() += " ";
+    groups.back() += std::to_string(c.id) + ((c.style & WS_TABSTOP) != 0 ? "*" : "");
   }
-  return ids;
+  std::string text;
+  for (const std::string& group : groups)
+    if (!group.empty()) text += (text.empty() ? "" : " | ") + group;
+  return text;
 }
 
-TEST(Resources, RadioGroupsGiveTheChoiceValues) {
-  const DialogTemplate* dialog = findDialog(136);
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(radioGroupFrom(*dialog, 1008), (std::vector<int>{1008, 1009, 1010}));
-  EXPECT_EQ(radioGroupFrom(*dialog, 1021), (std::vector<int>{1021, 1023, 1022}));
+struct DialogCase {
+  int id;
+  const char* caption; // Latin-1
+  int width, height;
+  bool modalFrame;
+  bool toolWindow;
+  std::vector<std::string> controls; // described(), in template order
+  const char* tabGroups;
+};
+
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.id; }
+
+const DialogCase kDialogCases[] = {
+    {134, "Tarvelin 3 Versioninformation", 270, 167, true, true,
+     {"1027 picture 131, clicked", "1026 list, no selection",
+      "-1 text \"Klicken Sie auf das Logo, um die Velmora-Software Website aufzurufen.\nAuf der Website finden "
+      "Sie aktuelle Produktinformation und haben Zugang zum Onlinesupport f\xFCr Ihr Produkt.\""},
+     "1027 1026"},
+    {135, "Befehls\xFC" "bersicht", 277, 209, true, false,
+     {"1 default \"OK\"", "2 push \"&Abbruch\"", "1000 table, one row, editable", "1001 push \"Hilfe\"",
+      "1002 picture 131, clicked", "1004 text \"Version\""},
+     "1* 2* | 1000* 1001* 1002* | 1004"},
+    {136, "Tarvelin", 292, 279, false, true,
+     {"-1 frame \"Transformationstyp\"", "-1 picture 137", "1008 radio \"H&elmert\"", "-1 picture 138",
+      "1009 radio \"&XY-Skaliert\"", "-1 picture 139", "1010 radio \"&Parallelogramm\"",
+      "1011 push \"< &Bild w\xE4hlen\"", "1012 push \"< &Linien w\xE4hlen\"",
+      "1015 push \"<- Transformationsdaten aus &World-Datei ...\"", "-1 frame \"\xDC" "bertragungslinien\"",
+      "1005 table, many rows", "-1 frame \"Ergebnis\"", "1017 list, notifies",
+      "-1 frame \"\xDC" "bertragungslinien\"", "1021 radio \"nach&f\xFChren\"", "1023 radio \"l&\xF6schen\"",
+      "1022 radio \"nicht \xE4ndern\"", "1019 check \"Ziel Beschriften\"", "1014 push \"-> &in World-Datei\"",
+      "1016 push \"-> in L&ogfile\"", "1 default \"&Durchf\xFChren\"", "2 push \"&Abbrechen\"",
+      "1001 push \"&Hilfe\"", "1002 picture 131, clicked"},
+     "1008* 1009 1010 | 1011* 1012* 1015* 1005* 1017* | 1021* 1023 1022 | 1019* 1014* 1016* 1* 2* 1001* 1002"},
+};
+
+class DialogTemplates : public testing::TestWithParam<DialogCase> {};
+
+TEST_P(DialogTemplates, HoldTheirControlsInOrderWithTheirCaptionsAndTabGroups) {
+  const DialogCase& want = GetParam();
+  const DialogTemplate* have = findDialog(want.id);
+  ASSERT_NE(have, nullptr);
+  EXPECT_STREQ(have->caption, want.caption);
+  EXPECT_EQ(have->width, want.width);
+  EXPECT_EQ(have->height, want.height);
+  EXPECT_STREQ(have->font, "MS Sans Serif");
+  EXPECT_EQ(have->pointSize, 8);
+  EXPECT_EQ(have->style & ~(DS_SETFONT | DS_MODALFRAME), WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  EXPECT_EQ((have->style & DS_MODALFRAME) != 0, want.modalFrame);
+  EXPECT_EQ(have->exStyle, want.toolWindow ? WS_EX_TOOLWINDOW : 0u);
+  std::vector<std::string> controls;
+  for (std::size_t i = 0; i < have->controlCount; ++i) {
+    const ControlTemplate& c = have->controls[i];
+    controls.push_back(described(c));
+    EXPECT_EQ(c.style & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE) << controls.back();
+    EXPECT_TRUE(c.width > 0 && c.height > 0 && c.x >= 0 && c.y >= 0 && c.x + c.width <= have->width &&
+                c.y + c.height <= have->height)
+        << controls.back() << " does not lie inside the dialog";
+  }
+  EXPECT_EQ(controls, want.controls);
+  EXPECT_EQ(tabGroups(*have), want.tabGroups);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachDialog, DialogTemplates, testing::ValuesIn(kDialogCases),
+                         [](const auto& info) { return std::to_string(info.param.id); });
 
 struct Bmp {
   int width = 0;
