@@ -126,9 +126,10 @@ void BM_PointPick(benchmark::State& state) {
   cadhost::systemVariables().pickbox = pickbox ? 0.05 : 0;
   std::mt19937_64 random(7);
   long found = 0;
-  benchmark::DoNotOptimize(cadhost::pickTolerance()); // what a first pick works out (see below)
+  benchmark::DoNotOptimize(cadhost::pickTolerance({})); // what a first pick works out (see below)
   for (auto _ : state) {
-    const auto hit = cadhost::pickEntity(db, somewhere(count, random), cadhost::pickTolerance());
+    const Point3 at = somewhere(count, random);
+    const auto hit = cadhost::pickEntity(db, at, cadhost::pickTolerance(at));
     found += hit.has_value();
   }
   cadhost::systemVariables().pickbox = 0;
@@ -148,7 +149,8 @@ void BM_PointPickAfterEdit(benchmark::State& state) {
   for (auto _ : state) {
     shift = 0.5 - shift;
     db.setField(first, cadhost::Field{11, cadhost::Vector3{shift, shift, 0}});
-    benchmark::DoNotOptimize(cadhost::pickEntity(db, somewhere(count, random), cadhost::pickTolerance()));
+    const Point3 at = somewhere(count, random);
+    benchmark::DoNotOptimize(cadhost::pickEntity(db, at, cadhost::pickTolerance(at)));
   }
   reportBefore(state, "AfterEdit");
 }

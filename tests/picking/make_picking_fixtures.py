@@ -44,17 +44,32 @@ def point_on(entity):
         # Halfway along the edge between the first two vertices.
         a, b = entity.vertices[0].dxf.location, entity.vertices[1].dxf.location
         return (Vec3(a) + Vec3(b)) / 2
+    if entity.dxftype() == 'LEADER' and entity.dxf.path_type == 1:
+        # The top of the curve, well above the straight middle segment (where the curve does not
+        # hang on how its end tangents are estimated).
+        return max(fit_points_to_cad_cv(entity.vertices).flattening(0.001), key=lambda v: v.y)
     if entity.dxftype() == 'LEADER':
         return (Vec3(entity.vertices[0]) + Vec3(entity.vertices[1])) / 2
+    if entity.dxftype() == 'MLINE':
+        first = next(iter(entity.virtual_entities()))
+        return first.dxf.start.lerp(first.dxf.end, 0.3)
+    if entity.dxftype() == 'WIPEOUT' or (entity.dxftype() == 'IMAGE' and entity.dxf.clipping):
+        corners = entity.boundary_path_wcs()
+        return corners[0].lerp(corners[1], 0.3)
+    if entity.dxftype() == 'MTEXT' and entity.has_columns:
+        return Vec3(entity.dxf.insert) + Vec3(0.2, -0.2)
     if entity.dxftype() == 'SPLINE' and not entity.control_point_count():
         # Where the curve bows farthest away from the polyline through its fit points.
-        fit = Vec3.list(entity.fit_points)
-        chords = list(zip(fit, fit[1:]))
-        return max(fit_curve(entity).flattening(0.001),
-                   key=lambda v: min(distance_point_line_2d(Vec2(v), Vec2(a), Vec2(b)) if (v - a).dot(b - a) * (v - b).dot(a - b) >= 0
-                                     else min(v.distance(a), v.distance(b)) for a, b in chords))
+        return farthest_from_chords(fit_curve(entity), Vec3.list(entity.fit_points))
     vertices = list(path.make_path(entity).flattening(0.001))
     return vertices[len(vertices) // 3]
+
+
+def farthest_from_chords(curve, fit):
+    chords = list(zip(fit, fit[1:]))
+    return max(curve.flattening(0.001),
+               key=lambda v: min(distance_point_line_2d(Vec2(v), Vec2(a), Vec2(b)) if (v - a).dot(b - a) * (v - b).dot(a - b) >= 0
+                                 else min(v.distance(a), v.distance(b)) for a, b in chords))
 
 
 def fit_curve(spline):
@@ -142,6 +157,18 @@ def rich():
     msp.add_shape('MARKER', (60, 152), size=2)
     flipped_text = msp.add_text('Flip', dxfattribs={'height': 2, 'insert': (-95, 150), 'extrusion': FLIPPED})
     msp.add_polyline2d([(-120, 150), (-128, 150), (-128, 156)], dxfattribs={'extrusion': FLIPPED})
+    # Row 6: a multiline, a helix, a leader along a spline, a clipped image, a wipeout, text in
+    # three columns.
+    msp.add_mline([(0, 180), (10, 180), (10, 186)])
+    msp.add_helix(radius=3, pitch=1, turns=2.5).translate(35, 183, 0)
+    curved = msp.add_leader([(60, 178), (63, 185), (68, 185), (70, 179)])
+    curved.dxf.path_type = 1
+    clipped = msp.add_image(image_def, insert=(90, 176), size_in_units=(10, 8))
+    clipped.set_boundary_path([(10, 70), (90, 70), (50, 10)])  # pixels from the top left
+    msp.add_wipeout([(120, 176), (128, 176), (124, 184)])
+    columns = msp.add_mtext_static_columns(['Erste Spalte', 'Zweite Spalte', 'Dritte Spalte'], width=6,
+                                           gutter_width=1, height=5,
+                                           dxfattribs={'insert': (150, 186), 'char_height': 1})
     doc.layouts.get('Layout1').add_line((0, 0), (10, 10))
     doc.saveas(os.path.join(HERE, 'rich.dxf'))
 
@@ -153,22 +180,30 @@ def rich():
               (Vec3(163, 72), msp.query('MTEXT')[0].dxf.handle, 'inside the multiline text'),
               (Vec3(152, 3.5), msp.query('TEXT')[0].dxf.handle, 'inside the box of the text'),
               (Vec3(95, 98.2), dim.dimension.dxf.handle, 'on the dimension text'),
-              (Vec3(42, 66.5), msp.query('INSERT')[1].dxf.handle, 'between the circles of the flipped PAIR'),
               (Vec3(5, 150.9), wide.dxf.handle, 'within the width of the wide polyline'),
               (Vec3(34, 153), mesh.dxf.handle, 'inside the mesh'),
               (Vec3(153.5, 124.3), leader.multileader.dxf.handle, 'on the text of the multileader'),
-              (Vec3(92.5, 151), flipped_text.dxf.handle, 'inside the box of the flipped text')]
+              (Vec3(92.5, 151), flipped_text.dxf.handle, 'inside the box of the flipped text'),
+              (Vec3(95, 180), clipped.dxf.handle, 'inside the clip of the image'),
+              (Vec3(165, 183), columns.dxf.handle, 'inside the third column of the text')]
+    # Windows that take an object only when they hold the whole of what shows of it.
+    windows = [(columns.dxf.handle, (149, 180, 156.5, 187), 0, 'the first column of three'),
+               (columns.dxf.handle, (149, 180, 170.5, 187), 1, 'all three columns'),
+               (clipped.dxf.handle, (90.5, 176.5, 99.5, 183.5), 1, 'the clip but not the frame'),
+               (clipped.dxf.handle, (90.5, 177, 99.5, 183.5), 0, 'the clip but its lower edge')]
     misses = [(35, 5, 'centre of the circle'), (65, 2, 'below the arc, inside its circle'),
               (97.83, 7.83, 'on the circle of the flipped arc, outside its angles'),
               (104.5, 62.8, 'inside the island of the hatch'),
               (35, 34, 'inside the polyline, which is not filled'),
               (122, 34, 'where a closing edge of the open 3D polyline would run'), (5, 92, 'beside the spline'),
               (220, 120, 'behind the start of the ray'), (5, 5, 'on the line in paper space'),
-              (5, 151.2, 'beyond the width of the wide polyline')]
-    write_picks(msp, 'rich_picks.txt', inside, misses)
+              (5, 151.2, 'beyond the width of the wide polyline'),
+              (42, 66.5, 'between the circles of the flipped PAIR, inside its extents'),
+              (91, 183, 'inside the frame of the clipped image, outside its clip')]
+    write_picks(msp, 'rich_picks.txt', inside, misses, windows)
 
 
-def write_picks(msp, name, inside, misses):
+def write_picks(msp, name, inside, misses, windows=()):
     estimated = {'TEXT', 'MTEXT', 'ATTDEF', 'INSERT', 'DIMENSION', 'MULTILEADER', 'RAY', 'XLINE', 'SHAPE'}
     cache = bbox.Cache()
     with open(os.path.join(HERE, name), 'w') as out:
@@ -179,6 +214,8 @@ def write_picks(msp, name, inside, misses):
                 box = (0, 0, 0, 0)
             elif e.dxftype() == 'SPLINE' and not e.control_point_count():
                 b = bbox.BoundingBox(fit_curve(e).flattening(0.001))
+            elif e.dxftype() == 'LEADER' and e.dxf.path_type == 1:
+                b = bbox.BoundingBox(fit_points_to_cad_cv(e.vertices).flattening(0.001))
             else:
                 b = bbox.extents([e], cache=cache)
             if e.dxftype() not in ('RAY', 'XLINE'):
@@ -191,6 +228,8 @@ def write_picks(msp, name, inside, misses):
         # Points near kinds of objects that hit none of them.
         for x, y, why in misses:
             out.write('miss %s %s %s\n' % (x, y, why.replace(' ', '_')))
+        for handle, (x0, y0, x1, y1), takes, why in windows:
+            out.write('window %s %s %s %s %s %d %s\n' % (handle, x0, y0, x1, y1, takes, why.replace(' ', '_')))
 
 
 def r12():
