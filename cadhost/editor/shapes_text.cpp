@@ -144,7 +144,9 @@ void mtextShape(ShapeReader& reader, const EntityName& entity, const EntityField
   if (measuredWidth > 0 && std::isfinite(measuredWidth)) width = measuredWidth;
   if (measuredHeight > 0 && std::isfinite(measuredHeight)) textHeight = measuredHeight;
   const Vector3 extrusion = unit(f.extrusion());
+  // The direction of the text in the world; the embedded object repeats it (10).
   Vector3 along = f.point(11);
+  if (norm(along) == 0) along = embedded.point(10);
   if (norm(along) == 0) {
     const Placement ocs = objectCoordinateSystem(extrusion);
     const double angle = f.real(50) * kDegree;

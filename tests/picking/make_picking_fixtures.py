@@ -11,7 +11,15 @@ r12.dxf, r12_picks.txt  the same for the kinds of an R12 drawing
 layers.dxf      lines on a frozen layer, a layer that is off, a locked layer and a plain one,
                 an invisible line, references to blocks wholly or half on the frozen layer
 locked_image.dxf an image on a locked layer and one on a plain layer
+nearest.dxf, nearest_picks.txt  an image with control lines to Web-Mercator targets, an image in a
+                frame block, two close lines; points to pick with the default tolerance and what
+                each must hit
+deep_first.dxf, shallow_first.dxf  a chain of 40 nested blocks, referenced from its top and from
+                its 34th block, in either order
+drawing_texts.txt  the multiline texts of the real R2018 drawings in ../drawings that carry an
+                embedded object, with their extents as ezdxf reads them
 """
+import glob
 import math
 import os
 
@@ -20,6 +28,7 @@ from ezdxf import bbox, path
 from ezdxf.math import Vec2, Vec3, distance_point_line_2d, fit_points_to_cad_cv
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fixtures')
+DRAWINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'drawings')
 FLIPPED = (0, 0, -1)
 
 
@@ -293,9 +302,87 @@ def locked_image():
     doc.saveas(os.path.join(HERE, 'locked_image.dxf'))
 
 
+def nearest():
+    doc = ezdxf.new('R2000')
+    msp = doc.modelspace()
+    image_def = doc.add_image_def(filename='luftbild.png', size_in_pixel=(2000, 1500))
+    image = msp.add_image(image_def, insert=(0, 0), size_in_units=(2000, 1500))
+    # Control lines from points of the image to their targets in Web-Mercator metres, drawn after it.
+    starts = [(300, 200), (1700, 250), (400, 1300)]
+    targets = [(1113194.9, 6446275.8), (1118000.0, 6446275.8), (1113194.9, 6450000.0)]
+    lines = [msp.add_line(a, b) for a, b in zip(starts, targets)]
+    # A second image in a frame block drawn after it: frame lines 40 units outside the image.
+    framed = msp.add_image(image_def, insert=(5000, 0), size_in_units=(800, 600))
+    doc.blocks.new('RAHMEN').add_lwpolyline([(0, 0), (880, 0), (880, 680), (0, 680)], close=True)
+    frame = msp.add_blockref('RAHMEN', (4960, -40))
+    # Two close lines far from the rest, the newer above the older.
+    older = msp.add_line((9000, 0), (9010, 0))
+    newer = msp.add_line((9000, 0.0625), (9010, 0.0625))
+    doc.saveas(os.path.join(HERE, 'nearest.dxf'))
+
+    def beside(line, y, dx):
+        a, b = Vec3(line.dxf.start), Vec3(line.dxf.end)
+        return a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y) + dx, y
+
+    picks = [(beside(lines[0], 500, 3), image, 'inside the image, 3 units beside a control line'),
+             (beside(lines[2], 1400, -2), image, 'inside the image near the start of a control line'),
+             ((1000, -50), None, '50 units below the image, far from the lines'),
+             (beside(lines[1], 3000, 0.5), lines[1], 'half a unit beside a control line above the image'),
+             ((5020, 300), framed, 'inside the framed image, 60 units from the frame'),
+             ((4960.01, 300), frame, 'on the frame line'),
+             ((4940, 300), None, 'outside the frame, 20 units from its line'),
+             ((9005, 0.015625), older, 'nearer the older line'),
+             ((9005, 0.03125), newer, 'halfway between the lines: the newer')]
+    with open(os.path.join(HERE, 'nearest_picks.txt'), 'w') as out:
+        out.write('# x y handle-or-dash why\n')
+        for (x, y), hit, why in picks:
+            out.write('%.9f %.9f %s %s\n' % (x, y, hit.dxf.handle if hit else '-', why.replace(' ', '_')))
+
+
+def deep_blocks():
+    """Blocks D0 ... D39, each with a line at the height of its number, D0 to D38 each with a
+    reference to the next: a reference to D0 reaches deeper than references are followed, one to
+    D33 does not."""
+    for name, shallow_first in (('deep_first.dxf', False), ('shallow_first.dxf', True)):
+        doc = ezdxf.new('R2000')
+        for k in reversed(range(40)):
+            block = doc.blocks.new('D%d' % k)
+            block.add_line((0, k), (1, k))
+            if k < 39:
+                block.add_blockref('D%d' % (k + 1), (0, 0))
+        msp = doc.modelspace()
+        refs = [('D0', (0, 0)), ('D33', (100, 0))]
+        for block, at in (reversed(refs) if shallow_first else refs):
+            msp.add_blockref(block, at)
+        doc.saveas(os.path.join(HERE, name))
+
+
+def drawing_texts():
+    rows = []
+    for name in sorted(glob.glob(os.path.join(DRAWINGS, '**', '*.dxf'), recursive=True)):
+        try:
+            doc = ezdxf.readfile(name)
+        except Exception:
+            continue
+        if doc.dxfversion < 'AC1032':
+            continue
+        for e in doc.modelspace().query('MTEXT'):
+            if e.columns is None:
+                continue
+            b = bbox.extents([e])
+            rel = os.path.relpath(name, DRAWINGS)
+            rows.append('%s %s %.9g %.9g %.9g %.9g\n' % (rel, e.dxf.handle, b.extmin.x, b.extmin.y, b.extmax.x, b.extmax.y))
+    with open(os.path.join(HERE, 'drawing_texts.txt'), 'w') as out:
+        out.write('# drawing handle minx miny maxx maxy\n')
+        out.writelines(rows)
+
+
 if __name__ == '__main__':
     os.makedirs(HERE, exist_ok=True)
     rich()
     r12()
     layers()
     locked_image()
+    nearest()
+    deep_blocks()
+    drawing_texts()
