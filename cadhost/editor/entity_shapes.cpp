@@ -49,6 +49,17 @@ constexpr Kind kKinds[] = {
     {"ACAD_TABLE", tableShape},
     {"MESH", vertexBoxShape},
     {"OLE2FRAME", frameShape},
+    // Kinds whose geometry is ACIS data or another program's: what their proxy graphics draw.
+    {"ACAD_PROXY_ENTITY", proxyShape},
+    {"3DSOLID", proxyShape},
+    {"REGION", proxyShape},
+    {"BODY", proxyShape},
+    {"EXTRUDEDSURFACE", proxyShape},
+    {"LOFTEDSURFACE", proxyShape},
+    {"REVOLVEDSURFACE", proxyShape},
+    {"SWEPTSURFACE", proxyShape},
+    {"PLANESURFACE", proxyShape},
+    {"NURBSURFACE", proxyShape},
     // Kinds whose size needs what is not read here (a shape font, a tolerance's style, an
     // underlay's file): their insertion point.
     {"SHAPE", markerShape},

@@ -31,7 +31,7 @@ public:
   double chord() const { return chord_; }
 
   // The entity's shape in the coordinates of the space or block that holds it; empty for kinds
-  // without geometry that can be read (a 3D solid, a region).
+  // without geometry that can be read (a 3D solid or a region without proxy graphics).
   Shape shapeOf(const EntityName& entity);
   // How far the point (plan view) is from the entity's shape, as distanceTo(shapeOf(entity))
   // tells; a light polyline is walked segment by segment, whatever its length.
@@ -86,6 +86,7 @@ void tableShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void vertexBoxShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void frameShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void markerShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void proxyShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 
 // A filled outline from world points: the convex hull of their plan view, at their heights.
 Shape::Loop hullOf(std::vector<Vector3> points);

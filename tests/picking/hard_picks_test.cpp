@@ -1,7 +1,7 @@
 // Picks where the first object within reach is the wrong answer: the nearest object wins, with a
 // default tolerance from what lies around the point; block references nested deeper than they
-// are followed; a light polyline of a million vertices, picked in bounded memory; the multiline
-// texts of real R2018 drawings, judged against ezdxf's extents.
+// are followed; a light polyline of a million vertices, picked in bounded memory; objects of real
+// drawings whose place only ezdxf's reading tells.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,25 +143,27 @@ TEST(LongPolyline, APointPickWalksItInBoundedMemory) {
   }
 }
 
-// The multiline texts of real R2018 drawings with an embedded object (drawing_texts.txt): a window
-// a little larger than ezdxf's extents takes each, one a little smaller does not.
-TEST(RealDrawings, MultilineTextsWithAnEmbeddedObjectLieWhereEzdxfPutsThem) {
-  const auto cases = rows(fixture("drawing_texts.txt"));
+// Objects of real drawings whose place only ezdxf's reading tells (drawing_windows.txt): the
+// multiline texts of R2018 drawings with an embedded object, and surfaces, sections and proxies by
+// their proxy graphics. A window a little larger than ezdxf's extents takes each, one a little
+// smaller does not (where both measure alike: no text in the graphics).
+TEST(RealDrawings, WindowsTakeObjectsWhereEzdxfPutsThem) {
+  const auto cases = rows(fixture("drawing_windows.txt"));
   ASSERT_FALSE(cases.empty());
   std::map<std::string, std::unique_ptr<Database>> drawings;
   for (const auto& c : cases) {
-    ASSERT_EQ(c.size(), 6u);
-    SCOPED_TRACE(c[0] + " #" + c[1]);
+    ASSERT_EQ(c.size(), 8u);
+    SCOPED_TRACE(c[0] + " " + c[2] + " #" + c[1]);
     auto& db = drawings[c[0]];
     if (!db) db = load(std::string(TEST_DRAWINGS) + "/" + c[0]);
     ASSERT_TRUE(db);
-    const auto text = db->byHandle(c[1]);
-    ASSERT_TRUE(text.has_value());
-    const double x0 = std::stod(c[2]), y0 = std::stod(c[3]), x1 = std::stod(c[4]), y1 = std::stod(c[5]);
+    const auto object = db->byHandle(c[1]);
+    ASSERT_TRUE(object.has_value());
+    const double x0 = std::stod(c[3]), y0 = std::stod(c[4]), x1 = std::stod(c[5]), y1 = std::stod(c[6]);
     const double grow = 0.01 * std::max(x1 - x0, y1 - y0);
-    EXPECT_TRUE(windowTakes(*db, x0 - grow, y0 - grow, x1 + grow, y1 + grow, false, *text));
-    if (x1 - x0 > 2 * grow && y1 - y0 > 2 * grow) {
-      EXPECT_FALSE(windowTakes(*db, x0 + grow, y0 + grow, x1 - grow, y1 - grow, false, *text));
+    EXPECT_TRUE(windowTakes(*db, x0 - grow, y0 - grow, x1 + grow, y1 + grow, false, *object));
+    if (c[7] == "1" && x1 - x0 > 2 * grow && y1 - y0 > 2 * grow) {
+      EXPECT_FALSE(windowTakes(*db, x0 + grow, y0 + grow, x1 - grow, y1 - grow, false, *object));
     }
   }
 }

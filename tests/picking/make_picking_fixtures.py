@@ -16,8 +16,8 @@ nearest.dxf, nearest_picks.txt  an image with control lines to Web-Mercator targ
                 each must hit
 deep_first.dxf, shallow_first.dxf  a chain of 40 nested blocks, referenced from its top and from
                 its 34th block, in either order
-drawing_texts.txt  the multiline texts of the real R2018 drawings in ../drawings that carry an
-                embedded object, with their extents as ezdxf reads them
+drawing_windows.txt  objects of the real drawings in ../drawings with their extents as ezdxf reads
+                them: multiline texts with an embedded object (R2018) and what proxy graphics draw
 """
 import glob
 import math
@@ -25,6 +25,7 @@ import os
 
 import ezdxf
 from ezdxf import bbox, path
+from ezdxf.proxygraphic import ProxyGraphic
 from ezdxf.math import Vec2, Vec3, distance_point_line_2d, fit_points_to_cad_cv
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fixtures')
@@ -357,23 +358,40 @@ def deep_blocks():
         doc.saveas(os.path.join(HERE, name))
 
 
-def drawing_texts():
+# Kinds whose geometry lies in ACIS data or another program's: what their proxy graphics draw.
+BY_PROXY_GRAPHICS = {'ACAD_PROXY_ENTITY', '3DSOLID', 'REGION', 'BODY', 'EXTRUDEDSURFACE', 'LOFTEDSURFACE',
+                     'REVOLVEDSURFACE', 'SWEPTSURFACE', 'PLANESURFACE', 'NURBSURFACE', 'SECTIONOBJECT'}
+
+
+def drawing_windows():
+    """Objects of the real drawings whose place only ezdxf's reading tells: multiline texts with an
+    embedded object (R2018), and objects drawn by their proxy graphics."""
     rows = []
     for name in sorted(glob.glob(os.path.join(DRAWINGS, '**', '*.dxf'), recursive=True)):
         try:
             doc = ezdxf.readfile(name)
         except Exception:
             continue
-        if doc.dxfversion < 'AC1032':
-            continue
-        for e in doc.modelspace().query('MTEXT'):
-            if e.columns is None:
+        rel = os.path.relpath(name, DRAWINGS)
+        for e in doc.modelspace():
+            exact = 1
+            if e.dxftype() == 'MTEXT' and doc.dxfversion >= 'AC1032' and e.columns is not None:
+                b = bbox.extents([e])
+            elif e.dxftype() in BY_PROXY_GRAPHICS and e.proxy_graphic:
+                try:
+                    parts = list(ProxyGraphic(e.proxy_graphic, doc).virtual_entities())
+                except Exception:  # graphics ezdxf cannot read either
+                    continue
+                # Texts are measured by their font there, by their start point here.
+                exact = int(not any(p.dxftype() in ('TEXT', 'MTEXT') for p in parts))
+                b = bbox.extents(parts)
+            else:
                 continue
-            b = bbox.extents([e])
-            rel = os.path.relpath(name, DRAWINGS)
-            rows.append('%s %s %.9g %.9g %.9g %.9g\n' % (rel, e.dxf.handle, b.extmin.x, b.extmin.y, b.extmax.x, b.extmax.y))
-    with open(os.path.join(HERE, 'drawing_texts.txt'), 'w') as out:
-        out.write('# drawing handle minx miny maxx maxy\n')
+            if b.has_data:
+                rows.append('%s %s %s %.9g %.9g %.9g %.9g %d\n' % (rel, e.dxf.handle, e.dxftype(), b.extmin.x, b.extmin.y,
+                                                                 b.extmax.x, b.extmax.y, exact))
+    with open(os.path.join(HERE, 'drawing_windows.txt'), 'w') as out:
+        out.write('# drawing handle type minx miny maxx maxy exact\n')
         out.writelines(rows)
 
 
@@ -385,4 +403,4 @@ if __name__ == '__main__':
     locked_image()
     nearest()
     deep_blocks()
-    drawing_texts()
+    drawing_windows()
