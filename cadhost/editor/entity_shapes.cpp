@@ -122,6 +122,14 @@ double ShapeReader::distanceOf(const EntityName& entity, double x, double y) {
   return distanceTo(shapeOf(entity), x, y);
 }
 
+Extents ShapeReader::shapeExtents(const EntityName& entity) {
+  if (db_.type(entity) == "LWPOLYLINE") {
+    if (EntityFields(db_, entity).integer(60) == 1) return {};
+    return lwpolylineExtents(*this, entity);
+  }
+  return cadhost::extentsOf(shapeOf(entity));
+}
+
 BlockGeometry ShapeReader::blockGeometry(std::string_view name) {
   constexpr int kDeepest = 32;
   // A block's shape is held while it has no more vertices than this; a larger one is hit

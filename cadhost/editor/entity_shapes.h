@@ -36,6 +36,9 @@ public:
   // How far the point (plan view) is from the entity's shape, as distanceTo(shapeOf(entity))
   // tells; a light polyline is walked segment by segment, whatever its length.
   double distanceOf(const EntityName& entity, double x, double y);
+  // The extents of the entity's shape, as extentsOf(shapeOf(entity)) tells, a light polyline
+  // walked segment by segment.
+  Extents shapeExtents(const EntityName& entity);
   // On a frozen layer or one that is off.
   bool hidden(const EntityName& entity);
   bool hiddenLayer(std::string_view layer) const;
@@ -74,6 +77,7 @@ void mlineShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void sectionShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void lwpolylineShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 double lwpolylineDistance(ShapeReader& reader, const EntityName& entity, double x, double y);
+Extents lwpolylineExtents(ShapeReader& reader, const EntityName& entity);
 void polylineShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void textShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void mtextShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);

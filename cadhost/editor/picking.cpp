@@ -59,7 +59,7 @@ double neighbourhoodTolerance(const Database& db, const Point3& point, double mo
     if (const auto rough = roughBounds(db.type(e), db.tags(e))) {
       box = *rough;
     } else {
-      const Extents one = extentsOf(reader.shapeOf(e));
+      const Extents one = reader.shapeExtents(e);
       if (one.empty) continue;
       box = {one.min.x, one.min.y, one.max.x, one.max.y};
     }
@@ -100,7 +100,7 @@ Extents currentSpaceExtents(const Database& db) {
   for (const auto& e : db.entities()) {
     if (!inCurrentSpace(db, e) || reader.hidden(e)) continue;
     const auto plain = plainExtents(db.type(e), db.tags(e));
-    const Extents one = plain ? *plain : extentsOf(reader.shapeOf(e));
+    const Extents one = plain ? *plain : reader.shapeExtents(e);
     if (!one.empty) all.points.insert(all.points.end(), {one.min, one.max});
   }
   return extentsOf(all);

@@ -208,4 +208,42 @@ void polylineShape(ShapeReader& reader, const EntityName& entity, const EntityFi
   shape.halfWidth = std::max(widestOf(f), widest) / 2;
 }
 
+Extents lwpolylineExtents(ShapeReader& reader, const EntityName& entity) {
+  // As extentsOf the shape: with a width, the corners of each segment offset to both sides.
+  const std::span<const Tag> tags = reader.database().tags(entity);
+  const LightHeader h = lightHeader(tags);
+  Extents e;
+  const auto include = [&](const Vector3& p) {
+    if (e.empty) {
+      e.min = e.max = p;
+      e.empty = false;
+      return;
+    }
+    e.min = {std::min(e.min.x, p.x), std::min(e.min.y, p.y), std::min(e.min.z, p.z)};
+    e.max = {std::max(e.max.x, p.x), std::max(e.max.y, p.y), std::max(e.max.z, p.z)};
+  };
+  std::size_t count = 0;
+  Vector3 last;
+  walkLight(tags, h, reader.chord(), [&](const Vector3& p) {
+    if (h.halfWidth <= 0) include(p);
+    else if (count > 0) {
+      Shape segment;
+      segment.paths.push_back({last, p});
+      segment.halfWidth = h.halfWidth;
+      const Extents corners = extentsOf(segment);
+      include(corners.min);
+      include(corners.max);
+    }
+    ++count;
+    last = p;
+  });
+  if (h.halfWidth > 0 && count == 1) {
+    Shape lone;
+    lone.paths.push_back({last});
+    lone.halfWidth = h.halfWidth;
+    return extentsOf(lone);
+  }
+  return e;
+}
+
 } // namespace cadhost

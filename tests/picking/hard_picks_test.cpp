@@ -125,18 +125,22 @@ TEST(LongPolyline, APointPickWalksItInBoundedMemory) {
   text.insert(text.find("  0\nENDSEC", text.find("ENTITIES\n")), entity);
   LoadResult loaded = Database::parse(std::move(text), "long.dxf");
   ASSERT_TRUE(loaded.drawing) << loaded.error;
-  const Database& db = *loaded.drawing;
+  session().drawing = std::move(loaded.drawing);
+  setCurrentDatabase(session().drawing.get());
+  systemVariables().pickbox = 0;
+  const Database& db = drawing();
   const EntityName polyline = db.entities().front();
   const struct {
     const char* name;
     Point3 at;
     bool hits;
   } cases[] = {{"on a straight segment near the end", {999'990.5, 0.5, 0}, true},
-               {"beside it", {500'001.5, 3, 0}, false}};
+               {"far beside it", {500'001.5, 5000, 0}, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<EntityName> hit;
-    const long growth = peakGrowthKb([&] { hit = pickEntity(db, c.at, 0.01); });
+    // With the default tolerance, as the prompt picks: the drawing's extents are walked too.
+    const long growth = peakGrowthKb([&] { hit = pickEntity(db, c.at, pickTolerance(c.at)); });
     EXPECT_EQ(hit == polyline, c.hits);
     // Holding its vertices would take tens of megabytes.
     EXPECT_LT(growth, 8 * 1024) << "kB";

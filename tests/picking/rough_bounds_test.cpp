@@ -38,6 +38,10 @@ void expectBoxesHoldShapes(const Database& db, const std::string& what) {
     const Extents shape = extentsOf(reader.shapeOf(e));
     EXPECT_FALSE(shape.empty) << what << ": " << db.type(e) << " #" << db.handle(e);
     if (shape.empty) continue;
+    // The walk over a light polyline's segments comes to the same extents as its shape.
+    const Extents walked = reader.shapeExtents(e);
+    EXPECT_TRUE(walked.min == shape.min && walked.max == shape.max && !walked.empty)
+        << what << ": walked extents of " << db.type(e) << " #" << db.handle(e);
     if (const auto plain = plainExtents(db.type(e), db.tags(e))) {
       EXPECT_TRUE(plain->min == shape.min && plain->max == shape.max && !plain->empty)
           << what << ": extents of " << db.type(e) << " #" << db.handle(e);
