@@ -29,6 +29,10 @@ public:
 
   const Database& database() const { return db_; }
   double chord() const { return chord_; }
+  // Block references as the hull of their block's placed extents, not what the block draws:
+  // enough where only a rough size counts, and cheap.
+  void outlineReferences() { outlines_ = true; }
+  bool outlinesReferences() const { return outlines_; }
 
   // The entity's shape in the coordinates of the space or block that holds it; empty for kinds
   // without geometry that can be read (a 3D solid or a region without proxy graphics).
@@ -58,6 +62,7 @@ private:
   std::unordered_set<std::string> reading_; // blocks being read, outermost first
   int depth_ = 0;
   bool cut_ = false; // the block being read met the depth limit or a cycle
+  bool outlines_ = false;
 };
 
 // The builders, one per kind (or family of kinds), each filling the shape from the fields.

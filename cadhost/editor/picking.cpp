@@ -52,6 +52,7 @@ std::optional<EntityName> pickEntity(const Database& db, const Point3& point, do
 
 double neighbourhoodTolerance(const Database& db, const Point3& point, double most) {
   ShapeReader reader(db, std::numeric_limits<double>::infinity());
+  reader.outlineReferences();
   double reach = std::numeric_limits<double>::infinity();
   for (const auto& e : db.entities()) {
     if (!inCurrentSpace(db, e) || reader.hidden(e)) continue;

@@ -45,7 +45,7 @@ void insertShape(ShapeReader& reader, const EntityName& entity, const EntityFiel
     };
     const double placed = static_cast<double>(columns) * static_cast<double>(rows) *
                           static_cast<double>(block.shape ? vertexCount(*block.shape) : 0);
-    if (block.shape && placed <= kMostPlaced) {
+    if (block.shape && placed <= kMostPlaced && !reader.outlinesReferences()) {
       for (std::int64_t column = 0; column < columns; ++column)
         for (std::int64_t row = 0; row < rows; ++row) shape.add(*block.shape, cell(column, row));
     } else {
