@@ -61,6 +61,41 @@ std::vector<std::size_t> mtextLines(std::string_view text) {
   return lines;
 }
 
+struct Columns {
+  std::int64_t count = 1;
+  double width = 0, gutter = 0;
+};
+
+// The columns of a multiline text: in its embedded object (72 count, 44 width, 45 gutter), or in
+// earlier versions in its extended data, between ACAD_MTEXT_COLUMN_INFO_BEGIN and _END as pairs
+// of a 1070 key and its value (76 count, 48 width, 49 gutter).
+Columns columnsOf(std::span<const Tag> tags, const EntityFields& embedded) {
+  Columns c;
+  if (embedded.has(72)) {
+    c.count = embedded.integer(72, 1);
+    c.width = embedded.real(44);
+    c.gutter = embedded.real(45);
+  } else {
+    const auto begin = std::find_if(tags.begin(), tags.end(), [](const Tag& t) {
+      return t.code == 1000 && t.value() == "ACAD_MTEXT_COLUMN_INFO_BEGIN";
+    });
+    for (auto t = begin; t != tags.end() && t + 1 != tags.end(); ++t) {
+      if (t->code == 1000 && t->value() == "ACAD_MTEXT_COLUMN_INFO_END") break;
+      if (t->code != 1070) continue;
+      const auto key = parseInteger(t->value()).value_or(0);
+      const Tag& value = *(t + 1);
+      if (key == 76 && value.code == 1070) c.count = parseInteger(value.value()).value_or(1);
+      if (key == 48 && value.code == 1040) c.width = parseReal(value.value()).value_or(0);
+      if (key == 49 && value.code == 1040) c.gutter = parseReal(value.value()).value_or(0);
+      ++t; // past the value
+    }
+  }
+  c.count = std::clamp<std::int64_t>(c.count, 1, 1000);
+  if (!std::isfinite(c.width)) c.width = 0;
+  if (!std::isfinite(c.gutter)) c.gutter = 0;
+  return c;
+}
+
 } // namespace
 
 void textShape(ShapeReader& reader, const EntityName& entity, const EntityFields& f, Shape& shape) {
@@ -119,8 +154,9 @@ void mtextShape(ShapeReader& reader, const EntityName& entity, const EntityField
   if (!(height > 0) || !std::isfinite(height)) height = 1;
   const double perCharacter = kCharacterWidth * height;
   // Columns side by side, each as wide as the box.
-  const std::int64_t columns = std::clamp<std::int64_t>(embedded.integer(72, 1), 1, 1000);
-  const double columnWidth = columns > 1 ? embedded.real(44, f.real(41)) : f.real(41);
+  const Columns layout = columnsOf(tags, embedded);
+  const std::int64_t columns = layout.count;
+  const double columnWidth = columns > 1 && layout.width > 0 ? layout.width : f.real(41);
   const double boxWidth = columnWidth;
   std::size_t longest = 1, lines = 0;
   for (const std::size_t length : mtextLines(text)) {
@@ -133,7 +169,7 @@ void mtextShape(ShapeReader& reader, const EntityName& entity, const EntityField
   const double spacing = kLineSpacing * height * std::max(0.01, f.real(44, 1));
   double textHeight = std::max(f.real(46), height + spacing * static_cast<double>(lines - 1));
   if (columns > 1) {
-    width = static_cast<double>(columns) * width + static_cast<double>(columns - 1) * std::max(0.0, embedded.real(45));
+    width = static_cast<double>(columns) * width + static_cast<double>(columns - 1) * std::max(0.0, layout.gutter);
     // The text flows down the columns: as high as the box, or as the highest column.
     textHeight = std::max(f.real(46), height);
     for (const Tag& t : tags.subspan(split))

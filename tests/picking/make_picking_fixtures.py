@@ -7,6 +7,7 @@ rich_picks.txt  per model-space entity: handle, type, a point on it and its exte
                 ezdxf computes them in world coordinates, and whether our extents are exact
                 (texts and references are estimated); then points inside filled entities with
                 the handle they hit, and points that hit nothing
+columns_r2010.dxf, columns_r2010_picks.txt  text in columns as R2010 keeps them
 r12.dxf, r12_picks.txt  the same for the kinds of an R12 drawing
 layers.dxf      lines on a frozen layer, a layer that is off, a locked layer and a plain one,
                 an invisible line, references to blocks wholly or half on the frozen layer
@@ -213,12 +214,12 @@ def rich():
     write_picks(msp, 'rich_picks.txt', inside, misses, windows)
 
 
-def write_picks(msp, name, inside, misses, windows=()):
+def write_picks(msp, name, inside, misses, windows=(), linked=()):
     estimated = {'TEXT', 'MTEXT', 'ATTDEF', 'INSERT', 'DIMENSION', 'MULTILEADER', 'RAY', 'XLINE', 'SHAPE'}
     cache = bbox.Cache()
     with open(os.path.join(HERE, name), 'w') as out:
         out.write('# handle type x y minx miny maxx maxy exact\n')
-        for e in msp:
+        for e in list(msp) + list(linked):
             p = point_on(e)
             if e.dxftype() in ('RAY', 'XLINE'):
                 box = (0, 0, 0, 0)
@@ -240,6 +241,21 @@ def write_picks(msp, name, inside, misses, windows=()):
             out.write('miss %s %s %s\n' % (x, y, why.replace(' ', '_')))
         for handle, (x0, y0, x1, y1), takes, why in windows:
             out.write('window %s %s %s %s %s %d %s\n' % (handle, x0, y0, x1, y1, takes, why.replace(' ', '_')))
+
+
+def columns_r2010():
+    """Text in three columns as R2010 keeps them: the first in the text, the layout in its extended
+    data, the other columns in texts of their own."""
+    doc = ezdxf.new('R2010')
+    msp = doc.modelspace()
+    columns = msp.add_mtext_static_columns(['Erste Spalte', 'Zweite Spalte', 'Dritte Spalte'], width=6,
+                                           gutter_width=1, height=5,
+                                           dxfattribs={'insert': (0, 10), 'char_height': 1})
+    doc.saveas(os.path.join(HERE, 'columns_r2010.dxf'))
+    windows = [(columns.dxf.handle, (-1, 4, 6.5, 11), 0, 'the first column of three'),
+               (columns.dxf.handle, (-1, 4, 20.5, 11), 1, 'all three columns')]
+    # ezdxf keeps the other columns inside the first; in the file they are texts of their own.
+    write_picks(msp, 'columns_r2010_picks.txt', [], [], windows, columns.columns.linked_columns)
 
 
 def r12():
@@ -398,6 +414,7 @@ def drawing_windows():
 if __name__ == '__main__':
     os.makedirs(HERE, exist_ok=True)
     rich()
+    columns_r2010()
     r12()
     layers()
     locked_image()

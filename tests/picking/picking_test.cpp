@@ -98,7 +98,8 @@ bool selects(const Database& db, double x0, double y0, double x1, double y1, boo
   return handles(db, windowSelection(db, {x0, y0, 0}, {x1, y1, 0}, crossing)).contains(handle);
 }
 
-// rich.dxf (every kind, some in a coordinate system of their own) and r12.dxf (what R12 knows).
+// rich.dxf (every kind, some in a coordinate system of their own), columns_r2010.dxf (text in
+// columns as R2010 keeps them) and r12.dxf (what R12 knows).
 class EveryKind : public ::testing::Test {
 protected:
   struct Drawing {
@@ -107,7 +108,7 @@ protected:
     Picks picks;
   };
   void SetUp() override {
-    for (const char* name : {"rich", "r12"}) {
+    for (const char* name : {"rich", "columns_r2010", "r12"}) {
       Drawing d{name, load(std::string(name) + ".dxf"), readPicks(name)};
       ASSERT_TRUE(d.db);
       ASSERT_FALSE(d.picks.placed.empty());
