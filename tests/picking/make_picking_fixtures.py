@@ -18,7 +18,8 @@ nearest.dxf, nearest_picks.txt  an image with control lines to Web-Mercator targ
 deep_first.dxf, shallow_first.dxf  a chain of 40 nested blocks, referenced from its top and from
                 its 34th block, in either order
 drawing_windows.txt  objects of the real drawings in ../drawings with their extents as ezdxf reads
-                them: multiline texts with an embedded object (R2018) and what proxy graphics draw
+                them: multiline texts with an embedded object (R2018), pictures and wipeouts by
+                their clip, what proxy graphics draw
 """
 import glob
 import math
@@ -381,7 +382,8 @@ BY_PROXY_GRAPHICS = {'ACAD_PROXY_ENTITY', '3DSOLID', 'REGION', 'BODY', 'EXTRUDED
 
 def drawing_windows():
     """Objects of the real drawings whose place only ezdxf's reading tells: multiline texts with an
-    embedded object (R2018), and objects drawn by their proxy graphics."""
+    embedded object (R2018), pictures and wipeouts by their clip, and objects drawn by their proxy
+    graphics."""
     rows = []
     for name in sorted(glob.glob(os.path.join(DRAWINGS, '**', '*.dxf'), recursive=True)):
         try:
@@ -393,6 +395,8 @@ def drawing_windows():
             exact = 1
             if e.dxftype() == 'MTEXT' and doc.dxfversion >= 'AC1032' and e.columns is not None:
                 b = bbox.extents([e])
+            elif e.dxftype() in ('IMAGE', 'WIPEOUT'):
+                b = bbox.extents([e])  # within the clip boundary
             elif e.dxftype() in BY_PROXY_GRAPHICS and e.proxy_graphic:
                 try:
                     parts = list(ProxyGraphic(e.proxy_graphic, doc).virtual_entities())
