@@ -166,8 +166,6 @@ double distanceTo(const Shape& shape, double x, double y) {
   return nearest;
 }
 
-bool hits(const Shape& shape, double x, double y, double tolerance) { return distanceTo(shape, x, y) <= tolerance; }
-
 bool insideRectangle(const Shape& shape, const Rectangle& r) {
   if (!shape.lines.empty() || shape.empty()) return false;
   return !anyVertex(shape, [&](const Vector3& p) { return !inside(r, p.x, p.y); });

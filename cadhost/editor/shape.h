@@ -41,8 +41,6 @@ Extents extentsOf(const Shape& shape);
 // How far the point is from the geometry: 0 inside an area or within a wide path's width,
 // infinite for an empty shape.
 double distanceTo(const Shape& shape, double x, double y);
-// A point within tolerance of the geometry, or inside an area.
-bool hits(const Shape& shape, double x, double y, double tolerance);
 // The whole geometry inside the rectangle (nothing of it infinite).
 bool insideRectangle(const Shape& shape, const Rectangle& r);
 // Some of the geometry inside the rectangle or crossing its edge, or the rectangle inside an area.
