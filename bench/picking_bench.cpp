@@ -1,9 +1,9 @@
 // Point picks and W/C windows on drawings of 10^4, 10^5 and 10^6 mixed entities (lines, circles,
 // arcs, light polylines with bulges and widths, texts), as the selection prompt runs them: the
 // pick tolerance (PICKBOX, or when it is 0 one from the neighbourhood of the point, at most a
-// thousandth of the drawing's extents) and the search
-// of the current space. A drawing is loaded once per size; picks and windows repeat on it with
-// points spread over the drawing, so that most picks miss and walk every entity.
+// thousandth of the drawing's extents) and the search of the current space. A drawing is loaded
+// once per size; picks and windows repeat on it with points spread over the drawing, so that most
+// picks miss and walk every entity.
 // before_ms beside each figure is what the same case took before picks and windows passed over
 // far objects by a rough box and kept the default tolerance (Release build, on the machine the
 // figures were first taken on).
