@@ -1,14 +1,17 @@
 // Point picks and W/C windows on drawings of 10^4, 10^5 and 10^6 mixed entities (lines, circles,
 // arcs, light polylines with bulges and widths, texts), as the selection prompt runs them: the
-// pick tolerance (PICKBOX, or a thousandth of the drawing's extents when it is 0) and the search
-// of the current space. A drawing is loaded once per size; picks and windows repeat on it with
-// points spread over the drawing, so that most picks miss and walk every entity.
+// pick tolerance (PICKBOX, or when it is 0 one from the neighbourhood of the point, at most a
+// thousandth of the drawing's extents) and the search of the current space. A drawing is loaded
+// once per size; picks and windows repeat on it with points spread over the drawing, so that most
+// picks miss and walk every entity.
 // before_ms beside each figure is what the same case took before picks and windows passed over
 // far objects by a rough box and kept the default tolerance (Release build, on the machine the
 // figures were first taken on).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -126,9 +129,10 @@ void BM_PointPick(benchmark::State& state) {
   cadhost::systemVariables().pickbox = pickbox ? 0.05 : 0;
   std::mt19937_64 random(7);
   long found = 0;
-  benchmark::DoNotOptimize(cadhost::pickTolerance()); // what a first pick works out (see below)
+  benchmark::DoNotOptimize(cadhost::pickTolerance({})); // what a first pick works out (see below)
   for (auto _ : state) {
-    const auto hit = cadhost::pickEntity(db, somewhere(count, random), cadhost::pickTolerance());
+    const Point3 at = somewhere(count, random);
+    const auto hit = cadhost::pickEntity(db, at, cadhost::pickTolerance(at));
     found += hit.has_value();
   }
   cadhost::systemVariables().pickbox = 0;
@@ -148,7 +152,8 @@ void BM_PointPickAfterEdit(benchmark::State& state) {
   for (auto _ : state) {
     shift = 0.5 - shift;
     db.setField(first, cadhost::Field{11, cadhost::Vector3{shift, shift, 0}});
-    benchmark::DoNotOptimize(cadhost::pickEntity(db, somewhere(count, random), cadhost::pickTolerance()));
+    const Point3 at = somewhere(count, random);
+    benchmark::DoNotOptimize(cadhost::pickEntity(db, at, cadhost::pickTolerance(at)));
   }
   reportBefore(state, "AfterEdit");
 }
@@ -179,8 +184,61 @@ void BM_WindowAll(benchmark::State& state) {
   reportBefore(state, "WindowAll");
 }
 
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double statusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  const std::string key = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) * 1024.0;
+  return 0;
+}
+
+// A point pick with the default tolerance on a drawing of one light polyline of this many
+// vertices (a zigzag, every seventh segment bulged): the time, and how far the peak of resident
+// memory rises above what the drawing holds (peak_MB). Walked segment by segment, a pick needs no
+// memory for the vertices; before, one took about 150 bytes per vertex (10^7: 1.5 GB and 5 s).
+void BM_LongPolylinePick(benchmark::State& state) {
+  const long vertices = state.range(0);
+  static std::map<long, std::unique_ptr<Database>> made;
+  auto& slot = made[vertices];
+  if (!slot) {
+    std::string text = Database::createEmpty()->serialize();
+    std::string entity = "  0\nLWPOLYLINE\n  5\nABC\n  8\n0\n 90\n" + std::to_string(vertices) + "\n 70\n0\n";
+    for (long i = 0; i < vertices; ++i) {
+      entity += " 10\n" + std::to_string(i) + "\n 20\n" + std::to_string(i % 2) + "\n";
+      if (i % 7 == 0) entity += " 42\n0.5\n";
+    }
+    text.insert(text.find("  0\nENDSEC", text.find("ENTITIES\n")), entity);
+    auto loaded = Database::parse(std::move(text), "long.dxf");
+    if (!loaded.drawing) throw std::runtime_error(loaded.error);
+    slot = std::move(loaded.drawing);
+  }
+  cadhost::setCurrentDatabase(slot.get());
+  (void)cadhost::session().drawing.release();
+  cadhost::session().drawing.reset(slot.get());
+  cadhost::systemVariables().pickbox = 0;
+  double shift = 0, peak = 0;
+  for (auto _ : state) {
+    // A new revision each time, so that the extents behind the tolerance are walked too; the
+    // edit itself is neither timed nor measured.
+    state.PauseTiming();
+    shift = 0.5 - shift;
+    slot->setField(slot->entities().front(), cadhost::Field{38, shift});
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = statusBytes("VmRSS");
+    state.ResumeTiming();
+    const Point3 at{static_cast<double>(vertices) - 9.5, 0.5, 0};
+    benchmark::DoNotOptimize(cadhost::pickEntity(*slot, at, cadhost::pickTolerance(at)));
+    state.PauseTiming();
+    peak = std::max(peak, statusBytes("VmHWM") - before);
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = peak / 1e6;
+}
+
 } // namespace
 
+BENCHMARK(BM_LongPolylinePick)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PointPick)
     ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

@@ -72,7 +72,7 @@ int acedSSGet(const char* mode, const void* point1, const void* point2, const En
   const Database& db = drawing();
   if (!mode) {
     if (point1) {
-      if (const auto hit = pickEntity(db, pointOf(point1), pickTolerance())) objects.push_back(*hit);
+      if (const auto hit = pickEntity(db, pointOf(point1), pickTolerance(pointOf(point1)))) objects.push_back(*hit);
     } else {
       ObjectSelection selection = selectObjects();
       if (selection.status == RTCAN) return RTCAN;

@@ -24,6 +24,10 @@ Vector3 pointOfTags(const Tag* first, std::size_t count);
 class EntityFields {
 public:
   EntityFields(const Database& db, const EntityName& name) : db_(db), name_(name), tags_(db.tags(name)) {}
+  // Numbers and points read from a part of the entity's tags only (all() and text() still read
+  // the whole record).
+  EntityFields(const Database& db, const EntityName& name, std::span<const Tag> part)
+      : db_(db), name_(name), tags_(part) {}
 
   const std::vector<Field>& all() const;
   bool has(int code) const { return first(code).count != 0; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "cadhost/editor/input_parser.h"
 
@@ -27,6 +29,8 @@ constexpr Kind kKinds[] = {
     {"TRACE", solidShape},
     {"3DFACE", faceShape},
     {"LEADER", leaderShape},
+    {"MLINE", mlineShape},
+    {"SECTIONOBJECT", sectionShape},
     {"LWPOLYLINE", lwpolylineShape},
     {"POLYLINE", polylineShape},
     {"TEXT", textShape},
@@ -45,6 +49,17 @@ constexpr Kind kKinds[] = {
     {"ACAD_TABLE", tableShape},
     {"MESH", vertexBoxShape},
     {"OLE2FRAME", frameShape},
+    // Kinds whose geometry is ACIS data or another program's: what their proxy graphics draw.
+    {"ACAD_PROXY_ENTITY", proxyShape},
+    {"3DSOLID", proxyShape},
+    {"REGION", proxyShape},
+    {"BODY", proxyShape},
+    {"EXTRUDEDSURFACE", proxyShape},
+    {"LOFTEDSURFACE", proxyShape},
+    {"REVOLVEDSURFACE", proxyShape},
+    {"SWEPTSURFACE", proxyShape},
+    {"PLANESURFACE", proxyShape},
+    {"NURBSURFACE", proxyShape},
     // Kinds whose size needs what is not read here (a shape font, a tolerance's style, an
     // underlay's file): their insertion point.
     {"SHAPE", markerShape},
@@ -99,16 +114,43 @@ Shape ShapeReader::shapeOf(const EntityName& entity) {
   return shape;
 }
 
+double ShapeReader::distanceOf(const EntityName& entity, double x, double y) {
+  if (db_.type(entity) == "LWPOLYLINE") {
+    if (EntityFields(db_, entity).integer(60) == 1) return std::numeric_limits<double>::infinity();
+    return lwpolylineDistance(*this, entity, x, y);
+  }
+  return distanceTo(shapeOf(entity), x, y);
+}
+
+Extents ShapeReader::shapeExtents(const EntityName& entity) {
+  if (db_.type(entity) == "LWPOLYLINE") {
+    if (EntityFields(db_, entity).integer(60) == 1) return {};
+    return lwpolylineExtents(*this, entity);
+  }
+  return cadhost::extentsOf(shapeOf(entity));
+}
+
 BlockGeometry ShapeReader::blockGeometry(std::string_view name) {
   constexpr int kDeepest = 32;
+  // A block's shape is held while it has no more vertices than this; a larger one is hit
+  // anywhere inside its extents, so that references of references stay bounded.
+  constexpr std::size_t kMostVertices = 200'000;
   const std::string key = upperAscii(name);
   if (const auto found = blocks_.find(key); found != blocks_.end()) return found->second;
-  // Held empty while it is being read: a block that holds itself adds nothing.
-  blocks_[key] = BlockGeometry{};
+  const std::string atDepth = key + '\0' + std::to_string(depth_);
+  if (const auto found = blocks_.find(atDepth); found != blocks_.end()) return found->second;
+  if (reading_.contains(key) || depth_ >= kDeepest) {
+    cut_ = true;
+    return {};
+  }
   const auto block = db_.blockDefinition(name);
-  if (!block || depth_ >= kDeepest) return {};
+  if (!block) return blocks_[key] = BlockGeometry{};
   BlockGeometry geometry;
   geometry.base = EntityFields(db_, *block).point(10);
+  auto shape = std::make_shared<Shape>();
+  std::size_t held = 0;
+  reading_.insert(key);
+  const bool outerCut = std::exchange(cut_, false);
   ++depth_;
   const double chord = chord_;
   chord_ = 0; // the reference scales it: chords relative to each curve
@@ -118,11 +160,18 @@ BlockGeometry ShapeReader::blockGeometry(std::string_view name) {
     // References show their attributes (ATTRIB), and of the definitions only the constant ones.
     if (db_.type(e) == "ATTDEF" && !constantDefinition(db_, e)) continue;
     if (layer != "0" && hiddenLayer(layer)) continue;
-    include(geometry.extents, extentsOf(shapeOf(e)));
+    const Shape part = shapeOf(e);
+    include(geometry.extents, extentsOf(part));
+    held += vertexCount(part);
+    if (shape && held <= kMostVertices) shape->add(part, Placement{});
+    else shape.reset();
   }
   chord_ = chord;
   --depth_;
-  blocks_[key] = geometry;
+  reading_.erase(key);
+  geometry.shape = std::move(shape);
+  blocks_[cut_ ? atDepth : key] = geometry;
+  cut_ = cut_ || outerCut;
   return geometry;
 }
 

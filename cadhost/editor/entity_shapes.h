@@ -2,9 +2,11 @@
 // selection: it reads the layers once and each block definition's extents once.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "cadhost/db/database.h"
 #include "cadhost/editor/entity_fields.h"
@@ -15,6 +17,9 @@ namespace cadhost {
 struct BlockGeometry {
   Extents extents;
   Vector3 base;
+  // What the block draws, in its own coordinates; null when it is too large to be held, and then
+  // the extents stand for it.
+  std::shared_ptr<const Shape> shape;
 };
 
 class ShapeReader {
@@ -24,15 +29,27 @@ public:
 
   const Database& database() const { return db_; }
   double chord() const { return chord_; }
+  // Block references as the hull of their block's placed extents, not what the block draws:
+  // enough where only a rough size counts, and cheap.
+  void outlineReferences() { outlines_ = true; }
+  bool outlinesReferences() const { return outlines_; }
 
   // The entity's shape in the coordinates of the space or block that holds it; empty for kinds
-  // without geometry that can be read (a 3D solid, a region).
+  // without geometry that can be read (a 3D solid or a region without proxy graphics).
   Shape shapeOf(const EntityName& entity);
+  // How far the point (plan view) is from the entity's shape, as distanceTo(shapeOf(entity))
+  // tells; a light polyline is walked segment by segment, whatever its length.
+  double distanceOf(const EntityName& entity, double x, double y);
+  // The extents of the entity's shape, as extentsOf(shapeOf(entity)) tells, a light polyline
+  // walked segment by segment.
+  Extents shapeExtents(const EntityName& entity);
   // On a frozen layer or one that is off.
   bool hidden(const EntityName& entity);
   bool hiddenLayer(std::string_view layer) const;
-  // A block definition's extents in its own coordinates, nested blocks included (empty for an
-  // unknown block and for one that holds itself), and its base point.
+  // A block definition's shape and extents in its own coordinates, nested blocks included, and
+  // its base point. Empty for an unknown block; a block that holds itself, or lies deeper than
+  // references are followed, adds nothing where it is met, and what holds it is kept for that
+  // depth only, so that a shallower reference to the same block is read whole.
   BlockGeometry blockGeometry(std::string_view name);
 
 private:
@@ -40,8 +57,12 @@ private:
   double chord_;
   std::unordered_map<std::string, bool> hiddenLayers_; // by upper-case name
   bool anyHidden_ = false;
-  std::unordered_map<std::string, BlockGeometry> blocks_; // by upper-case name
+  // By upper-case name; what was cut short by the depth or a cycle, by name and depth.
+  std::unordered_map<std::string, BlockGeometry> blocks_;
+  std::unordered_set<std::string> reading_; // blocks being read, outermost first
   int depth_ = 0;
+  bool cut_ = false; // the block being read met the depth limit or a cycle
+  bool outlines_ = false;
 };
 
 // The builders, one per kind (or family of kinds), each filling the shape from the fields.
@@ -57,7 +78,11 @@ void splineShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void solidShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void faceShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void leaderShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void mlineShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void sectionShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void lwpolylineShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+double lwpolylineDistance(ShapeReader& reader, const EntityName& entity, double x, double y);
+Extents lwpolylineExtents(ShapeReader& reader, const EntityName& entity);
 void polylineShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void textShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void mtextShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
@@ -70,6 +95,7 @@ void tableShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void vertexBoxShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void frameShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 void markerShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
+void proxyShape(ShapeReader&, const EntityName&, const EntityFields&, Shape&);
 
 // A filled outline from world points: the convex hull of their plan view, at their heights.
 Shape::Loop hullOf(std::vector<Vector3> points);

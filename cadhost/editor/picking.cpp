@@ -1,6 +1,7 @@
 #include "cadhost/editor/picking.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <unordered_set>
@@ -33,13 +34,44 @@ bool inCurrentSpace(const Database& db, const EntityName& entity) { return !db.s
 
 std::optional<EntityName> pickEntity(const Database& db, const Point3& point, double tolerance) {
   ShapeReader reader(db, tolerance / 4);
-  const Rectangle around{point.x - tolerance, point.y - tolerance, point.x + tolerance, point.y + tolerance};
+  std::optional<EntityName> best;
+  double nearest = tolerance;
   const auto entities = db.entities();
-  for (auto it = entities.rbegin(); it != entities.rend(); ++it)
-    if (inCurrentSpace(db, *it) && !reader.hidden(*it) && mayReach(db, *it, around) &&
-        hits(reader.shapeOf(*it), point.x, point.y, tolerance))
-      return *it;
-  return std::nullopt;
+  // Newest first: an older object takes the pick only by being strictly nearer.
+  for (auto it = entities.rbegin(); it != entities.rend(); ++it) {
+    const Rectangle around{point.x - nearest, point.y - nearest, point.x + nearest, point.y + nearest};
+    if (!inCurrentSpace(db, *it) || reader.hidden(*it) || !mayReach(db, *it, around)) continue;
+    const double distance = reader.distanceOf(*it, point.x, point.y);
+    if (distance > nearest || (best && distance == nearest)) continue;
+    best = *it;
+    nearest = distance;
+    if (nearest == 0) break; // nothing older can be nearer
+  }
+  return best;
+}
+
+double neighbourhoodTolerance(const Database& db, const Point3& point, double most) {
+  ShapeReader reader(db, std::numeric_limits<double>::infinity());
+  reader.outlineReferences();
+  double reach = std::numeric_limits<double>::infinity();
+  for (const auto& e : db.entities()) {
+    if (!inCurrentSpace(db, e) || reader.hidden(e)) continue;
+    Rectangle box;
+    if (const auto rough = roughBounds(db.type(e), db.tags(e))) {
+      box = *rough;
+    } else {
+      const Extents one = reader.shapeExtents(e);
+      if (one.empty) continue;
+      box = {one.min.x, one.min.y, one.max.x, one.max.y};
+    }
+    // A point (or a rough box round one) gives no scale.
+    const double scale = std::max({1.0, std::abs(box.minX), std::abs(box.minY), std::abs(box.maxX), std::abs(box.maxY)});
+    if (std::max(box.maxX - box.minX, box.maxY - box.minY) <= 1e-6 * scale) continue;
+    reach = std::min(reach, std::max({std::abs(box.minX - point.x), std::abs(box.maxX - point.x),
+                                      std::abs(box.minY - point.y), std::abs(box.maxY - point.y)}));
+  }
+  if (!std::isfinite(reach)) return most;
+  return std::min(most, 2 * reach / 250);
 }
 
 std::vector<EntityName> windowSelection(const Database& db, const Point3& corner1, const Point3& corner2,
@@ -69,7 +101,7 @@ Extents currentSpaceExtents(const Database& db) {
   for (const auto& e : db.entities()) {
     if (!inCurrentSpace(db, e) || reader.hidden(e)) continue;
     const auto plain = plainExtents(db.type(e), db.tags(e));
-    const Extents one = plain ? *plain : extentsOf(reader.shapeOf(e));
+    const Extents one = plain ? *plain : reader.shapeExtents(e);
     if (!one.empty) all.points.insert(all.points.end(), {one.min, one.max});
   }
   return extentsOf(all);

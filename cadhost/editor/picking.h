@@ -9,11 +9,16 @@
 
 namespace cadhost {
 
-// The topmost (newest) entity of the current space within tolerance of the point: near a line
-// or curve, inside a filled area (image, solid, hatch, the box of a text, a block reference's
-// extents), near a point. Invisible objects and those on frozen layers or layers that are off
-// are not seen.
+// The entity of the current space nearest the point, within tolerance: near a line or curve,
+// inside a filled area (image, solid, hatch, the box of a text: distance 0), near a point; a
+// block reference by what its block draws. Among objects at the same distance the newest wins.
+// Invisible objects and those on frozen layers or layers that are off are not seen.
 std::optional<EntityName> pickEntity(const Database& db, const Point3& point, double tolerance);
+
+// The default pick tolerance at a point: a 250th of the side of the smallest square centred on
+// the point that holds a whole object with a size, about a pick box's share of a view zoomed to
+// what lies there; at most `most`, which it also is when no object has a size.
+double neighbourhoodTolerance(const Database& db, const Point3& point, double most);
 
 // Entities of the current space wholly inside the rectangle of the two corners (window) or inside
 // or crossing it (crossing), in database order, as pickEntity sees them. A window never holds a

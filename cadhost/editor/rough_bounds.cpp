@@ -11,11 +11,6 @@
 namespace cadhost {
 namespace {
 
-struct Vertex {
-  Vector3 at;
-  double bulge = 0;
-};
-
 // The tags a rough box needs, read as the decoded fields read them: the first of each code, a
 // point from its x, y (and z) tags in a row.
 struct Record {
@@ -27,12 +22,11 @@ struct Record {
   bool has40 = false;
   double widest = 0;          // of 40, 41 and 43
   std::size_t textBytes = 0;  // of the first 1
-  std::vector<Vertex> vertices; // every 10, with the 42 after it
 };
 
 double real(const Tag& tag) { return parseReal(tag.value()).value_or(0); }
 
-Record read(std::span<const Tag> tags, bool vertices) {
+Record read(std::span<const Tag> tags) {
   Record r;
   bool seen10 = false, seen40 = false, seen41 = false, seen38 = false, seen1 = false, seen210 = false, seen60 = false;
   foldedFields(tags, [&](int code, std::size_t at, std::size_t count) {
@@ -42,7 +36,6 @@ Record read(std::span<const Tag> tags, bool vertices) {
       if (code == 10) {
         if (!seen10) r.p10 = p;
         seen10 = true;
-        if (vertices) r.vertices.push_back({p});
       } else if (code == 11 && !r.has11) {
         r.p11 = p;
         r.has11 = true;
@@ -83,9 +76,6 @@ Record read(std::span<const Tag> tags, bool vertices) {
       }
       break;
     }
-    case 42:
-      if (vertices && !r.vertices.empty()) r.vertices.back().bulge = real(*t);
-      break;
     default: break;
     }
     return true;
@@ -125,22 +115,38 @@ std::optional<Rectangle> circleBounds(const Record& r) {
 }
 
 // A segment with bulge b and chord c lies within max(1, |b|) c / 2 of the chord's middle: a
-// minor arc inside the circle on the chord, a major one no farther than its sagitta.
-std::optional<Rectangle> lwpolylineBounds(const Record& r) {
-  if (r.vertices.empty()) return std::nullopt;
+// minor arc inside the circle on the chord, a major one no farther than its sagitta. The
+// vertices are walked in the tags, not held: a polyline of any length takes no memory here.
+std::optional<Rectangle> lwpolylineBounds(const Record& r, std::span<const Tag> tags) {
   const Placement ocs = objectCoordinateSystem(r.extrusion);
   Box box;
-  for (std::size_t i = 0; i < r.vertices.size(); ++i) {
-    const Vector3 a{r.vertices[i].at.x, r.vertices[i].at.y, r.r38};
-    box.add(ocs.point(a));
-    const double bulge = r.vertices[i].bulge;
-    if (bulge == 0) continue;
-    if (!std::isfinite(bulge)) return std::nullopt;
-    const Vertex& next = r.vertices[(i + 1) % r.vertices.size()];
-    const Vector3 b{next.at.x, next.at.y, r.r38};
-    const double chord = std::hypot(b.x - a.x, b.y - a.y);
-    box.add(ocs.point((a + b) * 0.5), std::max(1.0, std::abs(bulge)) * chord / 2);
-  }
+  bool any = false, finite = true;
+  Vector3 first, last;
+  double bulge = 0;
+  const auto segment = [&](const Vector3& b) {
+    if (bulge == 0) return;
+    if (!std::isfinite(bulge)) finite = false;
+    const double chord = std::hypot(b.x - last.x, b.y - last.y);
+    box.add(ocs.point((last + b) * 0.5), std::max(1.0, std::abs(bulge)) * chord / 2);
+  };
+  foldedFields(tags, [&](int code, std::size_t at, std::size_t count) {
+    if (code == 10 && count > 1) {
+      const Vector3 p = pointOfTags(&tags[at], count);
+      const Vector3 vertex{p.x, p.y, r.r38};
+      box.add(ocs.point(vertex));
+      if (any) segment(vertex);
+      else first = vertex;
+      any = true;
+      last = vertex;
+      bulge = 0;
+    } else if (code == 42 && any) {
+      bulge = real(tags[at]);
+    }
+    return true;
+  });
+  if (!any) return std::nullopt;
+  segment(first);
+  if (!finite) return std::nullopt;
   return box.take(r.widest); // a half width to each side, and a square of it at a lone vertex
 }
 
@@ -166,9 +172,9 @@ std::optional<Rectangle> roughBounds(std::string_view type, std::span<const Tag>
   const bool lwpolyline = type == "LWPOLYLINE";
   if (!lwpolyline && type != "LINE" && type != "POINT" && type != "CIRCLE" && type != "ARC" && type != "TEXT")
     return std::nullopt;
-  const Record r = read(tags, lwpolyline);
+  const Record r = read(tags);
   if (!r.plain || r.invisible) return std::nullopt;
-  if (lwpolyline) return lwpolylineBounds(r);
+  if (lwpolyline) return lwpolylineBounds(r, tags);
   if (type == "CIRCLE" || type == "ARC") return circleBounds(r);
   if (type == "TEXT") return textBounds(r);
   Box box;
@@ -180,7 +186,7 @@ std::optional<Rectangle> roughBounds(std::string_view type, std::span<const Tag>
 std::optional<Extents> plainExtents(std::string_view type, std::span<const Tag> tags) {
   const bool line = type == "LINE", circle = type == "CIRCLE";
   if (!line && !circle && type != "POINT") return std::nullopt;
-  const Record r = read(tags, false);
+  const Record r = read(tags);
   if (!r.plain || r.invisible) return std::nullopt;
   Extents e;
   e.empty = false;

@@ -132,7 +132,7 @@ EntityPick pickOneEntity(std::string_view prompt) {
       hit = item.name;
     } else if (item.kind == InputItem::Kind::point) {
       pick.point = item.point;
-      hit = pickEntity(drawing(), item.point, pickTolerance());
+      hit = pickEntity(drawing(), item.point, pickTolerance(item.point));
     } else if (item.kind == InputItem::Kind::text) {
       const std::string_view text = trimBlanks(item.text);
       if (text.empty()) {
@@ -148,7 +148,7 @@ EntityPick pickOneEntity(std::string_view prompt) {
         }
       } else if (const auto point = parsePoint(text)) {
         pick.point = *point;
-        hit = pickEntity(drawing(), *point, pickTolerance());
+        hit = pickEntity(drawing(), *point, pickTolerance(*point));
       } else {
         print("Select an object by a point (x,y) or #HANDLE.\n");
         continue;
@@ -199,7 +199,7 @@ ObjectSelection selectObjects() {
       else print(kNothingFound);
       continue;
     case InputItem::Kind::point: {
-      const auto hit = pickEntity(db, item.point, pickTolerance());
+      const auto hit = pickEntity(db, item.point, pickTolerance(item.point));
       if (hit) chosen.add({*hit});
       else print(kNothingFound);
       continue;
@@ -214,7 +214,7 @@ ObjectSelection selectObjects() {
       if (selection.status == RTNORM) rememberSelection(selection.objects);
       return selection;
     case SelectionInput::point: {
-      const auto hit = pickEntity(db, input.p1, pickTolerance());
+      const auto hit = pickEntity(db, input.p1, pickTolerance(input.p1));
       if (hit) chosen.add({*hit});
       else print(kNothingFound);
       break;

@@ -6,14 +6,6 @@
 namespace cadhost {
 namespace {
 
-double segmentDistance(double px, double py, const Vector3& a, const Vector3& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double len2 = dx * dx + dy * dy;
-  double t = len2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / len2 : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(px - (a.x + dx * t), py - (a.y + dy * t));
-}
-
 bool inside(const Rectangle& r, double x, double y) { return x >= r.minX && x <= r.maxX && y >= r.minY && y <= r.maxY; }
 
 // Whether the part t0 <= t <= t1 of the line (x0 + t dx, y0 + t dy) meets the rectangle.
@@ -97,6 +89,14 @@ bool anyVertex(const Shape& shape, Visit visit) {
 
 } // namespace
 
+double segmentDistance(double px, double py, const Vector3& a, const Vector3& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(px - (a.x + dx * t), py - (a.y + dy * t));
+}
+
 void Shape::add(const Shape& other, const Placement& placement) {
   const auto moved = [&](const Loop& loop) {
     Loop out;
@@ -116,6 +116,14 @@ void Shape::add(const Shape& other, const Placement& placement) {
   halfWidth = std::max(halfWidth, other.halfWidth);
 }
 
+std::size_t vertexCount(const Shape& shape) {
+  std::size_t n = shape.points.size() + shape.lines.size();
+  for (const auto& path : shape.paths) n += path.size();
+  for (const auto& area : shape.areas)
+    for (const auto& loop : area) n += loop.size();
+  return n;
+}
+
 Extents extentsOf(const Shape& shape) {
   Extents e;
   anyVertex(shape, [&](const Vector3& p) {
@@ -131,28 +139,31 @@ Extents extentsOf(const Shape& shape) {
   return e;
 }
 
-bool hits(const Shape& shape, double x, double y, double tolerance) {
-  const auto near = [&](const Vector3& a, const Vector3& b) { return segmentDistance(x, y, a, b) <= tolerance; };
-  const auto nearWide = [&](const Vector3& a, const Vector3& b) {
-    return segmentDistance(x, y, a, b) <= tolerance + shape.halfWidth;
-  };
-  for (const Vector3& p : shape.points)
-    if (near(p, p)) return true;
+double distanceTo(const Shape& shape, double x, double y) {
+  double nearest = std::numeric_limits<double>::infinity();
+  const auto closer = [&](double d) { nearest = std::min(nearest, std::max(d, 0.0)); };
+  for (const Vector3& p : shape.points) closer(segmentDistance(x, y, p, p));
   for (const auto& path : shape.paths)
-    if (anyEdge(path, false, nearWide)) return true;
+    anyEdge(path, false, [&](const Vector3& a, const Vector3& b) {
+      closer(segmentDistance(x, y, a, b) - shape.halfWidth);
+      return false;
+    });
   for (const auto& area : shape.areas) {
+    if (insideArea(area, x, y)) return 0;
     for (const auto& loop : area)
-      if (anyEdge(loop, true, near)) return true;
-    if (insideArea(area, x, y)) return true;
+      anyEdge(loop, true, [&](const Vector3& a, const Vector3& b) {
+        closer(segmentDistance(x, y, a, b));
+        return false;
+      });
   }
   for (const Shape::Line& line : shape.lines) {
     const double dx = line.direction.x, dy = line.direction.y;
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0 ? ((x - line.origin.x) * dx + (y - line.origin.y) * dy) / len2 : 0;
     if (!line.bothWays) t = std::max(t, 0.0);
-    if (std::hypot(x - (line.origin.x + t * dx), y - (line.origin.y + t * dy)) <= tolerance) return true;
+    closer(std::hypot(x - (line.origin.x + t * dx), y - (line.origin.y + t * dy)));
   }
-  return false;
+  return nearest;
 }
 
 bool insideRectangle(const Shape& shape, const Rectangle& r) {

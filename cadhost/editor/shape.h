@@ -32,10 +32,15 @@ struct Rectangle {
   double minX, minY, maxX, maxY;
 };
 
+// How far the point is from the segment a b (plan view).
+double segmentDistance(double x, double y, const Vector3& a, const Vector3& b);
+// Points and vertices of paths and areas, and one for each line.
+std::size_t vertexCount(const Shape& shape);
 // Over points, paths and areas; lines are left out.
 Extents extentsOf(const Shape& shape);
-// A point within tolerance of the geometry, or inside an area.
-bool hits(const Shape& shape, double x, double y, double tolerance);
+// How far the point is from the geometry: 0 inside an area or within a wide path's width,
+// infinite for an empty shape.
+double distanceTo(const Shape& shape, double x, double y);
 // The whole geometry inside the rectangle (nothing of it infinite).
 bool insideRectangle(const Shape& shape, const Rectangle& r);
 // Some of the geometry inside the rectangle or crossing its edge, or the rectangle inside an area.

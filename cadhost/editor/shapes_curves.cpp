@@ -1,9 +1,12 @@
 // Shapes of lines, curves and points: LINE, POINT, RAY, XLINE, CIRCLE, ARC, ELLIPSE, SPLINE,
-// SOLID, TRACE, 3DFACE, LEADER, the box of a MESH's vertices or an OLE2FRAME, the insertion point
-// of the rest.
+// HELIX, SOLID, TRACE, 3DFACE, LEADER, MLINE, SECTIONOBJECT, the box of a MESH's vertices or an
+// OLE2FRAME, the insertion point of the rest.
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <numbers>
 
+#include "cadhost/dxf/numbers.h"
 #include "cadhost/editor/curves.h"
 #include "cadhost/editor/entity_shapes.h"
 
@@ -57,11 +60,18 @@ void ellipseShape(ShapeReader& reader, const EntityName&, const EntityFields& f,
   if (!points.empty()) shape.paths.push_back(std::move(points));
 }
 
-void splineShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& shape) {
+void splineShape(ShapeReader& reader, const EntityName& entity, const EntityFields&, Shape& shape) {
+  // A HELIX is a spline followed by its axis, radius and turns under codes of the spline's own:
+  // the curve is read from the fields before them.
+  const std::span<const Tag> tags = reader.database().tags(entity);
+  const auto helix =
+      std::find_if(tags.begin(), tags.end(), [](const Tag& t) { return t.code == 100 && t.value() == "AcDbHelix"; });
+  const std::span<const Tag> own = tags.first(static_cast<std::size_t>(helix - tags.begin()));
+  const EntityFields f(reader.database(), entity, own);
   std::vector<double> knots, weights;
-  for (const Field& field : f.all()) {
-    if (field.code == 40) knots.push_back(realOf(field));
-    if (field.code == 41) weights.push_back(realOf(field));
+  for (const Tag& t : own) {
+    if (t.code == 40) knots.push_back(parseReal(t.value()).value_or(0));
+    if (t.code == 41) weights.push_back(parseReal(t.value()).value_or(0));
   }
   const std::vector<Vector3> control = f.points(10);
   Shape::Loop points;
@@ -89,7 +99,51 @@ void faceShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& sh
 
 void leaderShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& shape) {
   Shape::Loop vertices = f.points(10);
+  // A spline path is the curve through its vertices.
+  if (f.integer(72) == 1 && vertices.size() > 2) vertices = fitPointCurve(vertices, nullptr, nullptr);
   if (!vertices.empty()) shape.paths.push_back(std::move(vertices));
+}
+
+void mlineShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& shape) {
+  // Each element runs through the vertices, moved along the miter by its first parameter.
+  constexpr std::int64_t kClosed = 2;
+  const auto elements = static_cast<std::size_t>(std::clamp<std::int64_t>(f.integer(73), 0, 1024));
+  std::vector<Shape::Loop> lines(std::max<std::size_t>(elements, 1));
+  Vector3 vertex, miter;
+  std::size_t next = 0, current = 0; // elements at this vertex
+  bool atVertex = false, awaitingOffset = false;
+  for (const Field& field : f.all()) {
+    if (field.code == 11) {
+      vertex = pointOf(field);
+      atVertex = true;
+      next = 0;
+      awaitingOffset = false;
+      if (elements == 0) lines[0].push_back(vertex);
+    } else if (field.code == 13 && atVertex) {
+      miter = pointOf(field);
+    } else if (field.code == 74 && atVertex) {
+      current = next++;
+      awaitingOffset = current < elements && integerOf(field) > 0;
+      if (current < elements && integerOf(field) <= 0) lines[current].push_back(vertex);
+    } else if (field.code == 41 && awaitingOffset) {
+      lines[current].push_back(vertex + miter * realOf(field));
+      awaitingOffset = false;
+    }
+  }
+  const bool closed = (f.integer(71) & kClosed) != 0;
+  for (Shape::Loop& line : lines) {
+    if (line.empty()) continue;
+    if (closed && line.size() > 2) line.push_back(line.front());
+    shape.paths.push_back(std::move(line));
+  }
+}
+
+void sectionShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& shape) {
+  // In plan the section plane is the line through its vertices, the back line behind it.
+  for (const int code : {11, 12}) {
+    Shape::Loop line = f.points(code);
+    if (!line.empty()) shape.paths.push_back(std::move(line));
+  }
 }
 
 void vertexBoxShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& shape) {

@@ -2,6 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <span>
+
+#include "cadhost/db/tag_folding.h"
+#include "cadhost/dxf/numbers.h"
 
 #include "cadhost/editor/curves.h"
 #include "cadhost/editor/entity_shapes.h"
@@ -84,21 +89,91 @@ void polyfaceShape(const std::vector<Vertex>& vertices, Shape& shape) {
 
 } // namespace
 
-void lwpolylineShape(ShapeReader& reader, const EntityName&, const EntityFields& f, Shape& shape) {
-  std::vector<Vertex> vertices;
-  const double elevation = f.real(38);
-  for (const Field& field : f.all()) {
-    if (field.code == 10) {
-      const Vector3 p = pointOf(field);
-      vertices.push_back({{p.x, p.y, elevation}});
-    } else if (field.code == 42 && !vertices.empty()) {
-      vertices.back().bulge = realOf(field);
+namespace {
+
+// What a light polyline's chain needs besides its vertices: the first of each code, as the
+// decoded fields read them, and the widest of its widths.
+struct LightHeader {
+  double elevation = 0;
+  bool closed = false;
+  Vector3 extrusion{0, 0, 1};
+  double halfWidth = 0;
+};
+
+LightHeader lightHeader(std::span<const Tag> tags) {
+  LightHeader h;
+  bool seen38 = false, seen70 = false, seen210 = false;
+  foldedFields(tags, [&](int code, std::size_t at, std::size_t count) {
+    const Tag& t = tags[at];
+    if (code == 38 && count == 1 && !seen38) h.elevation = parseReal(t.value()).value_or(0);
+    if (code == 70 && count == 1 && !seen70) h.closed = (parseInteger(t.value()).value_or(0) & kClosed) != 0;
+    if (code == 210 && !seen210 && count > 1) h.extrusion = pointOfTags(&t, count);
+    if (code == 40 || code == 41 || code == 43) {
+      const double w = std::abs(parseReal(t.value()).value_or(0));
+      if (std::isfinite(w)) h.halfWidth = std::max(h.halfWidth, w / 2);
     }
-  }
-  const bool closed = (f.integer(70) & kClosed) != 0;
-  Shape::Loop chain = bulgedChain(vertices, closed, reader.chord(), objectCoordinateSystem(f.extrusion()));
+    seen38 = seen38 || code == 38;
+    seen70 = seen70 || code == 70;
+    seen210 = seen210 || code == 210;
+    return true;
+  });
+  return h;
+}
+
+// The chain of a light polyline in world coordinates, point by point as visit(point) takes
+// them, read straight from its tags: memory stays that of one segment, however many vertices.
+template <typename Visit>
+void walkLight(std::span<const Tag> tags, const LightHeader& h, double chord, Visit visit) {
+  const Placement ocs = objectCoordinateSystem(h.extrusion);
+  bool any = false;
+  Vector3 first, last;
+  double bulge = 0;
+  std::vector<Vector3> arc;
+  const auto segment = [&](const Vector3& to) {
+    arc.clear();
+    appendBulge(arc, last, to, bulge, chord);
+    for (const Vector3& p : arc) visit(ocs.point(p));
+  };
+  foldedFields(tags, [&](int code, std::size_t at, std::size_t count) {
+    if (code == 10) {
+      const Vector3 p = count > 1 ? pointOfTags(&tags[at], count) : Vector3{};
+      const Vector3 vertex{p.x, p.y, h.elevation};
+      if (any) segment(vertex);
+      else visit(ocs.point(first = vertex));
+      any = true;
+      last = vertex;
+      bulge = 0;
+    } else if (code == 42 && any && count == 1) {
+      bulge = parseReal(tags[at].value()).value_or(0);
+    }
+    return true;
+  });
+  if (any && h.closed) segment(first);
+}
+
+} // namespace
+
+void lwpolylineShape(ShapeReader& reader, const EntityName& entity, const EntityFields&, Shape& shape) {
+  const std::span<const Tag> tags = reader.database().tags(entity);
+  const LightHeader h = lightHeader(tags);
+  Shape::Loop chain;
+  walkLight(tags, h, reader.chord(), [&](const Vector3& p) { chain.push_back(p); });
   if (!chain.empty()) shape.paths.push_back(std::move(chain));
-  shape.halfWidth = widestOf(f) / 2;
+  shape.halfWidth = h.halfWidth;
+}
+
+double lwpolylineDistance(ShapeReader& reader, const EntityName& entity, double x, double y) {
+  const std::span<const Tag> tags = reader.database().tags(entity);
+  const LightHeader h = lightHeader(tags);
+  double nearest = std::numeric_limits<double>::infinity();
+  bool any = false;
+  Vector3 last;
+  walkLight(tags, h, reader.chord(), [&](const Vector3& p) {
+    nearest = std::min(nearest, segmentDistance(x, y, any ? last : p, p));
+    any = true;
+    last = p;
+  });
+  return std::max(nearest - h.halfWidth, 0.0);
 }
 
 void polylineShape(ShapeReader& reader, const EntityName& entity, const EntityFields& f, Shape& shape) {
@@ -131,6 +206,44 @@ void polylineShape(ShapeReader& reader, const EntityName& entity, const EntityFi
   Shape::Loop chain = bulgedChain(vertices, closed, reader.chord(), objectCoordinateSystem(f.extrusion()));
   if (!chain.empty()) shape.paths.push_back(std::move(chain));
   shape.halfWidth = std::max(widestOf(f), widest) / 2;
+}
+
+Extents lwpolylineExtents(ShapeReader& reader, const EntityName& entity) {
+  // As extentsOf the shape: with a width, the corners of each segment offset to both sides.
+  const std::span<const Tag> tags = reader.database().tags(entity);
+  const LightHeader h = lightHeader(tags);
+  Extents e;
+  const auto include = [&](const Vector3& p) {
+    if (e.empty) {
+      e.min = e.max = p;
+      e.empty = false;
+      return;
+    }
+    e.min = {std::min(e.min.x, p.x), std::min(e.min.y, p.y), std::min(e.min.z, p.z)};
+    e.max = {std::max(e.max.x, p.x), std::max(e.max.y, p.y), std::max(e.max.z, p.z)};
+  };
+  std::size_t count = 0;
+  Vector3 last;
+  walkLight(tags, h, reader.chord(), [&](const Vector3& p) {
+    if (h.halfWidth <= 0) include(p);
+    else if (count > 0) {
+      Shape segment;
+      segment.paths.push_back({last, p});
+      segment.halfWidth = h.halfWidth;
+      const Extents corners = extentsOf(segment);
+      include(corners.min);
+      include(corners.max);
+    }
+    ++count;
+    last = p;
+  });
+  if (h.halfWidth > 0 && count == 1) {
+    Shape lone;
+    lone.paths.push_back({last});
+    lone.halfWidth = h.halfWidth;
+    return extentsOf(lone);
+  }
+  return e;
 }
 
 } // namespace cadhost

@@ -1,4 +1,4 @@
-// Shapes of entities drawn from a block: INSERT (its block's extents placed by the reference,
+// Shapes of entities drawn from a block: INSERT (its block's shape placed by the reference,
 // with its attributes), DIMENSION (its block's extents, else its definition points), ACAD_TABLE
 // (its block's extents at its insertion point) and MULTILEADER (the points of its leaders and
 // its content).
@@ -24,6 +24,8 @@ std::vector<Vector3> corners(const Extents& e) {
 } // namespace
 
 void insertShape(ShapeReader& reader, const EntityName& entity, const EntityFields& f, Shape& shape) {
+  // Past this many placed vertices a MINSERT is hit anywhere inside the hull of its cells.
+  constexpr double kMostPlaced = 2e6;
   const BlockGeometry block = reader.blockGeometry(f.text(2));
   if (!block.extents.empty) {
     const Placement ocs = objectCoordinateSystem(f.extrusion());
@@ -31,21 +33,30 @@ void insertShape(ShapeReader& reader, const EntityName& entity, const EntityFiel
     const double angle = f.real(50) * kDegree;
     const Vector3 along{std::cos(angle), std::sin(angle), 0}, up{-std::sin(angle), std::cos(angle), 0};
     const Vector3 insertion = f.point(10);
-    // A MINSERT repeats the block in columns and rows; the outer cells bound the whole.
+    // A MINSERT repeats the block in columns and rows.
     const std::int64_t columns = std::max<std::int64_t>(1, f.integer(70, 1));
     const std::int64_t rows = std::max<std::int64_t>(1, f.integer(71, 1));
     const double columnSpacing = f.real(44), rowSpacing = f.real(45);
-    const std::vector<Vector3> box = corners(block.extents);
-    std::vector<Vector3> placed;
-    for (const std::int64_t column : {std::int64_t{0}, columns - 1})
-      for (const std::int64_t row : {std::int64_t{0}, rows - 1}) {
-        const double dx = static_cast<double>(column) * columnSpacing - sx * block.base.x;
-        const double dy = static_cast<double>(row) * rowSpacing - sy * block.base.y;
-        const Placement cell{ocs.point(insertion + along * dx + up * dy - Vector3{0, 0, sz * block.base.z}),
-                             ocs.vector(along * sx), ocs.vector(up * sy), ocs.vector({0, 0, sz})};
-        for (const Vector3& p : box) placed.push_back(cell.point(p));
-      }
-    shape.areas.push_back({hullOf(std::move(placed))});
+    const auto cell = [&](std::int64_t column, std::int64_t row) {
+      const double dx = static_cast<double>(column) * columnSpacing - sx * block.base.x;
+      const double dy = static_cast<double>(row) * rowSpacing - sy * block.base.y;
+      return Placement{ocs.point(insertion + along * dx + up * dy - Vector3{0, 0, sz * block.base.z}),
+                       ocs.vector(along * sx), ocs.vector(up * sy), ocs.vector({0, 0, sz})};
+    };
+    const double placed = static_cast<double>(columns) * static_cast<double>(rows) *
+                          static_cast<double>(block.shape ? vertexCount(*block.shape) : 0);
+    if (block.shape && placed <= kMostPlaced && !reader.outlinesReferences()) {
+      for (std::int64_t column = 0; column < columns; ++column)
+        for (std::int64_t row = 0; row < rows; ++row) shape.add(*block.shape, cell(column, row));
+    } else {
+      // The outer cells bound the whole.
+      const std::vector<Vector3> box = corners(block.extents);
+      std::vector<Vector3> hull;
+      for (const std::int64_t column : {std::int64_t{0}, columns - 1})
+        for (const std::int64_t row : {std::int64_t{0}, rows - 1})
+          for (const Vector3& p : box) hull.push_back(cell(column, row).point(p));
+      shape.areas.push_back({hullOf(std::move(hull))});
+    }
   }
   for (const EntityName& attribute : reader.database().subEntities(entity))
     if (!reader.hidden(attribute)) shape.add(reader.shapeOf(attribute), Placement{});

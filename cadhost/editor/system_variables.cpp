@@ -125,7 +125,7 @@ std::string formatVariableValue(const VariableValue& value) {
   }
 }
 
-double pickTolerance() {
+double pickTolerance(const Point3& at) {
   SessionVariables& variables = systemVariables();
   if (variables.pickbox > 0) return variables.pickbox;
   const Database& db = drawing();
@@ -135,7 +135,7 @@ double pickTolerance() {
     const double size = box.empty ? 0 : std::hypot(box.max.x - box.min.x, box.max.y - box.min.y);
     kept = SessionVariables::DrawingTolerance{db.revision(), size > 0 ? size / 1000.0 : 1e-3};
   }
-  return kept->tolerance;
+  return neighbourhoodTolerance(db, at, kept->tolerance);
 }
 
 } // namespace cadhost

@@ -46,7 +46,8 @@ const SystemVariable* findSystemVariable(std::string_view name);
 std::optional<VariableValue> parseVariableValue(const SystemVariable& variable, std::string_view text);
 std::string formatVariableValue(const VariableValue& value);
 
-// The pick tolerance in drawing units: PICKBOX, or a thousandth of the extents when it is 0.
-double pickTolerance();
+// The pick tolerance at a point in drawing units: PICKBOX, or when it is 0 one from what lies
+// around the point (neighbourhoodTolerance), at most a thousandth of the extents.
+double pickTolerance(const Point3& at);
 
 } // namespace cadhost

@@ -34,9 +34,18 @@ struct Point {
   std::string handle; // what it hits; empty: nothing
 };
 
+// A window that takes the object only when it holds all that shows of it.
+struct Window {
+  std::string handle;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool takes = false;
+  std::string why;
+};
+
 struct Picks {
   std::vector<Placed> placed;
   std::vector<Point> points; // inside filled entities, and misses
+  std::vector<Window> windows;
 };
 
 Picks readPicks(const std::string& drawing) {
@@ -48,6 +57,14 @@ Picks readPicks(const std::string& drawing) {
     std::istringstream fields(line);
     std::string first;
     fields >> first;
+    if (first == "window") {
+      Window w;
+      int takes = 0;
+      fields >> w.handle >> w.x0 >> w.y0 >> w.x1 >> w.y1 >> takes >> w.why;
+      w.takes = takes != 0;
+      picks.windows.push_back(w);
+      continue;
+    }
     if (first == "miss" || first == "inside") {
       Point m;
       if (first == "inside") fields >> m.handle;
@@ -81,7 +98,8 @@ bool selects(const Database& db, double x0, double y0, double x1, double y1, boo
   return handles(db, windowSelection(db, {x0, y0, 0}, {x1, y1, 0}, crossing)).contains(handle);
 }
 
-// rich.dxf (every kind, some in a coordinate system of their own) and r12.dxf (what R12 knows).
+// rich.dxf (every kind, some in a coordinate system of their own), columns_r2010.dxf (text in
+// columns as R2010 keeps them) and r12.dxf (what R12 knows).
 class EveryKind : public ::testing::Test {
 protected:
   struct Drawing {
@@ -90,7 +108,7 @@ protected:
     Picks picks;
   };
   void SetUp() override {
-    for (const char* name : {"rich", "r12"}) {
+    for (const char* name : {"rich", "columns_r2010", "r12"}) {
       Drawing d{name, load(std::string(name) + ".dxf"), readPicks(name)};
       ASSERT_TRUE(d.db);
       ASSERT_FALSE(d.picks.placed.empty());
@@ -147,6 +165,15 @@ TEST_F(EveryKind, WindowsFitEachObjectsExtents) {
       // A crossing takes it from any side it reaches into.
       EXPECT_TRUE(selects(*db, p.minX - 1, p.minY - 1, p.minX + shrink, p.maxY + 1, true, p.handle));
       EXPECT_TRUE(selects(*db, p.maxX - shrink, p.minY - 1, p.maxX + 1, p.maxY + 1, true, p.handle));
+    }
+}
+
+TEST_F(EveryKind, WindowsTakeColumnsAndClippedPicturesOnlyWhole) {
+  for (const auto& [name, db, picks] : drawings)
+    for (const Window& w : picks.windows) {
+      SCOPED_TRACE(name + " " + w.handle + " " + w.why);
+      EXPECT_EQ(selects(*db, w.x0, w.y0, w.x1, w.y1, false, w.handle), w.takes);
+      EXPECT_TRUE(selects(*db, w.x0, w.y0, w.x1, w.y1, true, w.handle)) << "a crossing takes what it reaches";
     }
 }
 

@@ -38,6 +38,10 @@ void expectBoxesHoldShapes(const Database& db, const std::string& what) {
     const Extents shape = extentsOf(reader.shapeOf(e));
     EXPECT_FALSE(shape.empty) << what << ": " << db.type(e) << " #" << db.handle(e);
     if (shape.empty) continue;
+    // The walk over a light polyline's segments comes to the same extents as its shape.
+    const Extents walked = reader.shapeExtents(e);
+    EXPECT_TRUE(walked.min == shape.min && walked.max == shape.max && !walked.empty)
+        << what << ": walked extents of " << db.type(e) << " #" << db.handle(e);
     if (const auto plain = plainExtents(db.type(e), db.tags(e))) {
       EXPECT_TRUE(plain->min == shape.min && plain->max == shape.max && !plain->empty)
           << what << ": extents of " << db.type(e) << " #" << db.handle(e);
@@ -67,12 +71,17 @@ void expectSameAsShapes(const Database& db, const std::string& what) {
     ShapeReader windows(db, std::max(r.maxX - r.minX, r.maxY - r.minY) * 1e-4), picks(db, tolerance / 4);
     std::vector<EntityName> inside, crossing;
     std::optional<EntityName> hit;
+    double nearest = tolerance;
     for (const EntityName& e : db.entities()) {
       if (!inCurrentSpace(db, e) || windows.hidden(e)) continue;
       const Shape shape = windows.shapeOf(e);
       if (insideRectangle(shape, r)) inside.push_back(e);
       if (insideRectangle(shape, r) || meetsRectangle(shape, r)) crossing.push_back(e);
-      if (hits(picks.shapeOf(e), a.x, a.y, tolerance)) hit = e;
+      // The nearest wins, the newer among equals.
+      if (const double d = distanceTo(picks.shapeOf(e), a.x, a.y); d <= nearest) {
+        hit = e;
+        nearest = d;
+      }
     }
     EXPECT_EQ(windowSelection(db, a, b, false), inside) << what << ", window " << i;
     EXPECT_EQ(windowSelection(db, a, b, true), crossing) << what << ", crossing " << i;
@@ -141,26 +150,28 @@ TEST(DefaultPickTolerance, FollowsEveryChangeOfTheDrawing) {
   setCurrentDatabase(session().drawing.get());
   Database& db = drawing();
   systemVariables().pickbox = 0;
-  EXPECT_DOUBLE_EQ(pickTolerance(), 0.05);
-  EXPECT_DOUBLE_EQ(pickTolerance(), 0.05);
+  // Far from every object the neighbourhood is wider than the drawing: its extents decide.
+  const Point3 away{1e7, 1e7, 0};
+  EXPECT_DOUBLE_EQ(pickTolerance(away), 0.05);
+  EXPECT_DOUBLE_EQ(pickTolerance(away), 0.05);
 
   const std::vector<Field> far = {{0, std::string("LINE")}, {10, Vector3{0, 0, 0}}, {11, Vector3{300, 400, 0}}};
   const auto added = db.makeEntity(far);
   ASSERT_TRUE(added);
-  EXPECT_DOUBLE_EQ(pickTolerance(), 0.5) << "a new object";
+  EXPECT_DOUBLE_EQ(pickTolerance(away), 0.5) << "a new object";
   ASSERT_TRUE(db.setField(db.entities()[0], Field{11, Vector3{-600, -800, 0}}));
-  EXPECT_DOUBLE_EQ(pickTolerance(), 1.5) << "a moved object";
+  EXPECT_DOUBLE_EQ(pickTolerance(away), 1.5) << "a moved object";
   ASSERT_TRUE(db.erase(*added));
-  EXPECT_DOUBLE_EQ(pickTolerance(), 1.0) << "an erased object";
+  EXPECT_DOUBLE_EQ(pickTolerance(away), 1.0) << "an erased object";
   systemVariables().pickbox = 0.25;
-  EXPECT_DOUBLE_EQ(pickTolerance(), 0.25);
+  EXPECT_DOUBLE_EQ(pickTolerance(away), 0.25);
   systemVariables().pickbox = 0;
   ASSERT_TRUE(db.setLayerFlags("0", 1));
-  EXPECT_DOUBLE_EQ(pickTolerance(), 1e-3) << "a frozen layer";
+  EXPECT_DOUBLE_EQ(pickTolerance(away), 1e-3) << "a frozen layer";
 
   session().drawing = drawingWith(line(6, 8));
   setCurrentDatabase(session().drawing.get());
-  EXPECT_DOUBLE_EQ(pickTolerance(), 0.01) << "another drawing";
+  EXPECT_DOUBLE_EQ(pickTolerance(away), 0.01) << "another drawing";
 }
 
 } // namespace
