@@ -20,6 +20,7 @@ audit AFTER                   ezdxf's audit: errors and fixes
 """
 import math
 import sys
+from collections import Counter
 
 import ezdxf
 from ezdxf.lldxf.tagwriter import TagCollector
@@ -80,6 +81,12 @@ def difference(a, b):
 
 def entities(doc):
     return list(doc.modelspace())
+
+
+def every_entity(doc):
+    """The entities of model space and of every layout."""
+    for layout in doc.layouts:
+        yield from layout
 
 
 def describe(entity):
@@ -201,13 +208,18 @@ def references(doc):
 def check_recreated(before_path, after_path, kept_handles):
     before, after = ezdxf.readfile(before_path), ezdxf.readfile(after_path)
     faults = []
-    old_signatures = sorted(signature(e, before.dxfversion) for e in entities(before))
-    new_signatures = sorted(signature(e, after.dxfversion) for e in entities(after))
+    old_signatures = Counter(signature(e, before.dxfversion) for e in every_entity(before))
+    new_signatures = Counter(signature(e, after.dxfversion) for e in every_entity(after))
     if old_signatures != new_signatures:
-        lost = [s for s in old_signatures if s not in new_signatures]
-        extra = [s for s in new_signatures if s not in old_signatures]
-        faults.append("objects differ: %d lost %s, %d more %s" % (
-            len(lost), [s[0] for s in lost], len(extra), [s[0] for s in extra]))
+        lost, extra = old_signatures - new_signatures, new_signatures - old_signatures
+        faults.append("entities differ: %d lost %s, %d more %s" % (
+            sum(lost.values()), sorted(s[0] for s in lost.elements()),
+            sum(extra.values()), sorted(s[0] for s in extra.elements())))
+    old_objects = Counter(o.dxftype() for o in before.objects)
+    new_objects = Counter(o.dxftype() for o in after.objects)
+    if old_objects != new_objects:
+        faults.append("objects differ: lost %s, more %s" % (
+            dict(old_objects - new_objects), dict(new_objects - old_objects)))
     # Order: the entities that stay first (those chosen, and those the copy refused: on a
     # locked layer), then the rest in their old order.
     old_handles = {e.dxf.handle for e in entities(before)}

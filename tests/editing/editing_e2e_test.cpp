@@ -91,6 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"boundary, group member and 1005 target behind", "rich.dxf", true,
              "tarv-nh\n#2F\n#31\n#38\n\n\n", "recreated 2F 31 38"},
         Case{"a sorted line behind", "edit_sortents.dxf", true, "tarv-nh\n#2F\n\n\n", "recreated 2F"},
+        Case{"to the front: leader, multileader, clipped image", "edit_annotated.dxf", true, kToFrontAll,
+             "recreated"},
+        Case{"a leader's annotation behind", "edit_annotated.dxf", true, "tarv-nh\n#2F\n\n\n", "recreated 2F"},
+        Case{"the clipped image behind", "edit_annotated.dxf", true, "tarv-nh\n#41\n\n\n", "recreated 41"},
         Case{"to the front: R12 with a locked layer", "r12.dxf", true, kToFrontAll, "recreated"},
         Case{"to the front: R2018 with layouts", "r2018.dxf", true, kToFrontAll, "recreated"}));
 
