@@ -13,8 +13,14 @@ namespace cadhost {
 
 // References to an object from records that the object itself does not list: GROUP members
 // (340), SORTENTSTABLE entries (331) and extended-data handles (1005) of other records.
+struct FarLink {
+  std::uint32_t record = 0; // the referring record
+  int code = 0;             // how it refers: 340 (a member), 331 (an entry) or 1005
+  bool operator==(const FarLink&) const = default;
+};
+
 struct FarLinks {
-  std::unordered_multimap<std::uint64_t, std::uint32_t> byTarget; // handle -> referring record
+  std::unordered_multimap<std::uint64_t, FarLink> byTarget; // by the handle named
   bool built = false;
 };
 
@@ -39,9 +45,13 @@ EditState& editState(Database::Impl& db);
 FarLinks& farLinks(Database::Impl& db);
 // A record's tags were written anew (or it was made) by the editing code: its far links follow.
 void relinkFar(Database::Impl& db, std::uint32_t id);
+// One tag of a record was pointed to this handle.
+void addFarLink(Database::Impl& db, std::uint64_t handle, const FarLink& link);
 // Forgets the far links (another change could have moved them); the next use builds them again.
 void forgetFarLinks(Database::Impl& db);
-// The live records that refer to this handle through a far link.
-std::vector<std::uint32_t> farReferrers(Database::Impl& db, std::uint64_t handle);
+// The live records that may refer to this handle through a far link, each way once. The index
+// is not read back against the records (a long table would be read whole for each handle):
+// whoever follows a link finds it gone where a change took it away.
+std::vector<FarLink> farReferrers(Database::Impl& db, std::uint64_t handle);
 
 } // namespace cadhost

@@ -1,6 +1,5 @@
 // The index of far links: GROUP members, SORTENTSTABLE entries and 1005 handles, by the handle
-// they name. Entries are only added; a lookup checks each against the record as it is now, so
-// an entry left behind by a change is passed over.
+// they name. Entries are only added: one left behind by a change names a link that is gone.
 #include <algorithm>
 
 #include "cadhost/dxf/numbers.h"
@@ -36,7 +35,8 @@ void forFarTags(const Database::Impl& db, std::uint32_t id, Visit visit) {
 }
 
 void addLinks(Database::Impl& db, FarLinks& far, std::uint32_t id) {
-  forFarTags(db, id, [&](std::size_t, std::uint64_t h) { far.byTarget.emplace(h, id); });
+  const auto t = db.recordTags(id);
+  forFarTags(db, id, [&](std::size_t i, std::uint64_t h) { far.byTarget.emplace(h, FarLink{id, static_cast<int>(t[i].code)}); });
 }
 
 } // namespace
@@ -58,19 +58,22 @@ void relinkFar(Database::Impl& db, std::uint32_t id) {
   addLinks(db, db.editing->far, id);
 }
 
+void addFarLink(Database::Impl& db, std::uint64_t handle, const FarLink& link) {
+  if (!db.editing || !db.editing->far.built) return;
+  db.editing->far.byTarget.emplace(handle, link);
+}
+
 void forgetFarLinks(Database::Impl& db) {
   if (db.editing) db.editing->far = FarLinks{};
 }
 
-std::vector<std::uint32_t> farReferrers(Database::Impl& db, std::uint64_t handle) {
-  std::vector<std::uint32_t> out;
+std::vector<FarLink> farReferrers(Database::Impl& db, std::uint64_t handle) {
+  std::vector<FarLink> out;
   const auto [from, to] = farLinks(db).byTarget.equal_range(handle);
   for (auto it = from; it != to; ++it) {
-    const std::uint32_t id = it->second;
-    if (db.records[id].erased() || std::find(out.begin(), out.end(), id) != out.end()) continue;
-    bool names = false;
-    forFarTags(db, id, [&](std::size_t, std::uint64_t h) { names = names || h == handle; });
-    if (names) out.push_back(id);
+    const FarLink& link = it->second;
+    if (db.records[link.record].erased() || std::find(out.begin(), out.end(), link) != out.end()) continue;
+    out.push_back(link);
   }
   return out;
 }

@@ -68,7 +68,6 @@ std::optional<std::size_t> findReference(Database::Impl& db, std::uint32_t id, s
 
 bool isReferenceCode(int code) { return isHandleReferenceCode(code) || code == 1005; }
 bool isGroupMemberCode(int code) { return code == 340; }
-bool isSortEntityCode(int code) { return code == 331; }
 
 } // namespace
 
@@ -114,33 +113,29 @@ std::size_t redirectReferences(Database::Impl& db, std::uint32_t id, std::uint64
 
 std::vector<std::uint32_t> unlinkFar(Database::Impl& db, std::uint64_t handle, std::optional<std::uint64_t> standIn) {
   std::vector<std::uint32_t> emptied;
-  for (const std::uint32_t id : farReferrers(db, handle)) {
-    const std::string_view type = db.type(id);
+  for (const FarLink& link : farReferrers(db, handle)) {
+    const std::uint32_t id = link.record;
     const std::size_t size = db.recordTags(id).size();
-    if (type == "GROUP") {
+    if (link.code == 340 && db.type(id) == "GROUP") {
       if (const auto at = findReference(db, id, 1, size, handle, isGroupMemberCode)) {
         if (standIn) {
           db.setTag(id, *at, db.makeTag(340, formatHandle(*standIn)));
+          addFarLink(db, *standIn, link);
         } else {
           db.dropTag(id, *at);
           if (!findTag(db.recordTags(id), 340)) emptied.push_back(id);
         }
       }
-    } else if (type == "SORTENTSTABLE") {
-      // The entry is the pair of the entity (331) and its sort handle (5) after it.
-      if (const auto at = findReference(db, id, 1, size, handle, isSortEntityCode)) {
-        if (*at + 1 < size && db.recordTags(id)[*at + 1].code == 5) db.dropTag(id, *at + 1);
-        db.dropTag(id, *at);
-      }
-    }
-    if (standIn) {
+    } else if (link.code == 331) {
+      db.dropSortEntryLater(id, handle);
+    } else if (link.code == 1005 && standIn) {
       // Extended-data handles of any record follow the stand-in.
       for (std::size_t i = 1; i < db.recordTags(id).size(); ++i) {
         const Tag& tag = db.recordTags(id)[i];
         if (tag.code == 1005 && parseHandle(tag.value()) == handle)
           db.setTag(id, i, db.makeTag(1005, formatHandle(*standIn)));
       }
-      relinkFar(db, id);
+      addFarLink(db, *standIn, link);
     }
   }
   return emptied;
