@@ -11,11 +11,22 @@
 
 namespace cadhost {
 
-// References to an object from records that the object itself does not list: GROUP members
-// (340), SORTENTSTABLE entries (331) and extended-data handles (1005) of other records.
+// References to an object from records that the object itself does not list, so that erasing it
+// finds them: GROUP members, SORTENTSTABLE entries, block records' lists of their inserts,
+// reactor lists, extended-data handles (1005), the owners of objects and every other pointer.
+enum class LinkKind : std::uint8_t {
+  member,    // 340 of a GROUP
+  sortEntry, // 331 of a SORTENTSTABLE
+  blockRef,  // 331 in a block record's {BLKREFS group
+  reactor,   // 330 in an {ACAD_REACTORS group
+  xdata,     // 1005
+  owner,     // an object's owner (330)
+  pointer,   // any other handle reference outside the 102 groups
+};
+
 struct FarLink {
   std::uint32_t record = 0; // the referring record
-  int code = 0;             // how it refers: 340 (a member), 331 (an entry) or 1005
+  LinkKind kind = LinkKind::pointer;
   bool operator==(const FarLink&) const = default;
 };
 
@@ -53,5 +64,7 @@ void forgetFarLinks(Database::Impl& db);
 // is not read back against the records (a long table would be read whole for each handle):
 // whoever follows a link finds it gone where a change took it away.
 std::vector<FarLink> farReferrers(Database::Impl& db, std::uint64_t handle);
+// The tags of a record that name the handle through a far link of this kind, in order.
+std::vector<std::size_t> farTagsNaming(const Database::Impl& db, std::uint32_t id, std::uint64_t handle, LinkKind kind);
 
 } // namespace cadhost
