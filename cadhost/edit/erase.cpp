@@ -145,20 +145,20 @@ bool Database::erase(const EntityName& name) {
   if (object) leaveOwnerDictionary(db, *id);
   for (const std::uint32_t e : gone) db.records[e].flags |= Record::kErased;
   db.changed();
-  std::vector<std::uint32_t> emptied;
+  std::vector<std::uint32_t> alsoGone;
   for (const std::uint32_t e : gone) {
     if ((db.records[e].flags & Record::kHasHandle) == 0) continue;
     std::optional<std::uint32_t> in = e == *id ? standIn : std::nullopt;
     if (const auto found = owned.copies.find(e); found != owned.copies.end()) in = found->second;
     if (db.type(e) == "IMAGEDEF_REACTOR") unlinkImageReactor(db, e);
     unlinkReactors(db, e, in);
-    for (const std::uint32_t group :
+    for (const std::uint32_t other :
          unlinkFar(db, db.records[e].handle, in ? std::optional(db.records[*in].handle) : std::nullopt))
-      emptied.push_back(group);
+      alsoGone.push_back(other);
   }
   // A group whose last member went goes too (an empty group is what an audit removes), and so
   // does an object that named it as its owner.
-  for (const std::uint32_t left : emptied)
+  for (const std::uint32_t left : alsoGone)
     if (!db.records[left].erased()) erase(db.nameOf(left));
   trimBody(db, db.records[*id].section);
   // Erased records give their memory back once they hold as much as the live ones.
