@@ -13,11 +13,12 @@ check_corpus_edits.py check LIST    LIST names one edit a line: name, edit, the 
                                     is "ok" or "faults=N".
 
 Every edit: handles unique and below $HANDSEED, no pointer to an object that was there before
-and is gone, no kind of ezdxf audit error or fix that the drawing did not have, GDAL's features
+and is gone, of no code more ezdxf audit errors or fixes than the drawing had, GDAL's features
 as the edit leaves them. And for each edit:
 line        one LINE more, nothing else changed
-erase_*     the entities gone are model-space entities, nothing else of the entities changed,
-            no object gone that none of them owned (an emptied GROUP may go), none added
+erase_*     the entities gone are model-space entities, the records left are as they were but
+            for their links to what is gone, no object gone that none of them owned (an emptied
+            GROUP may go), nothing added
 nv, nh      the same entities and objects as before, each once; the entities that stay (chosen
             by tarv-nh, or refused by the copy) come first in their old order, the re-created
             follow in their old order
@@ -239,6 +240,24 @@ def owned_by(gone, recs):
     return reaches
 
 
+# Records whose entries go with what they list.
+LISTS = {"DICTIONARY", "GROUP", "SORTENTSTABLE", "FIELDLIST", "IMAGEDEF"}
+
+
+def stable_tags(rec):
+    """A record's tags less its links: a pointer to what is gone is taken out or set to null,
+    and a hatch that loses a boundary counts one less (97) and may lose its associativity (71)."""
+    out, in_group = [], False
+    for code, value in rec.tags:
+        if code == 102:
+            in_group = value.startswith("{")
+            continue
+        if in_group or check_edits.is_pointer(code) or (rec.kind == "HATCH" and code in (71, 97)):
+            continue
+        out.append((code, value))
+    return out
+
+
 def check_erase(before, after, plan):
     if not handles(entities(before)):
         # Without handles nothing tells which entities went: only that none came.
@@ -250,10 +269,13 @@ def check_erase(before, after, plan):
     for r in erased:
         if r.paper:
             faults.append("the paper-space %s #%s was erased" % (r.kind, r.handle))
-    kept = {r.handle: r for r in entities(after)}
-    for r in entities(before):
-        if r.handle in kept and r.kind != kept[r.handle].kind:
-            faults.append("%s #%s became a %s" % (r.kind, r.handle, kept[r.handle].kind))
+    kept = {r.handle: r for r in entities(after) + objects(after)}
+    for r in entities(before) + objects(before):
+        other = kept.get(r.handle)
+        if other is None or r.kind in LISTS:
+            continue
+        if r.kind != other.kind or stable_tags(r) != stable_tags(other):
+            faults.append("%s #%s changed beyond its links to what is gone" % (r.kind, r.handle))
     if any(r.handle not in handles(entities(before)) for r in entities(after)):
         faults.append("entities were added")
     gone = {r.handle for r in erased}
@@ -359,9 +381,10 @@ def check(name, edit, before_path, after_path, transcript, folder):
         faults += CHECKS[edit](before.records, after, plan)
     faults += gdal_faults(edit, before, after_path, after)
     if before.audit is not None:
-        fresh = sorted(code for code in check_corpus.audit_kinds(check_corpus.read(after_path)) if code not in before.audit)
-        if fresh:
-            faults.append("new kinds of audit errors %s" % fresh)
+        now = check_corpus.audit_kinds(check_corpus.read(after_path))
+        more = {code: n for code, n in now.items() if n > before.audit.get(code, 0)}
+        if more:
+            faults.append("more audit errors or fixes, by code: %s" % more)
     return ["%s %s: %s" % (name, edit, f) for f in faults]
 
 
