@@ -1,6 +1,6 @@
-// tarv-nh and tarv-nv on everything, on drawings of 10^4, 10^5 and 10^6 lines, run in the real
-// cadhost with the real module, beside the host's own COPY and ERASE of the same set; and
-// tarv-nv on images that share one definition. Each run also starts cadhost and loads the
+// tarv-nh, tarv-nv and ERASE on everything, on drawings of 10^3 to 10^6 lines, with and without
+// a SORTENTSTABLE that lists every line, run in the real cadhost with the real module, beside the
+// host's own COPY and ERASE of the same set; and tarv-nv on images that share one definition. Each run also starts cadhost and loads the
 // drawing; that part is measured alone, run for run, and us_per_object is what the command adds
 // per object.
 #include <benchmark/benchmark.h>
@@ -28,7 +28,11 @@ namespace fs = std::filesystem;
 
 // The build folder: the benchmark lives in its bench/ subfolder.
 fs::path buildDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
-fs::path sourceDir() { return fs::path(__FILE__).parent_path().parent_path(); }
+// A compiler launcher may make the source's path relative to the build folder.
+fs::path sourceDir() {
+  const fs::path source(__FILE__);
+  return (source.is_relative() ? buildDir() / source : source).parent_path().parent_path();
+}
 
 int run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -45,7 +49,8 @@ int run(const std::vector<std::string>& args) {
   return status;
 }
 
-// A drawing of count lines (or images sharing one definition), made once per size.
+// A drawing of count lines (with a SORTENTSTABLE: "sorted"; or images sharing one definition),
+// made once per size.
 const fs::path& drawing(const std::string& kind, long count) {
   static std::map<std::pair<std::string, long>, fs::path> made;
   auto found = made.find({kind, count});
@@ -54,8 +59,10 @@ const fs::path& drawing(const std::string& kind, long count) {
   fs::create_directories(folder);
   const fs::path path = folder / (kind + "-" + std::to_string(count) + ".dxf");
   if (!fs::exists(path)) {
-    const std::string generator = kind == "lines" ? "tests/commands/drawings.py" : "bench/many_images.py";
-    run({"/usr/bin/python3", (sourceDir() / generator).string(), "make", "many", path.string(), std::to_string(count)});
+    const bool lines = kind != "images";
+    const std::string generator = lines ? "tests/commands/drawings.py" : "bench/many_images.py";
+    run({"/usr/bin/python3", (sourceDir() / generator).string(), "make", kind == "sorted" ? "manysorted" : "many",
+         path.string(), std::to_string(count)});
   }
   return made.emplace(std::pair{kind, count}, path).first->second;
 }
@@ -123,7 +130,7 @@ void runCadhost(benchmark::State& state, const std::string& kind, const std::str
   state.counters["us_per_object"] = (median(runs) - load) * perObject;
   state.counters["us_min"] = (*std::min_element(runs.begin(), runs.end()) - load) * perObject;
   state.counters["us_max"] = (*std::max_element(runs.begin(), runs.end()) - load) * perObject;
-  state.counters["goal_us_per_object"] = kind == "lines" ? 3.0 : 0.0;
+  state.counters["goal_us_per_object"] = kind == "images" ? 0.0 : 3.0;
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -137,12 +144,17 @@ void BM_BringToFrontAll(benchmark::State& state) { runCadhost(state, "lines", "t
 void BM_HostCopyEraseFloor(benchmark::State& state) {
   runCadhost(state, "lines", "copy\nALL\n\n0,0\n0,0\nerase\nP\n\n");
 }
+// The same under a SORTENTSTABLE, each within 1.5 times the cost without one.
+void BM_SendToBackAllSorted(benchmark::State& state) { runCadhost(state, "sorted", "tarv-nh\n#FIRST\n\n\n"); }
+void BM_BringToFrontAllSorted(benchmark::State& state) { runCadhost(state, "sorted", "tarv-nv\nALL\n\n"); }
+void BM_EraseAll(benchmark::State& state) { runCadhost(state, "lines", "erase\nALL\n\n"); }
+void BM_EraseAllSorted(benchmark::State& state) { runCadhost(state, "sorted", "erase\nALL\n\n"); }
 // Images sharing one definition: each copy and erasure keeps the definition's reactor list.
 void BM_BringToFrontImages(benchmark::State& state) { runCadhost(state, "images", "tarv-nv\nALL\n\n"); }
 
 // Runs per size, odd for a plain median: a small drawing's run is short, so its figure carries
 // the jitter of starting a process, and more runs keep its median steady.
-int runsFor(long objects) { return objects >= 1000000 ? 5 : objects >= 100000 ? 9 : 21; }
+int runsFor(long objects) { return objects >= 1000000 ? 5 : objects >= 100000 ? 9 : objects >= 10000 ? 21 : 41; }
 
 void add(const char* name, void (*body)(benchmark::State&), std::initializer_list<long> sizes) {
   for (const long objects : sizes)
@@ -157,10 +169,15 @@ void add(const char* name, void (*body)(benchmark::State&), std::initializer_lis
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  add("BM_LoadOnly", BM_LoadOnly, {10000, 100000, 1000000});
-  add("BM_SendToBackAll", BM_SendToBackAll, {10000, 100000, 1000000});
-  add("BM_BringToFrontAll", BM_BringToFrontAll, {10000, 100000, 1000000});
-  add("BM_HostCopyEraseFloor", BM_HostCopyEraseFloor, {10000, 100000, 1000000});
+  const std::initializer_list<long> sizes = {1000, 10000, 100000, 1000000};
+  add("BM_LoadOnly", BM_LoadOnly, sizes);
+  add("BM_SendToBackAll", BM_SendToBackAll, sizes);
+  add("BM_SendToBackAllSorted", BM_SendToBackAllSorted, sizes);
+  add("BM_BringToFrontAll", BM_BringToFrontAll, sizes);
+  add("BM_BringToFrontAllSorted", BM_BringToFrontAllSorted, sizes);
+  add("BM_EraseAll", BM_EraseAll, sizes);
+  add("BM_EraseAllSorted", BM_EraseAllSorted, sizes);
+  add("BM_HostCopyEraseFloor", BM_HostCopyEraseFloor, sizes);
   add("BM_BringToFrontImages", BM_BringToFrontImages, {10000, 40000});
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,5 +1,6 @@
 #include "commands/copy_matching.h"
 
+#include <array>
 #include <cstddef>
 #include <unordered_map>
 #include <utility>
@@ -22,8 +23,8 @@ namespace {
 // fingerprint. Every original and every copy is read once, a waiting original once more.
 class Matcher {
 public:
-  Matcher(const ads_name originals, std::int32_t count)
-      : originals_(originals), count_(count), copied_(static_cast<std::size_t>(count), false) {}
+  Matcher(const ads_name originals, std::int32_t count, const CopyNames& copies)
+      : originals_(originals), count_(count), copies_(copies), copied_(static_cast<std::size_t>(count), false) {}
 
   void match(const ads_name copyEntity, const EntityList* copy) {
     if (matchWaiting(copyEntity, copy)) return;
@@ -33,7 +34,7 @@ public:
       if (acedSSName(originals_, index, member) != RTNORM) continue;
       const EntityListHolder original(acdbEntGet(member));
       if (!original) continue;
-      if (!sameName(member, copyEntity) && sameEntityData(original.get(), copy)) {
+      if (!sameName(member, copyEntity) && sameEntityData(original.get(), copy, &copies_)) {
         copied_[static_cast<std::size_t>(index)] = true;
         return;
       }
@@ -58,7 +59,7 @@ private:
       ads_name member;
       if (acedSSName(originals_, w.indices[k], member) != RTNORM) continue;
       const EntityListHolder original(acdbEntGet(member));
-      if (original && !sameName(member, copyEntity) && sameEntityData(original.get(), copy)) {
+      if (original && !sameName(member, copyEntity) && sameEntityData(original.get(), copy, &copies_)) {
         copied_[static_cast<std::size_t>(w.indices[k])] = true;
         return true;
       }
@@ -74,6 +75,7 @@ private:
 
   const std::int64_t* originals_;
   std::int32_t count_;
+  const CopyNames& copies_;
   std::vector<bool> copied_;
   std::int32_t next_ = 0; // the first original not read yet
   std::unordered_map<std::uint64_t, Waiting> waiting_;
@@ -83,17 +85,21 @@ private:
 
 std::vector<bool> findCopiedMembers(const ads_name originals, std::int32_t count, const DatabaseEnd& end) {
   if (count <= 0) return {};
-  Matcher matcher(originals, count);
+  // Every new entity is known before the first comparison: a copy may name one made after it.
+  std::vector<std::array<std::int64_t, 2>> made;
   ads_name entity;
   bool more = end.empty ? acdbEntNext(nullptr, entity) == RTNORM : acdbEntNext(end.last, entity) == RTNORM;
   while (more) {
-    {
-      const EntityListHolder copy(acdbEntGet(entity));
-      if (copy) matcher.match(entity, copy.get());
-    }
+    made.push_back({entity[0], entity[1]});
     ads_name next;
     more = acdbEntNext(entity, next) == RTNORM;
     if (more) copyName(next, entity);
+  }
+  const CopyNames copies(made.begin(), made.end());
+  Matcher matcher(originals, count, copies);
+  for (auto& name : made) {
+    const EntityListHolder copy(acdbEntGet(name.data()));
+    if (copy) matcher.match(name.data(), copy.get());
   }
   return matcher.take();
 }

@@ -9,6 +9,7 @@
 #include "commands/copy_matching.h"
 #include "host/ads_name.h"
 #include "host/arx.h"
+#include "host/selection_set.h"
 
 namespace {
 
@@ -20,25 +21,45 @@ constexpr const char kBadFirstToBack[] = "\nFalscher Parameter1 in c:nh";
 constexpr const char kBadSecondToBack[] = "\nFalscher Parameter2 in c:nh";
 constexpr const char kBadFirstToFront[] = "\nFalscher Parameter1 in c:nv";
 
-// A selection set and whether the command made it (own: freed before the command ends) or the
-// AutoLISP caller passed it (borrowed: never freed).
+// A selection set that the command made (own: held, freed before the command ends) or that the
+// AutoLISP caller passed (borrowed: never freed).
 struct SelectionSet {
   ads_name name{};
-  bool own = false;
+  SelectionSetHolder own;
 };
 
-void freeIfOwn(const SelectionSet& set) {
-  if (set.own) acedSSFree(set.name);
+bool select(SelectionSet& set, const char* mode) {
+  if (acedSSGet(mode, nullptr, nullptr, nullptr, set.name) != RTNORM) return false;
+  set.own.hold(set.name);
+  return true;
 }
 
-bool selectInteractively(SelectionSet& set) {
-  set.own = acedSSGet(nullptr, nullptr, nullptr, nullptr, set.name) == RTNORM;
-  return set.own;
-}
+bool selectInteractively(SelectionSet& set) { return select(set, nullptr); }
+bool selectAll(SelectionSet& set) { return select(set, "_X"); }
 
-bool selectAll(SelectionSet& set) {
-  set.own = acedSSGet("_X", nullptr, nullptr, nullptr, set.name) == RTNORM;
-  return set.own;
+// What a command takes from AutoLISP: selection sets, each with the message for an argument of
+// another type. A command that takes one set has no second message; arguments past those that
+// the command takes are not looked at.
+struct SetArguments {
+  const char* badFirst;
+  const char* badSecond;
+};
+
+constexpr SetArguments kToBackArguments{kBadFirstToBack, kBadSecondToBack};
+constexpr SetArguments kToFrontArguments{kBadFirstToFront, nullptr};
+
+// False, with the message printed, where an argument that the command takes is not a set.
+bool checkSetArguments(const EntityList* args, const SetArguments& taken) {
+  const char* const messages[] = {taken.badFirst, taken.badSecond};
+  for (const char* bad : messages) {
+    if (bad == nullptr || args == nullptr) break;
+    if (args->restype != RTPICKS) {
+      acutPrintf(bad);
+      return false;
+    }
+    args = args->rbnext;
+  }
+  return true;
 }
 
 struct SavedEcho {
@@ -104,16 +125,9 @@ int sendToBack() {
   SelectionSet cover;
   bool haveCover = true; // false only where "_X" found nothing to put behind
   if (const EntityList* args = acedGetArgs()) {
-    if (args->restype != RTPICKS) {
-      acutPrintf(kBadFirstToBack);
-      return 0;
-    }
+    if (!checkSetArguments(args, kToBackArguments)) return 0;
     copyName(args->resval.rlname, chosen.name);
     const EntityList* second = args->rbnext;
-    if (second != nullptr && second->restype != RTPICKS) {
-      acutPrintf(kBadSecondToBack);
-      return 0;
-    }
     if (second != nullptr)
       copyName(second->resval.rlname, cover.name);
     else
@@ -135,8 +149,8 @@ int sendToBack() {
     recreate(cover.name);
     redraw();
   }
-  freeIfOwn(cover);
-  freeIfOwn(chosen);
+  cover.own.reset();
+  chosen.own.reset();
   restoreEcho(echo);
   acedRetVoid();
   return 0;
@@ -145,10 +159,7 @@ int sendToBack() {
 int bringToFront() {
   SelectionSet chosen;
   if (const EntityList* args = acedGetArgs()) {
-    if (args->restype != RTPICKS) {
-      acutPrintf(kBadFirstToFront);
-      return 0;
-    }
+    if (!checkSetArguments(args, kToFrontArguments)) return 0;
     copyName(args->resval.rlname, chosen.name);
   } else {
     acutPrintf(kToFront);
@@ -161,7 +172,7 @@ int bringToFront() {
   const SavedEcho echo = silenceEcho();
   recreate(chosen.name);
   redraw();
-  freeIfOwn(chosen);
+  chosen.own.reset();
   restoreEcho(echo);
   return 0;
 }

@@ -80,7 +80,11 @@ bool sameText(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
 }
 
-bool sameValue(const EntityList& a, const EntityList& b) {
+bool namesCopy(const EntityList& node, const CopyNames* copies) {
+  return copies != nullptr && copies->contains({node.resval.rlname[0], node.resval.rlname[1]});
+}
+
+bool sameValue(const EntityList& a, const EntityList& b, const CopyNames* copies) {
   switch (kindOf(a.restype)) {
   case ValueKind::skipped:
   case ValueKind::marker: return true;
@@ -93,7 +97,8 @@ bool sameValue(const EntityList& a, const EntityList& b) {
   case ValueKind::longInt: return a.resval.rlong == b.resval.rlong;
   case ValueKind::wideInt: return a.resval.rlname[0] == b.resval.rlname[0];
   case ValueKind::name:
-    return a.resval.rlname[0] == b.resval.rlname[0] && a.resval.rlname[1] == b.resval.rlname[1];
+    if (a.resval.rlname[0] == b.resval.rlname[0] && a.resval.rlname[1] == b.resval.rlname[1]) return true;
+    return namesCopy(b, copies) && !namesCopy(a, copies);
   case ValueKind::other: break;
   }
   // A value of unknown type is the same only where it is the same bits.
@@ -114,11 +119,11 @@ struct Hash {
 
 } // namespace
 
-bool sameEntityData(const EntityList* a, const EntityList* b) {
+bool sameEntityData(const EntityList* a, const EntityList* b, const CopyNames* copies) {
   a = nextCompared(a);
   b = nextCompared(b);
   while (a != nullptr && b != nullptr) {
-    if (a->restype != b->restype || !sameValue(*a, *b)) return false;
+    if (a->restype != b->restype || !sameValue(*a, *b, copies)) return false;
     a = nextCompared(a->rbnext);
     b = nextCompared(b->rbnext);
   }
@@ -140,7 +145,7 @@ std::uint64_t entityFingerprint(const EntityList* list) {
     case ValueKind::shortInt: hash.add(&node->resval.rint, sizeof node->resval.rint); break;
     case ValueKind::longInt: hash.add(&node->resval.rlong, sizeof node->resval.rlong); break;
     case ValueKind::wideInt: hash.add(&node->resval.rlname[0], sizeof node->resval.rlname[0]); break;
-    case ValueKind::name: hash.add(node->resval.rlname, sizeof node->resval.rlname); break;
+    case ValueKind::name: break; // a copy may name a copy where its original names the original
     case ValueKind::skipped:
     case ValueKind::marker:
     case ValueKind::other: break;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/entity_list.h"
+#include "host/selection_set.h"
 #include "host/latin1.h"
 #include "platform/windows.h"
 #include "transform/image_points.h"
@@ -121,11 +122,9 @@ bool TransformState::pickLines() {
   acutPrintf(kLinesPrompt);
   ads_name set = {0, 0};
   if (acedSSGet(nullptr, nullptr, nullptr, nullptr, set) != RTNORM) return false;
+  SelectionSetHolder held(set);
   std::int32_t length = 0;
-  if (acedSSLength(set, &length) != RTNORM) {
-    acedSSFree(set);
-    return false;
-  }
+  if (acedSSLength(set, &length) != RTNORM) return false;
 
   // A fit of the pairs dropped here must not outlive them: without pairs the image keeps its own
   // placement (or one read from a world file).
@@ -151,7 +150,7 @@ bool TransformState::pickLines() {
     tail = &node->next;
     ++count;
   }
-  acedSSFree(set);
+  held.reset();
 
   if (count < 2) {
     acedAlert(kTooFewLines);

@@ -235,6 +235,7 @@ std::optional<EntityName> Database::byHandle(std::string_view hexHandle) const {
 std::span<const Tag> Database::tags(const EntityName& name) const {
   const auto id = impl_->idOf(name);
   if (!id) return {};
+  impl_->dropStaleSortEntries(*id);
   return impl_->recordTags(*id).subspan(1);
 }
 

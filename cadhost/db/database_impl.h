@@ -80,6 +80,10 @@ struct Database::Impl {
   mutable std::uint32_t handSeedAt = 0;
   // What the editing code (cadhost/edit) keeps between edits; made on first use.
   std::shared_ptr<EditState> editing;
+  // Per SORTENTSTABLE: the erased entities whose entries it still holds. They leave together
+  // before anything reads or writes the drawing again (sort_entries.cpp): taken out one at a
+  // time, each erasure would move half of a long table.
+  std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> staleSortEntries;
 
   // Tags of a record, its 0 tag first.
   std::span<const Tag> recordTags(std::uint32_t id) const {
@@ -121,6 +125,12 @@ struct Database::Impl {
   // Gives back the memory of erased records and replaced tags (see compaction.cpp). Spans of
   // tags handed out before are no longer valid.
   void compact();
+  // The entries of a SORTENTSTABLE that names an erased entity leave it later, together.
+  void dropSortEntryLater(std::uint32_t table, std::uint64_t entity);
+  // Takes out the entries left for later, of every table or of this record only: a write of the
+  // drawing and a read or change of the table call it first.
+  void dropStaleSortEntries();
+  void dropStaleSortEntries(std::uint32_t table);
   // Reads the record's handle (5, or 105 for DIMSTYLE) into it and the handle index.
   void indexHandle(std::uint32_t id);
 

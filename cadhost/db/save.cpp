@@ -50,6 +50,7 @@ constexpr std::size_t kChunk = 1u << 20;
 } // namespace
 
 std::string Database::serialize() const {
+  impl_->dropStaleSortEntries();
   const Impl& db = *impl_;
   std::string out;
   out.reserve(db.buffer.size() + db.buffer.size() / 8 + 4096);
@@ -87,6 +88,7 @@ bool copyInPlace(int from, const std::filesystem::path& target) {
 } // namespace
 
 std::string Database::save(const std::filesystem::path& file, bool replaceWriteProtected) const {
+  impl_->dropStaleSortEntries();
   const std::string name = file.string();
   const auto failed = [&](const std::string& why) { return name + ": cannot be saved: " + why; };
   const SaveTarget target = findSaveTarget(file, replaceWriteProtected);

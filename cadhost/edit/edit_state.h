@@ -11,10 +11,27 @@
 
 namespace cadhost {
 
-// References to an object from records that the object itself does not list: GROUP members
-// (340), SORTENTSTABLE entries (331) and extended-data handles (1005) of other records.
+// References to an object from records that the object itself does not list, so that erasing it
+// finds them: GROUP members, SORTENTSTABLE entries, block records' lists of their inserts,
+// reactor lists, extended-data handles (1005), the owners of objects and every other pointer.
+enum class LinkKind : std::uint8_t {
+  member,    // 340 of a GROUP
+  sortEntry, // 331 of a SORTENTSTABLE
+  blockRef,  // 331 in a block record's {BLKREFS group
+  reactor,   // 330 in an {ACAD_REACTORS group
+  xdata,     // 1005
+  owner,     // an object's owner (330)
+  pointer,   // any other handle reference outside the 102 groups
+};
+
+struct FarLink {
+  std::uint32_t record = 0; // the referring record
+  LinkKind kind = LinkKind::pointer;
+  bool operator==(const FarLink&) const = default;
+};
+
 struct FarLinks {
-  std::unordered_multimap<std::uint64_t, std::uint32_t> byTarget; // handle -> referring record
+  std::unordered_multimap<std::uint64_t, FarLink> byTarget; // by the handle named
   bool built = false;
 };
 
@@ -39,9 +56,15 @@ EditState& editState(Database::Impl& db);
 FarLinks& farLinks(Database::Impl& db);
 // A record's tags were written anew (or it was made) by the editing code: its far links follow.
 void relinkFar(Database::Impl& db, std::uint32_t id);
+// One tag of a record was pointed to this handle.
+void addFarLink(Database::Impl& db, std::uint64_t handle, const FarLink& link);
 // Forgets the far links (another change could have moved them); the next use builds them again.
 void forgetFarLinks(Database::Impl& db);
-// The live records that refer to this handle through a far link.
-std::vector<std::uint32_t> farReferrers(Database::Impl& db, std::uint64_t handle);
+// The live records that may refer to this handle through a far link, each way once. The index
+// is not read back against the records (a long table would be read whole for each handle):
+// whoever follows a link finds it gone where a change took it away.
+std::vector<FarLink> farReferrers(Database::Impl& db, std::uint64_t handle);
+// The tags of a record that name the handle through a far link of this kind, in order.
+std::vector<std::size_t> farTagsNaming(const Database::Impl& db, std::uint32_t id, std::uint64_t handle, LinkKind kind);
 
 } // namespace cadhost

@@ -1,6 +1,8 @@
 // ERASE's work in the database: an object goes with what it owns and leaves no reference to it
 // behind. Where a copy stands in for it (a copy made at its place), what named it names the copy.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cadhost/db/database_impl.h"
 #include "cadhost/dxf/numbers.h"
@@ -86,6 +88,34 @@ void leaveOwnerDictionary(Database::Impl& db, std::uint32_t id) {
   }
 }
 
+// What a stand-in does with the objects its original owned: those it names itself (a
+// SECTIONOBJECT's settings, which a copy in place shares) stay and become its own; the others
+// have their copies among the stand-in's objects, in the same order, and those copies take
+// their place in what named them.
+struct OwnedStandIns {
+  std::unordered_set<std::uint32_t> shared;
+  std::unordered_map<std::uint32_t, std::uint32_t> copies;
+};
+
+OwnedStandIns standInsOfOwned(Database::Impl& db, std::uint32_t id, std::optional<std::uint32_t> standIn) {
+  OwnedStandIns out;
+  if (!standIn) return out;
+  const std::vector<std::uint32_t> mine = ownedObjects(db, id, true);
+  if (mine.empty()) return out;
+  const std::vector<std::uint32_t> theirs = ownedObjects(db, *standIn, true);
+  for (const std::uint32_t object : mine)
+    if (std::find(theirs.begin(), theirs.end(), object) != theirs.end()) {
+      out.shared.insert(object);
+      const auto t = db.recordTags(object);
+      if (const auto owner = ownerTag(t); owner && parseHandle(t[*owner].value()) == db.records[id].handle)
+        db.setTag(object, *owner, db.makeTag(330, formatHandle(db.records[*standIn].handle)));
+    }
+  if (mine.size() != theirs.size()) return out;
+  for (std::size_t k = 0; k < mine.size(); ++k)
+    if (!out.shared.contains(mine[k]) && db.type(mine[k]) == db.type(theirs[k])) out.copies[mine[k]] = theirs[k];
+  return out;
+}
+
 // Erased records at the end of a section's body leave it, so that the last entity is found
 // at once however many were made and erased before.
 void trimBody(Database::Impl& db, std::uint32_t section) {
@@ -109,23 +139,27 @@ bool Database::erase(const EntityName& name) {
   for (std::size_t k = 0, n = gone.size(); k < n; ++k)
     for (const std::uint32_t owned : ownedObjects(db, gone[k], true))
       if (std::find(gone.begin(), gone.end(), owned) == gone.end()) gone.push_back(owned);
+  const OwnedStandIns owned = standInsOfOwned(db, *id, standIn);
+  std::erase_if(gone, [&](std::uint32_t e) { return owned.shared.contains(e); });
 
   if (object) leaveOwnerDictionary(db, *id);
   for (const std::uint32_t e : gone) db.records[e].flags |= Record::kErased;
   db.changed();
-  std::vector<std::uint32_t> emptied;
+  std::vector<std::uint32_t> alsoGone;
   for (const std::uint32_t e : gone) {
     if ((db.records[e].flags & Record::kHasHandle) == 0) continue;
-    const std::optional<std::uint32_t> in = e == *id ? standIn : std::nullopt;
+    std::optional<std::uint32_t> in = e == *id ? standIn : std::nullopt;
+    if (const auto found = owned.copies.find(e); found != owned.copies.end()) in = found->second;
     if (db.type(e) == "IMAGEDEF_REACTOR") unlinkImageReactor(db, e);
     unlinkReactors(db, e, in);
-    for (const std::uint32_t group :
+    for (const std::uint32_t other :
          unlinkFar(db, db.records[e].handle, in ? std::optional(db.records[*in].handle) : std::nullopt))
-      emptied.push_back(group);
+      alsoGone.push_back(other);
   }
-  // A group whose last member went goes too: an empty group is what an audit removes.
-  for (const std::uint32_t group : emptied)
-    if (!db.records[group].erased()) erase(db.nameOf(group));
+  // A group whose last member went goes too (an empty group is what an audit removes), and so
+  // does an object that named it as its owner.
+  for (const std::uint32_t left : alsoGone)
+    if (!db.records[left].erased()) erase(db.nameOf(left));
   trimBody(db, db.records[*id].section);
   // Erased records give their memory back once they hold as much as the live ones.
   EditState& state = editState(db);

@@ -68,7 +68,7 @@ std::optional<std::size_t> findReference(Database::Impl& db, std::uint32_t id, s
 
 bool isReferenceCode(int code) { return isHandleReferenceCode(code) || code == 1005; }
 bool isGroupMemberCode(int code) { return code == 340; }
-bool isSortEntityCode(int code) { return code == 331; }
+bool isBlockRefCode(int code) { return code == 331; }
 
 } // namespace
 
@@ -112,38 +112,107 @@ std::size_t redirectReferences(Database::Impl& db, std::uint32_t id, std::uint64
   return found;
 }
 
+namespace {
+
+// Takes out entry i of a list whose length stands in a count before it (a FIELDLIST's 90).
+void dropCountedEntry(Database::Impl& db, std::uint32_t id, std::size_t i, int countCode) {
+  const auto t = db.recordTags(id);
+  std::size_t count = i;
+  while (count > 1 && t[count - 1].code == t[i].code) --count;
+  --count;
+  if (t[count].code == countCode) {
+    const auto n = parseInteger(t[count].value()).value_or(1);
+    db.setTag(id, count, db.makeTag(countCode, std::to_string(n > 0 ? n - 1 : 0)));
+  }
+  db.dropTag(id, i);
+}
+
+// A pointer of any other kind to what is gone: an entity loses it, a dictionary loses the
+// entry (and its name), a list loses the entry, an object keeps the place with a null handle,
+// which is how its application reads a link that is no more.
+void dropPointer(Database::Impl& db, std::uint32_t id, std::size_t i, std::uint64_t handle) {
+  const std::string_view type = db.type(id);
+  const int code = db.recordTags(id)[i].code;
+  if (type == "HATCH" && code == 330) {
+    dropHatchSource(db, id, handle);
+  } else if (type == "DICTIONARY" && (code == 350 || code == 360)) {
+    db.dropTag(id, i);
+    if (i > 1 && db.recordTags(id)[i - 1].code == 3) db.dropTag(id, i - 1);
+  } else if (type == "FIELDLIST") {
+    dropCountedEntry(db, id, i, 90);
+  } else if ((db.records[id].flags & Record::kGraphical) != 0 || inSection(db, id, SectionKind::blocks) ||
+             inSection(db, id, SectionKind::entities)) {
+    db.dropTag(id, i);
+  } else {
+    db.setTag(id, i, db.makeTag(code, "0"));
+  }
+}
+
+} // namespace
+
 std::vector<std::uint32_t> unlinkFar(Database::Impl& db, std::uint64_t handle, std::optional<std::uint64_t> standIn) {
-  std::vector<std::uint32_t> emptied;
-  for (const std::uint32_t id : farReferrers(db, handle)) {
-    const std::string_view type = db.type(id);
+  std::vector<std::uint32_t> left;
+  const auto pointTo = [&](std::uint32_t id, std::size_t i, const FarLink& link) {
+    db.setTag(id, i, db.makeTag(db.recordTags(id)[i].code, formatHandle(*standIn)));
+    addFarLink(db, *standIn, link);
+  };
+  for (const FarLink& link : farReferrers(db, handle)) {
+    const std::uint32_t id = link.record;
     const std::size_t size = db.recordTags(id).size();
-    if (type == "GROUP") {
+    switch (link.kind) {
+    case LinkKind::member:
       if (const auto at = findReference(db, id, 1, size, handle, isGroupMemberCode)) {
         if (standIn) {
-          db.setTag(id, *at, db.makeTag(340, formatHandle(*standIn)));
+          pointTo(id, *at, link);
         } else {
           db.dropTag(id, *at);
-          if (!findTag(db.recordTags(id), 340)) emptied.push_back(id);
+          if (!findTag(db.recordTags(id), 340)) left.push_back(id);
         }
       }
-    } else if (type == "SORTENTSTABLE") {
-      // The entry is the pair of the entity (331) and its sort handle (5) after it.
-      if (const auto at = findReference(db, id, 1, size, handle, isSortEntityCode)) {
-        if (*at + 1 < size && db.recordTags(id)[*at + 1].code == 5) db.dropTag(id, *at + 1);
-        db.dropTag(id, *at);
+      break;
+    case LinkKind::sortEntry:
+      db.dropSortEntryLater(id, handle);
+      break;
+    case LinkKind::blockRef:
+      // A long list of inserts loses them in its order: found from where the last one was.
+      if (const auto at = findReference(db, id, 1, size, handle, isBlockRefCode)) {
+        if (standIn) pointTo(id, *at, link);
+        else db.dropTag(id, *at);
       }
+      break;
+    case LinkKind::reactor:
+      if (standIn && !hasReactor(db, id, *standIn)) {
+        const auto at = farTagsNaming(db, id, handle, link.kind);
+        for (const std::size_t i : at) pointTo(id, i, link);
+      } else {
+        while (removeReactor(db, id, handle)) {}
+      }
+      break;
+    case LinkKind::xdata:
+      // Without a stand-in a 1005 handle is kept as it is: its application says what it means.
+      if (standIn)
+        for (const std::size_t i : farTagsNaming(db, id, handle, link.kind)) pointTo(id, i, link);
+      break;
+    case LinkKind::owner:
+      // An object that names it as its owner goes with it, or goes over to its stand-in.
+      if (standIn) {
+        for (const std::size_t i : farTagsNaming(db, id, handle, link.kind)) pointTo(id, i, link);
+      } else if (!farTagsNaming(db, id, handle, link.kind).empty()) {
+        left.push_back(id);
+      }
+      break;
+    case LinkKind::pointer: {
+      const auto at = farTagsNaming(db, id, handle, link.kind);
+      // From the back: a dropped tag moves those after it.
+      for (auto i = at.rbegin(); i != at.rend(); ++i) {
+        if (standIn) pointTo(id, *i, link);
+        else dropPointer(db, id, *i, handle);
+      }
+      break;
     }
-    if (standIn) {
-      // Extended-data handles of any record follow the stand-in.
-      for (std::size_t i = 1; i < db.recordTags(id).size(); ++i) {
-        const Tag& tag = db.recordTags(id)[i];
-        if (tag.code == 1005 && parseHandle(tag.value()) == handle)
-          db.setTag(id, i, db.makeTag(1005, formatHandle(*standIn)));
-      }
-      relinkFar(db, id);
     }
   }
-  return emptied;
+  return left;
 }
 
 void dropHatchSource(Database::Impl& db, std::uint32_t hatch, std::uint64_t boundary) {

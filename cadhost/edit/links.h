@@ -23,9 +23,10 @@ bool hasReactor(const Database::Impl& db, std::uint32_t id, std::uint64_t handle
 std::size_t redirectReferences(Database::Impl& db, std::uint32_t id, std::uint64_t from,
                                std::optional<std::uint64_t> to);
 
-// Takes an object out of the records that name it through a far link, or points them to
-// its stand-in: a group's member, a 1005 handle. A SORTENTSTABLE entry of it goes either way:
-// the stand-in is new and is drawn where new objects are. Returns the groups left without a member.
+// Takes an object out of the records that name it through a far link, or points them to its
+// stand-in (a copy made at its place). A SORTENTSTABLE entry of it goes either way: the stand-in
+// is new and is drawn where new objects are. Returns what must go too: groups left without a
+// member, objects it owned that it did not name.
 std::vector<std::uint32_t> unlinkFar(Database::Impl& db, std::uint64_t handle, std::optional<std::uint64_t> standIn);
 
 // A HATCH that loses a source boundary: the handle leaves its path's list and the count.

@@ -29,6 +29,7 @@ bool isStructuralType(std::string_view type) {
 bool Database::modify(const EntityName& name, std::span<const Field> fields, std::string* error) {
   const auto id = impl_->idOf(name);
   if (!id) return fail(error, "no such object");
+  impl_->dropStaleSortEntries(*id);
   const auto old = impl_->recordTags(*id);
   std::vector<Field> list(fields.begin(), fields.end());
   for (Field& f : list) {

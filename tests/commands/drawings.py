@@ -42,17 +42,23 @@ def make(kind, path, count):
     elif kind == "many":
         write_many_lines(doc, path, count)
         return
+    elif kind == "manysorted":
+        write_many_lines(doc, path, count, sorted_backwards=True)
+        return
     else:
         raise SystemExit("unknown kind " + kind)
     doc.saveas(path)
 
 
-def write_many_lines(doc, path, count):
+def write_many_lines(doc, path, count, sorted_backwards=False):
     """COUNT lines written as text straight into an empty drawing: ezdxf's objects are too slow
-    for a million entities."""
+    for a million entities. Sorted backwards, a SORTENTSTABLE of model space lists every line
+    with the handle of its mirror in the order."""
     import io
     msp = doc.modelspace()
     owner = msp.block_record_handle
+    if sorted_backwards:
+        msp.set_redraw_order({})
     stream = io.StringIO()
     doc.write(stream)
     text = stream.getvalue()
@@ -65,6 +71,11 @@ def write_many_lines(doc, path, count):
     marker = "  0\nSECTION\n  2\nENTITIES\n"
     at = text.index(marker) + len(marker)
     text = text[:at] + "".join(lines) + text[at:]
+    if sorted_backwards:
+        marker = "100\nAcDbSortentsTable\n330\n%s\n" % owner
+        assert marker in text
+        entries = "".join("331\n%X\n  5\n%X\n" % (seed + i, seed + count - 1 - i) for i in range(count))
+        text = text.replace(marker, marker + entries, 1)
     old_seed = "$HANDSEED\n  5\n%s\n" % doc.header["$HANDSEED"]
     assert old_seed in text
     text = text.replace(old_seed, "$HANDSEED\n  5\n%X\n" % (seed + count), 1)

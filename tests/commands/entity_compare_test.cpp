@@ -108,6 +108,35 @@ TEST(SameEntityData, AnyOtherDifferenceCounts) {
   }
 }
 
+// A leader copied with its annotation names the annotation's copy; without the names of the
+// copies, or where the original names a copy too, the references differ.
+TEST(SameEntityData, AReferenceToACopyStandsForTheOriginals) {
+  const auto leader = [](std::int64_t entity, std::int64_t annotation) {
+    ListBuilder b;
+    b.name(-1, entity).text(0, "LEADER").name(330, 1).text(8, "0").point(10, 0, 0, 0).name(340, annotation);
+    return b;
+  };
+  const CopyNames copies = {{101, 0}, {102, 0}};
+  struct Case {
+    const char* what;
+    std::int64_t originalNames, copyNames;
+    const CopyNames* known;
+    bool same;
+  };
+  const Case cases[] = {
+      {"the annotation's copy", 50, 102, &copies, true},
+      {"the annotation's copy, copies unknown", 50, 102, nullptr, false},
+      {"an entity that is no copy", 50, 60, &copies, false},
+      {"both name copies, not the same", 101, 102, &copies, false},
+  };
+  for (const Case& c : cases) {
+    ListBuilder original = leader(100, c.originalNames);
+    ListBuilder copy = leader(101, c.copyNames);
+    EXPECT_EQ(sameEntityData(original.list(), copy.list(), c.known), c.same) << c.what;
+    EXPECT_EQ(entityFingerprint(original.list()), entityFingerprint(copy.list())) << c.what;
+  }
+}
+
 TEST(SameEntityData, NegativeZeroHashesLikeZero) {
   ListBuilder a, b;
   a.text(0, "LINE").point(10, 0.0, 1, 0);

@@ -16,12 +16,18 @@ erased BEFORE AFTER HANDLE... the entities named are gone with the objects they 
                               extension dictionaries), the rest is as it was, and nothing names
                               what is gone: no group member, reactor, boundary or 1005 handle
 handles AFTER                 no handle (5) is given twice in the file
+
+After recreated and erased, no handle reference (320-369, 390-399, 480-481) of any record
+names an object that the drawing held before and that is gone.
 audit AFTER                   ezdxf's audit: errors and fixes
 """
+import io
 import math
 import sys
+from collections import Counter
 
 import ezdxf
+from ezdxf.lldxf.tagger import ascii_tags_loader, binary_tags_loader
 from ezdxf.lldxf.tagwriter import TagCollector
 from ezdxf.math import OCS, Vec3
 
@@ -82,6 +88,12 @@ def entities(doc):
     return list(doc.modelspace())
 
 
+def every_entity(doc):
+    """The entities of model space and of every layout."""
+    for layout in doc.layouts:
+        yield from layout
+
+
 def describe(entity):
     return "%s #%s" % (entity.dxftype(), entity.dxf.handle)
 
@@ -94,7 +106,8 @@ def parts(entity):
 
 
 def locked(doc, entity):
-    layer = doc.layers.get(entity.dxf.layer) if doc.layers.has_entry(entity.dxf.layer) else None
+    name = layer_of(entity)
+    layer = doc.layers.get(name) if name is not None and doc.layers.has_entry(name) else None
     return layer is not None and layer.is_locked()
 
 
@@ -177,8 +190,16 @@ def check_copied(before_path, after_path, dx, dy, dz):
     report(faults)
 
 
+def layer_of(entity):
+    """An entity that ezdxf keeps as tags only has no layer attribute."""
+    try:
+        return entity.dxf.layer
+    except ezdxf.DXFError:
+        return None
+
+
 def signature(entity, version):
-    return (entity.dxftype(), entity.dxf.layer, repr(flat_tags(entity, version)))
+    return (entity.dxftype(), layer_of(entity), repr(flat_tags(entity, version)))
 
 
 def references(doc):
@@ -201,13 +222,18 @@ def references(doc):
 def check_recreated(before_path, after_path, kept_handles):
     before, after = ezdxf.readfile(before_path), ezdxf.readfile(after_path)
     faults = []
-    old_signatures = sorted(signature(e, before.dxfversion) for e in entities(before))
-    new_signatures = sorted(signature(e, after.dxfversion) for e in entities(after))
+    old_signatures = Counter(signature(e, before.dxfversion) for e in every_entity(before))
+    new_signatures = Counter(signature(e, after.dxfversion) for e in every_entity(after))
     if old_signatures != new_signatures:
-        lost = [s for s in old_signatures if s not in new_signatures]
-        extra = [s for s in new_signatures if s not in old_signatures]
-        faults.append("objects differ: %d lost %s, %d more %s" % (
-            len(lost), [s[0] for s in lost], len(extra), [s[0] for s in extra]))
+        lost, extra = old_signatures - new_signatures, new_signatures - old_signatures
+        faults.append("entities differ: %d lost %s, %d more %s" % (
+            sum(lost.values()), sorted(s[0] for s in lost.elements()),
+            sum(extra.values()), sorted(s[0] for s in extra.elements())))
+    old_objects = Counter(o.dxftype() for o in before.objects)
+    new_objects = Counter(o.dxftype() for o in after.objects)
+    if old_objects != new_objects:
+        faults.append("objects differ: lost %s, more %s" % (
+            dict(old_objects - new_objects), dict(new_objects - old_objects)))
     # Order: the entities that stay first (those chosen, and those the copy refused: on a
     # locked layer), then the rest in their old order.
     old_handles = {e.dxf.handle for e in entities(before)}
@@ -247,6 +273,7 @@ def check_recreated(before_path, after_path, kept_handles):
         target = after.entitydb.get(handle)
         if target is None or not target.is_alive:
             faults.append("%s names the missing %s %s" % (describe(entity), kind, handle))
+    faults.extend(dangling(before_path, after_path))
     report(faults)
 
 
@@ -286,12 +313,66 @@ def check_erased(before_path, after_path, erased_handles):
         got = [e.dxf.handle for e in new_group] if new_group is not None else []
         if got != expected:
             faults.append("group %s holds %s, not %s" % (group_name, got, expected))
+    for handle, _ in after.modelspace().get_redraw_order():
+        if handle in erased_handles:
+            faults.append("the SORTENTSTABLE sorts the erased %s" % handle)
     # A 1005 handle is kept as it is: its application says what it means.
     for entity, kind, handle in references(after):
         target = after.entitydb.get(handle)
         if kind != "1005" and (handle in erased_handles or target is None or not target.is_alive):
             faults.append("%s names the erased %s %s" % (describe(entity), kind, handle))
+    faults.extend(dangling(before_path, after_path))
     report(faults)
+
+
+def file_tags(path):
+    """The file's tags as they stand, text or binary, without ezdxf's reading of them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data.startswith(b"AutoCAD Binary DXF"):
+        return list(binary_tags_loader(data))
+    return list(ascii_tags_loader(io.StringIO(data.decode("latin-1"))))
+
+
+def is_pointer(code):
+    return 320 <= code <= 369 or 390 <= code <= 399 or code in (480, 481)
+
+
+def handles_and_pointers(path):
+    """The handles of the file's records, and each record's pointers as (type, handle, code,
+    target); the HEADER's variables are no records."""
+    handles, pointers = set(), []
+    section, kind, handle, own = None, None, None, []
+    def close():
+        if handle:
+            handles.add(handle)
+        pointers.extend((kind, handle, code, target) for code, target in own)
+    previous = None
+    for tag in file_tags(path):
+        code, value = tag.code, str(tag.value).strip()
+        if code == 0:
+            close()
+            kind, handle, own = value, None, []
+        elif code == 2 and previous == "SECTION":
+            section = value
+        elif section == "HEADER":
+            pass
+        elif code == 5 or (code == 105 and kind == "DIMSTYLE"):
+            handle = handle or value.upper()
+        elif is_pointer(code) and value not in ("", "0"):
+            own.append((code, value.upper()))
+        previous = value if code == 0 else previous
+    close()
+    return handles, pointers
+
+
+def dangling(before_path, after_path):
+    """Pointers after the edit to objects that were there before it and are gone."""
+    was, _ = handles_and_pointers(before_path)
+    now, pointers = handles_and_pointers(after_path)
+    gone = was - now
+    return ["%s #%s names the erased %s (%d)" % (kind, handle, target, code)
+            for kind, handle, code, target in pointers if target in gone]
 
 
 def check_handles(path):

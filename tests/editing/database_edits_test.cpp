@@ -49,6 +49,40 @@ TEST(ErasingMany, TheRestStaysWholeAndInOrder) {
   EXPECT_EQ(again.drawing->entities().size(), kept.size() + 1);
 }
 
+// The 331 handles a record lists, in order.
+std::vector<std::string> sortedEntities(const Database& db, const EntityName& table) {
+  std::vector<std::string> out;
+  for (const auto& tag : db.tags(table))
+    if (tag.code == 331) out.emplace_back(tag.value());
+  return out;
+}
+
+// Erased entities leave the SORTENTSTABLE of their space, whether the table is read between the
+// erasures, after them, or only written.
+TEST(ErasingSorted, TheTableForgetsTheErased) {
+  std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 4; ++i)
+    text += "0\nLINE\n5\nA" + std::to_string(i) + "\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+  text += "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nSORTENTSTABLE\n5\nB0\n100\nAcDbSortentsTable\n";
+  for (int i = 0; i < 4; ++i) text += "331\nA" + std::to_string(i) + "\n5\nC" + std::to_string(3 - i) + "\n";
+  text += "0\nENDSEC\n0\nEOF\n";
+  auto loaded = Database::parse(text, "sorted.dxf");
+  ASSERT_TRUE(loaded.drawing) << loaded.error;
+  Database& db = *loaded.drawing;
+  const EntityName table = *db.byHandle("B0");
+  const auto erase = [&](const char* handle) { ASSERT_TRUE(db.erase(*db.byHandle(handle))); };
+  erase("A2");
+  erase("A0");
+  EXPECT_EQ(sortedEntities(db, table), (std::vector<std::string>{"A1", "A3"}));
+  erase("A3");
+  const std::string saved = db.serialize();
+  EXPECT_NE(saved.find("331\nA1\n5\nC2\n0\nENDSEC"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("331\nA3"), std::string::npos);
+  EXPECT_EQ(sortedEntities(db, table), (std::vector<std::string>{"A1"}));
+}
+
 TEST(Handles, TheSeedNeverWrapsToZero) {
   const std::string text =
       "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\nFFFFFFFFFFFFFFFF\n0\nENDSEC\n"

@@ -91,6 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"boundary, group member and 1005 target behind", "rich.dxf", true,
              "tarv-nh\n#2F\n#31\n#38\n\n\n", "recreated 2F 31 38"},
         Case{"a sorted line behind", "edit_sortents.dxf", true, "tarv-nh\n#2F\n\n\n", "recreated 2F"},
+        Case{"to the front: leader, multileader, clipped image", "edit_annotated.dxf", true, kToFrontAll,
+             "recreated"},
+        Case{"a leader's annotation behind", "edit_annotated.dxf", true, "tarv-nh\n#2F\n\n\n", "recreated 2F"},
+        Case{"the clipped image behind", "edit_annotated.dxf", true, "tarv-nh\n#41\n\n\n", "recreated 41"},
+        Case{"to the front: links the named objects do not know", "edit_dangling.dxf", true, kToFrontAll,
+             "recreated"},
+        Case{"a line owning a listed object behind", "edit_dangling.dxf", true, "tarv-nh\n#4F\n\n\n",
+             "recreated 4F"},
         Case{"to the front: R12 with a locked layer", "r12.dxf", true, kToFrontAll, "recreated"},
         Case{"to the front: R2018 with layouts", "r2018.dxf", true, kToFrontAll, "recreated"}));
 
@@ -101,6 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"a group member", "edit_links.dxf", false, "erase\n#31\n\n", "erased 31"},
                     Case{"every member of a group", "edit_links.dxf", false, "erase\n#31\n#32\n\n", "erased 31 32"},
                     Case{"a line with a dictionary", "edit_links.dxf", false, "erase\n#34\n\n", "erased 34"},
-                    Case{"an image of three", "edit_images.dxf", false, "erase\n#34\n\n", "erased 34"}));
+                    Case{"an image of three", "edit_images.dxf", false, "erase\n#34\n\n", "erased 34"},
+                    Case{"inserts their block lists", "edit_dangling.dxf", false, "erase\n#33\n#37\n\n",
+                         "erased 33 37"},
+                    Case{"a styled dimension, a line an xrecord names, a line a field list knows",
+                         "edit_dangling.dxf", false, "erase\n#39\n#4D\n#4F\n\n", "erased 39 4D 4F"},
+                    Case{"a section object with its settings", "edit_dangling.dxf", false, "erase\n#56\n\n",
+                         "erased 56"},
+                    Case{"a sorted line", "edit_sortents.dxf", false, "erase\n#2F\n#31\n\n", "erased 2F 31"}));
 
 } // namespace
