@@ -22,8 +22,7 @@ constexpr const char* kLispContinuation = "(_> ";
 
 // One message on standard error, as a program that cannot go on reports it.
 int fail(const std::string& message, int status) {
-  flushOutput();
-  std::fprintf(stderr, "cadhost: %s\n", message.c_str());
+  printError("cadhost: " + message + "\n");
   return status;
 }
 

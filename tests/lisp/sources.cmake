@@ -19,5 +19,6 @@ set(MODULE_HOSTING_SOURCES
   ${CMAKE_SOURCE_DIR}/cadhost/modules/module_files.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/modules/sys_registry.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/app/console.cpp
+  ${CMAKE_SOURCE_DIR}/cadhost/app/terminal_text.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/dxf/code_page.cpp
   ${CMAKE_SOURCE_DIR}/tests/lisp/fake_editor.cpp)
