@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "cadhost/app/autosave.h"
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
@@ -42,6 +43,8 @@ bool mayDiscardChanges() {
 
 void replaceDrawing(std::unique_ptr<Database> next, std::filesystem::path path) {
   Session& s = session();
+  // The old drawing is left as a QUIT leaves it; a copy of the one opened stays.
+  if (s.drawingPath != path) forgetRecoveryCopy(s.drawingPath);
   // What points into the old drawing goes with it.
   rememberSelection({});
   clearTemporaryVectors();
@@ -62,7 +65,7 @@ void openCommand() {
     print("No file name given; nothing was opened.\n");
     return;
   }
-  LoadResult loaded = Database::load(name);
+  LoadResult loaded = loadOfferingRecovery(name);
   if (!loaded.drawing) {
     print("Cannot open the drawing: " + loaded.error + "\n" + kKept);
     return;

@@ -192,6 +192,7 @@ Database::~Database() = default;
 bool Database::unicodeFile() const { return impl_->unicode; }
 bool Database::hasHandles() const { return impl_->handles; }
 bool Database::modified() const { return impl_->modified; }
+void Database::markModified() { impl_->modified = true; }
 Database::Revision Database::revision() const { return {impl_->serial, impl_->changes}; }
 
 std::string Database::version() const { return textVariable("$ACADVER").value_or("AC1009"); }

@@ -1,0 +1,232 @@
+#include "cadhost/app/autosave.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "cadhost/app/console.h"
+#include "cadhost/app/session.h"
+#include "cadhost/db/save_target.h"
+#include "cadhost/editor/prompts.h"
+
+namespace cadhost {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCopyInfix = ".recovery";
+
+fs::path userFolder() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') return fs::path(state) / "cadhost/recovery";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/tmp") / ".local/state/cadhost/recovery";
+}
+
+// FNV-1a: the same name for the same path in every run.
+std::uint64_t nameHash(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// The copy's time as the question shows it: the time of day, with the date if not today.
+std::string timeOf(const fs::path& copy) {
+  struct stat info {};
+  if (::stat(copy.c_str(), &info) != 0) return "?";
+  std::tm then{}, today{};
+  const std::time_t now = std::time(nullptr);
+  localtime_r(&info.st_mtime, &then);
+  localtime_r(&now, &today);
+  const bool sameDay = then.tm_year == today.tm_year && then.tm_yday == today.tm_yday;
+  char text[32];
+  std::strftime(text, sizeof text, sameDay ? "%H:%M" : "%Y-%m-%d %H:%M", &then);
+  return text;
+}
+
+// A copy is written only over a regular file of ours or over nothing: a link planted under the
+// copy's name beside a shared drawing would lead the write elsewhere.
+bool mayWriteAt(const fs::path& copy) {
+  struct stat info {};
+  if (::lstat(copy.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+std::string writeAt(const fs::path& copy, const fs::path& drawing, std::string_view text) {
+  if (!mayWriteAt(copy)) return copy.string() + ": is no file of this user";
+  SaveTarget target = findSaveTarget(copy, false);
+  if (!target.problem.empty()) return copy.string() + ": " + target.problem;
+  // The copy is as private as the drawing.
+  struct stat original {};
+  if (!drawing.empty() && ::stat(drawing.c_str(), &original) == 0) target.old = original;
+  const std::string error = replaceWholeFile(target, text);
+  return error.empty() ? error : copy.string() + ": " + error;
+}
+
+} // namespace
+
+fs::path recoveryCopyBeside(const fs::path& drawing) {
+  if (drawing.empty()) return {};
+  fs::path copy = drawing;
+  copy.replace_filename(drawing.stem().string() + kCopyInfix + drawing.extension().string());
+  return copy;
+}
+
+fs::path recoveryCopyForUser(const fs::path& drawing) {
+  if (drawing.empty()) return userFolder() / ("new-drawing-" + std::to_string(::getpid()) + kCopyInfix + ".dxf");
+  std::error_code error;
+  const std::string full = fs::absolute(drawing, error).lexically_normal().string();
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(nameHash(full)));
+  // The name's own part for a person who looks into the folder; the hash keeps it unique.
+  return userFolder() / (drawing.stem().string().substr(0, 64) + "-" + hash + kCopyInfix + drawing.extension().string());
+}
+
+std::optional<fs::path> findRecoveryCopy(const fs::path& drawing) {
+  std::optional<fs::path> found;
+  fs::file_time_type newest{};
+  for (const fs::path& copy : {recoveryCopyBeside(drawing), recoveryCopyForUser(drawing)}) {
+    std::error_code error;
+    if (copy.empty() || !fs::is_regular_file(fs::symlink_status(copy, error))) continue;
+    const auto time = fs::last_write_time(copy, error);
+    if (error || (found && time <= newest)) continue;
+    found = copy;
+    newest = time;
+  }
+  return found;
+}
+
+RecoveryWrite writeRecoveryCopy(const fs::path& drawing, std::string_view text) {
+  std::string errors;
+  if (!drawing.empty()) {
+    const fs::path beside = recoveryCopyBeside(drawing);
+    errors = writeAt(beside, drawing, text);
+    if (errors.empty()) return {beside, {}};
+  }
+  const fs::path forUser = recoveryCopyForUser(drawing);
+  std::error_code made;
+  fs::create_directories(forUser.parent_path(), made);
+  fs::permissions(forUser.parent_path(), fs::perms::owner_all, made);
+  const std::string error = writeAt(forUser, drawing, text);
+  if (error.empty()) return {forUser, {}};
+  return {{}, errors.empty() ? error : errors + "; " + error};
+}
+
+LoadResult loadOfferingRecovery(const fs::path& drawing) {
+  if (const auto copy = findRecoveryCopy(drawing)) {
+    const std::string question =
+        "A recovery copy from " + timeOf(*copy) + " exists. Open it instead? [Yes/No] <No>: ";
+    if (askYesNo(question).value_or(false)) {
+      LoadResult recovered = Database::load(*copy);
+      if (recovered.drawing) {
+        // What the copy holds is not in the drawing's file yet.
+        recovered.drawing->markModified();
+        print("Opened the recovery copy " + copy->string() + "; SAVE writes it to " + drawing.string() + ".\n");
+        return recovered;
+      }
+      print("The recovery copy cannot be read: " + recovered.error + "\n");
+    }
+  }
+  return Database::load(drawing);
+}
+
+Autosave::Autosave() : thread_([this] { run(); }) {}
+
+Autosave::~Autosave() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+Autosave::Idle::Idle(Autosave& autosave, const Database& drawing, const fs::path& path, double minutes)
+    : autosave_(autosave) {
+  {
+    std::lock_guard lock(autosave_.mutex_);
+    autosave_.idle_ = true;
+    autosave_.drawing_ = &drawing;
+    autosave_.path_ = path;
+    autosave_.interval_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::ratio<60>>(minutes > 0 ? minutes : 0));
+    autosave_.modified_ = drawing.modified();
+    autosave_.revision_ = drawing.revision();
+  }
+  autosave_.changed_.notify_all();
+}
+
+Autosave::Idle::~Idle() {
+  std::unique_lock lock(autosave_.mutex_);
+  autosave_.changed_.wait(lock, [&] { return !autosave_.snapshotting_; });
+  autosave_.idle_ = false;
+  autosave_.drawing_ = nullptr;
+}
+
+void Autosave::forget(const fs::path& drawing) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !writing_; });
+  written_.reset();
+  changeSeen_.reset();
+  std::error_code error;
+  fs::remove(recoveryCopyBeside(drawing), error);
+  fs::remove(recoveryCopyForUser(drawing), error);
+}
+
+std::string Autosave::takeError() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(error_, {});
+}
+
+void Autosave::run() {
+  std::unique_lock lock(mutex_);
+  while (!stop_) {
+    const bool pending = idle_ && modified_ && interval_.count() > 0 && written_ != revision_;
+    if (!pending) {
+      if (idle_ && !modified_) changeSeen_.reset(); // saved: the clock starts at the next change
+      changed_.wait(lock);
+      continue;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!changeSeen_) changeSeen_ = now;
+    if (now < *changeSeen_ + interval_) {
+      changed_.wait_until(lock, *changeSeen_ + interval_);
+      continue;
+    }
+    // The main thread waits at the prompt and cannot leave it before the snapshot is taken.
+    snapshotting_ = true;
+    const Database* drawing = drawing_;
+    const fs::path path = path_;
+    const Database::Revision revision = revision_;
+    lock.unlock();
+    const std::string text = drawing->serialize();
+    lock.lock();
+    snapshotting_ = false;
+    writing_ = true;
+    written_ = revision;
+    changeSeen_.reset();
+    changed_.notify_all();
+    lock.unlock();
+    const RecoveryWrite wrote = writeRecoveryCopy(path, text);
+    lock.lock();
+    writing_ = false;
+    if (!wrote.error.empty()) error_ = wrote.error;
+    changed_.notify_all();
+  }
+}
+
+Autosave* autosave() { return session().autosave.get(); }
+
+void forgetRecoveryCopy(const fs::path& drawing) {
+  if (Autosave* writer = autosave()) writer->forget(drawing);
+}
+
+} // namespace cadhost
