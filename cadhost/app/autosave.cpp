@@ -1,5 +1,7 @@
 #include "cadhost/app/autosave.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,10 +56,13 @@ std::string timeOf(const fs::path& copy) {
 
 // A copy is written only over a regular file of ours or over nothing: a link planted under the
 // copy's name beside a shared drawing would lead the write elsewhere.
+bool ours(const fs::path& copy) {
+  struct stat info {};
+  return ::lstat(copy.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
 bool mayWriteAt(const fs::path& copy) {
   struct stat info {};
-  if (::lstat(copy.c_str(), &info) != 0) return errno == ENOENT;
-  return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+  return ours(copy) || (::lstat(copy.c_str(), &info) != 0 && errno == ENOENT);
 }
 
 std::string writeAt(const fs::path& copy, const fs::path& drawing, std::string_view text) {
@@ -95,7 +100,7 @@ std::optional<fs::path> findRecoveryCopy(const fs::path& drawing) {
   fs::file_time_type newest{};
   for (const fs::path& copy : {recoveryCopyBeside(drawing), recoveryCopyForUser(drawing)}) {
     std::error_code error;
-    if (copy.empty() || !fs::is_regular_file(fs::symlink_status(copy, error))) continue;
+    if (copy.empty() || !ours(copy)) continue;
     const auto time = fs::last_write_time(copy, error);
     if (error || (found && time <= newest)) continue;
     found = copy;
@@ -138,7 +143,14 @@ LoadResult loadOfferingRecovery(const fs::path& drawing) {
   return Database::load(drawing);
 }
 
-Autosave::Autosave() : thread_([this] { run(); }) {}
+Autosave::Autosave() {
+  // Signals are the main thread's: a Ctrl+C must interrupt its wait for input, not this writer.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  thread_ = std::thread([this] { run(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 Autosave::~Autosave() {
   {
@@ -176,9 +188,10 @@ void Autosave::forget(const fs::path& drawing) {
   changed_.wait(lock, [&] { return !writing_; });
   written_.reset();
   changeSeen_.reset();
-  std::error_code error;
-  fs::remove(recoveryCopyBeside(drawing), error);
-  fs::remove(recoveryCopyForUser(drawing), error);
+  for (const fs::path& copy : {recoveryCopyBeside(drawing), recoveryCopyForUser(drawing)}) {
+    std::error_code error;
+    if (!copy.empty() && ours(copy)) fs::remove(copy, error);
+  }
 }
 
 std::string Autosave::takeError() {

@@ -49,8 +49,8 @@ public:
   Autosave(const Autosave&) = delete;
   Autosave& operator=(const Autosave&) = delete;
 
-  // The main thread waits for input, touching no drawing, for the object's lifetime. interval:
-  // SAVETIME in minutes, 0 for none.
+  // The main thread waits for input, touching no drawing, for the object's lifetime. minutes:
+  // SAVETIME, 0 for none.
   class Idle {
   public:
     Idle(Autosave& autosave, const Database& drawing, const std::filesystem::path& path, double minutes);
@@ -84,7 +84,7 @@ private:
   std::optional<Database::Revision> written_; // of the drawing in the last copy
   std::optional<std::chrono::steady_clock::time_point> changeSeen_;
   std::string error_;
-  std::thread thread_; // last: it starts once everything above is there
+  std::thread thread_; // started by the constructor, with every signal blocked
 };
 
 // The session's writer, or null where none runs (unit tests, fuzzing).

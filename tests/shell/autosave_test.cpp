@@ -59,6 +59,36 @@ TEST(Autosave, AKilledSessionLosesAtMostSavetimeOfWork) {
   EXPECT_TRUE(contains(testsupport::readFile(folder / "plan.dxf"), kNewLineX));
 }
 
+// A link planted under the copy's name beside the drawing is not followed: the copy goes to the
+// per-user folder, is offered from there, and the link is left alone.
+TEST(Autosave, ALinkUnderTheCopysNameSendsItToTheUserFolder) {
+  TempFolder folder;
+  fs::copy_file(fixture("plan.dxf"), folder / "plan.dxf");
+  fs::create_symlink("elsewhere.dxf", folder / "plan.recovery.dxf");
+  const fs::path userFolder = folder / "cadhost/recovery";
+  const auto copyForUser = [&]() -> fs::path {
+    std::error_code error;
+    for (fs::directory_iterator i(userFolder, error), end; !error && i != end; i.increment(error))
+      if (i->path().string().ends_with(".recovery.dxf")) return i->path();
+    return {};
+  };
+  {
+    PipedCadhost cadhost(folder, {"plan.dxf"});
+    cadhost.send("setvar\nsavetime\n0.01\nline\n0,0\n222.5,7\n\n");
+    for (auto waited = 0ms; waited < 20s && copyForUser().empty(); waited += 20ms) std::this_thread::sleep_for(20ms);
+    ASSERT_FALSE(copyForUser().empty()) << cadhost.transcript();
+    ASSERT_TRUE(waitForCopy(copyForUser(), kNewLineX));
+    cadhost.killHard();
+  }
+  EXPECT_FALSE(fs::exists(folder / "elsewhere.dxf"));
+  const RunResult run = testsupport::runCadhost(folder.path(), {"plan.dxf"}, "y\nlist\nALL\n\n",
+                                                {"XDG_STATE_HOME=" + folder.path().string()});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(contains(run.transcript, "from 0,0,0 to 222.5,7,0")) << run.transcript;
+  EXPECT_TRUE(copyForUser().empty());
+  EXPECT_TRUE(fs::is_symlink(folder / "plan.recovery.dxf"));
+}
+
 // A copy made by hand: the drawing with its TEXT reading "Recovered".
 void placeCopy(const TempFolder& folder, const fs::path& copy) {
   std::string text = testsupport::readFile(fixture("plan.dxf"));
