@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -60,18 +61,22 @@ bool ours(const fs::path& copy) {
   struct stat info {};
   return ::lstat(copy.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
-bool mayWriteAt(const fs::path& copy) {
-  struct stat info {};
-  return ours(copy) || (::lstat(copy.c_str(), &info) != 0 && errno == ENOENT);
-}
 
 std::string writeAt(const fs::path& copy, const fs::path& drawing, std::string_view text) {
-  if (!mayWriteAt(copy)) return copy.string() + ": is no file of this user";
+  struct stat there {};
+  if (::lstat(copy.c_str(), &there) != 0) {
+    if (errno != ENOENT) return copy.string() + ": " + std::strerror(errno);
+  } else if (!ours(copy)) {
+    return copy.string() + ": is not a file of this user and is left alone";
+  }
   SaveTarget target = findSaveTarget(copy, false);
   if (!target.problem.empty()) return copy.string() + ": " + target.problem;
-  // The copy is as private as the drawing.
+  // The copy is as private as the drawing, and stays writable for the next one.
   struct stat original {};
-  if (!drawing.empty() && ::stat(drawing.c_str(), &original) == 0) target.old = original;
+  if (!drawing.empty() && ::stat(drawing.c_str(), &original) == 0) {
+    original.st_mode |= S_IWUSR;
+    target.old = original;
+  }
   const std::string error = replaceWholeFile(target, text);
   return error.empty() ? error : copy.string() + ": " + error;
 }

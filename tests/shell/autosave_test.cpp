@@ -89,6 +89,42 @@ TEST(Autosave, ALinkUnderTheCopysNameSendsItToTheUserFolder) {
   EXPECT_TRUE(fs::is_symlink(folder / "plan.recovery.dxf"));
 }
 
+// A write-protected drawing gets copies that the next copy may replace.
+TEST(Autosave, AWriteProtectedDrawingIsCopiedAgainAndAgain) {
+  TempFolder folder;
+  fs::copy_file(fixture("plan.dxf"), folder / "plan.dxf");
+  fs::permissions(folder / "plan.dxf", fs::perms::owner_read | fs::perms::group_read);
+  const fs::path copy = folder / "plan.recovery.dxf";
+  PipedCadhost cadhost(folder, {"plan.dxf"});
+  cadhost.send("setvar\nsavetime\n0.01\nline\n0,0\n222.5,7\n\n");
+  ASSERT_TRUE(waitForCopy(copy, kNewLineX)) << cadhost.transcript();
+  cadhost.send("erase\n#33\n\n");
+  EXPECT_TRUE(waitForCopy(copy, "\nCIRCLE\n", false)) << cadhost.transcript();
+  EXPECT_FALSE(contains(cadhost.transcript(), "could not be written")) << cadhost.transcript();
+}
+
+// Where neither place can take the copy, the next command line says so, and the work goes on.
+TEST(Autosave, ACopyThatCannotBeWrittenIsSaid) {
+  TempFolder folder;
+  fs::copy_file(fixture("plan.dxf"), folder / "plan.dxf");
+  fs::create_directory(folder / "plan.recovery.dxf");
+  testsupport::writeFile(folder / "state", "no folder"); // the per-user folder cannot be made below it
+  PipedCadhost cadhost(folder, {"plan.dxf"}, {{"XDG_STATE_HOME", (folder / "state").string()}});
+  cadhost.send("setvar\nsavetime\n0.01\nline\n0,0\n222.5,7\n\n");
+  const std::string said = "The recovery copy could not be written: plan.recovery.dxf: ";
+  for (auto waited = 0ms; waited < 20s && !contains(cadhost.transcript(), said); waited += 100ms) {
+    cadhost.send("\n"); // each empty line is the next command line
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(contains(cadhost.transcript(), said + "is not a file of this user and is left alone; " +
+                                                 (folder / "state").string() + "/cadhost/recovery/plan-"))
+      << cadhost.transcript();
+  cadhost.send("list\nL\n\n");
+  EXPECT_EQ(cadhost.closeAndWait(), 0);
+  EXPECT_TRUE(contains(cadhost.transcript(), "from 0,0,0 to 222.5,7,0")) << cadhost.transcript();
+  EXPECT_TRUE(fs::is_directory(folder / "plan.recovery.dxf"));
+}
+
 // A copy made by hand: the drawing with its TEXT reading "Recovered".
 void placeCopy(const TempFolder& folder, const fs::path& copy) {
   std::string text = testsupport::readFile(fixture("plan.dxf"));

@@ -60,7 +60,10 @@ inline std::pair<int, std::string> runPython(const TempFolder& folder, const std
 // cadhost with a pipe as standard input and a file as standard output.
 class PipedCadhost {
 public:
-  PipedCadhost(const TempFolder& folder, const std::vector<std::string>& args) : out_(folder / "piped.out") {
+  // Environment entries (name, value) are set after the defaults.
+  PipedCadhost(const TempFolder& folder, const std::vector<std::string>& args,
+               const std::vector<std::pair<std::string, std::string>>& environment = {})
+      : out_(folder / "piped.out") {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
     std::vector<std::string> argv{testsupport::cadhostExe()};
@@ -74,6 +77,7 @@ public:
       ::close(fds[1]);
       setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
       setenv("XDG_STATE_HOME", folder.path().c_str(), 1);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> raw;
       for (auto& a : argv) raw.push_back(a.data());
       raw.push_back(nullptr);
