@@ -89,6 +89,27 @@ TEST(Autosave, ALinkUnderTheCopysNameSendsItToTheUserFolder) {
   EXPECT_TRUE(fs::is_symlink(folder / "plan.recovery.dxf"));
 }
 
+// A new drawing's copy lies in the per-user folder until SAVEAS gives the drawing a name.
+TEST(Autosave, ANewDrawingsCopyGoesWhenItIsSavedUnderAName) {
+  TempFolder folder;
+  const fs::path userFolder = folder / "cadhost/recovery";
+  PipedCadhost cadhost(folder, {});
+  cadhost.send("setvar\nsavetime\n0.01\nline\n0,0\n222.5,7\n\n");
+  fs::path copy;
+  for (auto waited = 0ms; waited < 20s && copy.empty(); waited += 20ms) {
+    std::error_code error;
+    for (fs::directory_iterator i(userFolder, error), end; !error && i != end; i.increment(error))
+      if (i->path().filename().string().starts_with("new-drawing-")) copy = i->path();
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_FALSE(copy.empty()) << cadhost.transcript();
+  ASSERT_TRUE(waitForCopy(copy, kNewLineX));
+  cadhost.send("saveas\nnamed.dxf\n");
+  EXPECT_EQ(cadhost.closeAndWait(), 0);
+  EXPECT_TRUE(contains(cadhost.transcript(), "Saved named.dxf")) << cadhost.transcript();
+  EXPECT_FALSE(fs::exists(copy));
+}
+
 // A write-protected drawing gets copies that the next copy may replace.
 TEST(Autosave, AWriteProtectedDrawingIsCopiedAgainAndAgain) {
   TempFolder folder;
