@@ -1,6 +1,6 @@
-// Autosave and recovery: a recovery copy of a changed drawing every SAVETIME minutes, written
-// in the background from a snapshot taken while cadhost waits at the command prompt, removed
-// when the drawing is saved or left normally, and offered when the drawing is opened again.
+// Autosave: a recovery copy (recovery_copy.h) of a changed drawing every SAVETIME minutes,
+// written in the background from a snapshot taken while cadhost waits at the command prompt,
+// and removed when the drawing is saved or left normally.
 #pragma once
 
 #include <chrono>
@@ -11,33 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "cadhost/app/recovery_copy.h"
 #include "cadhost/db/database.h"
 
 namespace cadhost {
-
-// Where a drawing's recovery copy lies: beside it ("plan.dxf" gives "plan.recovery.dxf"), or,
-// where that folder cannot take it, in the per-user folder ($XDG_STATE_HOME/cadhost/recovery,
-// else ~/.local/state/cadhost/recovery) under a name made from the drawing's full path. A new
-// drawing that was never saved (empty path) has its copy in the per-user folder, named by the
-// process.
-std::filesystem::path recoveryCopyBeside(const std::filesystem::path& drawing);
-std::filesystem::path recoveryCopyForUser(const std::filesystem::path& drawing);
-
-// The recovery copy of this drawing that is there (the newer of the two places), if any.
-std::optional<std::filesystem::path> findRecoveryCopy(const std::filesystem::path& drawing);
-
-// Writes the recovery copy of a drawing from its DXF text: beside the drawing, else in the
-// per-user folder, each atomically. The copy written, or the error naming the files tried.
-struct RecoveryWrite {
-  std::filesystem::path copy; // empty on failure
-  std::string error;
-};
-RecoveryWrite writeRecoveryCopy(const std::filesystem::path& drawing, std::string_view text);
-
-// Reads a drawing to open. Where it has a recovery copy, asks first ("A recovery copy from
-// 14:32 exists. Open it instead?"); on yes the copy is read in its place and counts as a
-// drawing with unsaved changes, on no (or Enter) the drawing itself, and the copy stays.
-LoadResult loadOfferingRecovery(const std::filesystem::path& drawing);
 
 // The background writer of one program run. The main thread says when it waits at the command
 // prompt (Idle): only then is the drawing read for a snapshot, so a command never sees it change

@@ -17,8 +17,8 @@ TEST(TerminalText, NothingThatDrivesTheTerminalIsLeft) {
     std::string typed; // what an answer keeps
   };
   const Case cases[] = {
-      {"plain text, umlauts and the line's tab", "Blatt\t\xC3\x9C" "bersicht 12\xE2\x80\xA6", "Blatt\t\xC3\x9C" "bersicht 12\xE2\x80\xA6",
-       "Blatt\t\xC3\x9C" "bersicht 12\xE2\x80\xA6"},
+      {"plain text, umlauts and the line's tab", "Blatt\t\xC3\x9C" "bersicht 12\xE2\x80\xA6",
+       "Blatt\t\xC3\x9C" "bersicht 12\xE2\x80\xA6", "Blatt\t\xC3\x9C" "bersicht 12\xE2\x80\xA6"},
       {"retitle, bell and clear from a path", "/k/\x1B]0;pwn\x07\x1B[2Jb.tif", "/k/\\x1B]0;pwn\\x07\\x1B[2Jb.tif",
        "/k/]0;pwn[2Jb.tif"},
       {"carriage return, backspace and DEL", "a\rb\bc\x7F", "a\\x0Db\\x08c\\x7F", "abc"},

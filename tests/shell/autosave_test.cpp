@@ -176,7 +176,8 @@ TEST(Autosave, TheCopyIsOfferedAtStartAndAtOpen) {
     TempFolder folder;
     const fs::path copy = folder / "plan.recovery.dxf";
     placeCopy(folder, copy);
-    const RunResult run = testsupport::runCadhost(folder.path(), c.args, c.script, {"XDG_STATE_HOME=" + folder.path().string()});
+    const RunResult run =
+        testsupport::runCadhost(folder.path(), c.args, c.script, {"XDG_STATE_HOME=" + folder.path().string()});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(occurrences(run.transcript, "Open it instead? [Yes/No] <No>: "), 1u) << run.transcript;
     EXPECT_EQ(contains(run.transcript, "text \"Recovered\""), c.recovered) << run.transcript;
