@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <exception>
 #include <utility>
 
 #include "cadhost/app/session.h"
@@ -84,7 +85,13 @@ void Autosave::run() {
     const fs::path path = path_;
     const Database::Revision revision = revision_;
     lock.unlock();
-    const std::string text = drawing->serialize();
+    // An exception here would end the program and take the unsaved work with it.
+    std::string text, failure;
+    try {
+      text = drawing->serialize();
+    } catch (const std::exception& e) {
+      failure = std::string("no snapshot could be taken: ") + e.what();
+    }
     lock.lock();
     snapshotting_ = false;
     writing_ = true;
@@ -92,10 +99,16 @@ void Autosave::run() {
     changeSeen_.reset();
     changed_.notify_all();
     lock.unlock();
-    const RecoveryWrite wrote = writeRecoveryCopy(path, text);
+    if (failure.empty()) {
+      try {
+        failure = writeRecoveryCopy(path, text).error;
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
+    }
     lock.lock();
     writing_ = false;
-    if (!wrote.error.empty()) error_ = wrote.error;
+    if (!failure.empty()) error_ = failure;
     changed_.notify_all();
   }
 }
