@@ -56,6 +56,41 @@ std::string realName(const std::string& path) {
   return (slash == std::string::npos ? "" : folder) + found;
 }
 
+// The length of the UTF-8 sequence at text[i] and its code point; 0 for a byte that starts none.
+std::size_t utf8Sequence(std::string_view text, std::size_t i, char32_t& point) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  const std::size_t length = byte < 0x80 ? 1 : byte >= 0xC2 && byte < 0xE0 ? 2 : byte >= 0xE0 && byte < 0xF0 ? 3
+                             : byte >= 0xF0 && byte < 0xF5 ? 4 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  point = length == 1 ? byte : byte & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    point = (point << 6) | (next & 0x3F);
+  }
+  return length;
+}
+
+bool drivesTerminal(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Without what would drive a terminal where the name is shown: C0 and C1 controls, DEL and the
+// bidirectional overrides; a byte that is no UTF-8 in the C1 range goes too.
+std::string withoutControls(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t point = 0;
+    const std::size_t length = utf8Sequence(utf8, i, point);
+    if (length == 0) point = static_cast<unsigned char>(utf8[i]);
+    const std::size_t taken = length == 0 ? 1 : length;
+    if (!drivesTerminal(point)) out.append(utf8, i, taken);
+    i += taken;
+  }
+  return out;
+}
+
 } // namespace
 
 std::string worldFileExtension(std::string_view imageFileName) {
@@ -92,7 +127,7 @@ std::string defaultFileName(std::string_view imageFileName, std::string_view dra
                             std::string_view extension) {
   if (imageFileName.empty()) return "";
   // The escapes first: their "\" separates nothing.
-  const std::string name = fileNameFromLatin1(imageFileName, true);
+  const std::string name = withoutControls(fileNameFromLatin1(imageFileName, true));
   std::string path;
   if (isWindowsPath(name)) {
     path = std::string(drawingFolder) + std::string(lastPart(name));

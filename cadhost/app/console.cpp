@@ -1,5 +1,6 @@
 // The transcript on standard output and the input from the terminal, a stream or a script.
 #include "cadhost/app/console.h"
+#include "cadhost/app/terminal_text.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -226,11 +227,15 @@ FdRead readFdLine(ConsoleState& s, std::string& line, bool terminal) {
   return FdRead::data;
 }
 
-void writeRaw(std::string_view text) {
+void writeVerbatim(std::string_view text) {
   if (text.empty()) return;
   std::fwrite(text.data(), 1, text.size(), stdout);
   state().midLine = text.back() != '\n';
 }
+
+// Everything bound for the transcript passes here: file names, drawing texts and module output
+// can hold bytes that would drive the terminal.
+void writeRaw(std::string_view text) { writeVerbatim(terminalText(text)); }
 
 // "^C" as typed, or Ctrl+C or Escape anywhere in the line.
 bool isCancelText(std::string_view line) {
@@ -255,12 +260,7 @@ std::string visible(std::string_view line) {
 }
 
 // No control character but the tab reaches a command, a file name or any other answer.
-void dropControlCharacters(std::string& line) {
-  std::erase_if(line, [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte < 0x20 && c != '\t') || byte == 0x7F;
-  });
-}
+void dropControlCharacters(std::string& line) { line = withoutTerminalControls(line); }
 
 void restoreTerminalAtStart() {
   auto& s = state();
@@ -307,6 +307,14 @@ InputSource inputSource() { return state().source; }
 void print(std::string_view utf8) { writeRaw(utf8); }
 
 void printLatin1(std::string_view latin1) { writeRaw(latin1ToUtf8(latin1)); }
+
+void printControl(std::string_view sequence) { writeVerbatim(sequence); }
+
+void printError(std::string_view utf8) {
+  flushOutput();
+  const std::string shown = terminalText(utf8);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+}
 
 void flushOutput() { std::fflush(stdout); }
 

@@ -26,10 +26,16 @@ void useScriptText(std::string text);
 InputSource inputSource();
 
 // --- Output. ---
+// Every text is shown through terminalText (terminal_text.h): no byte of it drives the terminal.
 // Text that is already UTF-8.
 void print(std::string_view utf8);
 // Latin-1 bytes from the module, shown as UTF-8.
 void printLatin1(std::string_view latin1);
+// The host's own terminal control sequences (clearing the screen, inverse video) as they are:
+// never text that came from a file, a drawing or a module.
+void printControl(std::string_view sequence);
+// A message on standard error (after the transcript so far), shown as the transcript is.
+void printError(std::string_view utf8);
 // latin1ToUtf8 and utf8ToLatin1 (Windows Latin-1) come from the code-page conversions.
 // Flushes the transcript (before a child program runs, before exit).
 void flushOutput();

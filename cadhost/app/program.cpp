@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cadhost/app/autosave.h"
 #include "cadhost/app/console.h"
 #include "cadhost/app/failed_writes.h"
 #include "cadhost/app/options.h"
@@ -11,6 +12,7 @@
 #include "cadhost/db/save_target.h"
 #include "cadhost/editor/input.h"
 #include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/system_variables.h"
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/modules/loader.h"
 #include "cadhost/registry/demand_load.h"
@@ -24,8 +26,7 @@ constexpr const char* kLispContinuation = "(_> ";
 
 // One message on standard error, as a program that cannot go on reports it.
 int fail(const std::string& message, int status) {
-  flushOutput();
-  std::fprintf(stderr, "cadhost: %s\n", message.c_str());
+  printError("cadhost: " + message + "\n");
   return status;
 }
 
@@ -41,12 +42,29 @@ void runLisp(std::string text) {
   }
 }
 
+// Between commands: what the recovery writer found wrong since the last command.
+void reportAutosave() {
+  if (Autosave* writer = autosave())
+    if (const std::string error = writer->takeError(); !error.empty())
+      print((outputMidLine() ? "\n" : "") + std::string("The recovery copy could not be written: ") + error + "\n");
+}
+
+// Reads the next command line; while it waits, the recovery writer may take its snapshot.
+ReadResult readCommandLine() {
+  const std::string prompt = outputMidLine() ? std::string("\n") + kCommandPrompt : kCommandPrompt;
+  Autosave* writer = autosave();
+  if (!writer) return readLine(prompt);
+  const Autosave::Idle idle(*writer, drawing(), session().drawingPath, systemVariables().savetime);
+  return readLine(prompt);
+}
+
 } // namespace
 
 void commandLoop() {
   Session& s = session();
   while (!s.quitRequested) {
-    const ReadResult read = readLine(outputMidLine() ? std::string("\n") + kCommandPrompt : kCommandPrompt);
+    reportAutosave();
+    const ReadResult read = readCommandLine();
     if (read.status == ReadStatus::endOfInput) break;
     registry::newInputLine();
     const registry::RegistryTransaction oneWrite; // what the line changes in the registry
@@ -83,7 +101,7 @@ int runProgram(const std::vector<std::string>& arguments) {
       print("A save of " + options.drawing->string() + " was interrupted; the whole drawing it was saving is in " +
             *copy + ". OPEN " + options.drawing->string() + " offers it.\n");
     // A drawing that cannot be read stops the program before anything could write over it.
-    LoadResult loaded = Database::load(*options.drawing);
+    LoadResult loaded = loadOfferingRecovery(*options.drawing);
     if (!loaded.drawing) return fail(loaded.error, 1);
     if (!loaded.notice.empty()) print(loaded.notice + "\n");
     s.drawing = std::move(loaded.drawing);
@@ -100,6 +118,7 @@ int runProgram(const std::vector<std::string>& arguments) {
     if (!result.message.empty()) print(result.message + "\n");
   }
 
+  s.autosave = std::make_unique<Autosave>();
   commandLoop();
 
   // A script whose save or other write failed has not done its job, even where it went on.
@@ -109,6 +128,9 @@ int runProgram(const std::vector<std::string>& arguments) {
     if (!error.empty()) status = fail(error, 1);
     else print("Saved " + options.saveAs->string() + "\n");
   }
+  // A normal end: the work is saved or given up on purpose.
+  forgetRecoveryCopy(s.drawingPath);
+  s.autosave.reset();
   modules::unloadAllModules();
   if (outputMidLine()) print("\n");
   flushOutput();

@@ -1,5 +1,6 @@
 #include "cadhost/app/session.h"
 
+#include "cadhost/app/autosave.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/input_parser.h"

@@ -12,6 +12,7 @@
 namespace cadhost {
 
 class Database; // cadhost/db/database.h
+class Autosave; // cadhost/app/autosave.h
 
 struct Session {
   Session();
@@ -24,6 +25,7 @@ struct Session {
   std::filesystem::path registryPath;  // --registry FILE.reg, empty if none
   std::vector<std::string> commandNames; // running commands, outermost first, global names upper case
   bool quitRequested = false;          // QUIT or the end of input
+  std::unique_ptr<Autosave> autosave;  // the recovery copies' writer while the program runs, else null
 };
 
 Session& session();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cadhost/app/autosave.h"
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
@@ -44,6 +45,8 @@ bool mayDiscardChanges() {
 
 void replaceDrawing(std::unique_ptr<Database> next, std::filesystem::path path) {
   Session& s = session();
+  // The old drawing is left as a QUIT leaves it; a copy of the one opened stays.
+  if (s.drawingPath != path) forgetRecoveryCopy(s.drawingPath);
   // What points into the old drawing goes with it.
   rememberSelection({});
   clearTemporaryVectors();
@@ -69,7 +72,7 @@ void openCommand() {
       interrupted && askYesNo("A save of " + name + " was interrupted; the whole drawing it was saving is in " +
                               *interrupted + ". Open that instead? [Yes/No] <No>: ")
                          .value_or(false);
-  LoadResult loaded = Database::load(takeCopy ? *interrupted : name);
+  LoadResult loaded = takeCopy ? Database::load(*interrupted) : loadOfferingRecovery(name);
   if (loaded.drawing && takeCopy) loaded.drawing->markModified(); // it belongs in the file: SAVE puts it there
   if (!loaded.drawing) {
     print("Cannot open the drawing: " + loaded.error + "\n" + kKept);

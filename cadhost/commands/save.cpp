@@ -1,6 +1,7 @@
 // SAVE and SAVEAS: write the drawing as DXF, atomically; a failed save leaves the old file whole.
 #include <filesystem>
 
+#include "cadhost/app/autosave.h"
 #include "cadhost/app/console.h"
 #include "cadhost/app/failed_writes.h"
 #include "cadhost/app/session.h"
@@ -24,6 +25,7 @@ bool replaceWriteProtected(const std::filesystem::path& file) {
 }
 
 bool saveTo(const std::filesystem::path& file) {
+  const std::filesystem::path before = session().drawingPath;
   const std::string error = drawing().save(file, replaceWriteProtected(file));
   if (!error.empty()) {
     print("Cannot save the drawing: " + error + "\n");
@@ -31,6 +33,9 @@ bool saveTo(const std::filesystem::path& file) {
     return false;
   }
   print("Saved " + file.string() + "\n");
+  // The work is in the file now: what was kept for a crash goes (of the old name too after SAVEAS).
+  forgetRecoveryCopy(file);
+  if (before != file) forgetRecoveryCopy(before);
   return true;
 }
 

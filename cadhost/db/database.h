@@ -339,7 +339,9 @@ public:
 
   // True once anything was changed since loading or saving.
   bool modified() const;
-  void markModified(); // as if changed: a drawing taken from elsewhere than its own file
+  // Counts the drawing as changed: it was read from elsewhere than the file it will be saved to
+  // (a recovery copy).
+  void markModified();
   // Which state of which drawing this is: the count of changes goes up with every change, so
   // that what is worked out from the whole drawing can be kept until it changes.
   struct Revision {

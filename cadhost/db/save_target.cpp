@@ -92,7 +92,7 @@ SaveTarget findSaveTarget(const fs::path& file, bool replaceWriteProtected) {
 
 std::string temporaryName(const fs::path& file) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::mt19937 random{std::random_device{}()};
+  static thread_local std::mt19937 random{std::random_device{}()}; // the autosave writes from its own thread
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
   std::string name = temporaryPrefix(file);
   for (std::size_t i = 0; i < kRandomPart; ++i) name += kLetters[pick(random)];

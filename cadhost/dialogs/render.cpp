@@ -1,6 +1,7 @@
 #include "cadhost/dialogs/render.h"
 
 #include "cadhost/app/console.h"
+#include "cadhost/app/terminal_text.h"
 #include "cadhost/dialogs/module_resources.h"
 #include "cadhost/dialogs/text_fit.h"
 
@@ -546,18 +547,25 @@ std::string pictureText(const Picture& picture, bool escapes, const Crop& crop) 
                                                                : static_cast<std::size_t>(crop.columnCount));
     while (!line.empty() && line.back() == ' ') line.pop_back();
     if (escapes) {
-      // Inserted from the right so that the columns of earlier spans stay valid.
+      // The texts between the reverse-video switches are made safe for the terminal one by one,
+      // so that only the switches themselves reach it as sequences. Built from the right so
+      // that the columns of earlier spans stay valid.
+      const auto shown = [](std::string_view latin1) { return terminalText(latin1ToUtf8(latin1)); };
       std::vector<Picture::Span> here;
       for (const auto& s : picture.highlights)
         if (s.row == r) here.push_back({r, s.from - left, s.to - left});
       std::sort(here.begin(), here.end(), [](const Picture::Span& a, const Picture::Span& b) { return a.from > b.from; });
+      std::string built;
+      std::size_t rest = line.size();
       for (const auto& s : here) {
         const int from = std::max(0, s.from);
-        if (s.to < from || static_cast<std::size_t>(from) >= line.size()) continue;
-        const std::size_t to = std::min(line.size(), static_cast<std::size_t>(s.to) + 1);
-        line.insert(to, "\x1b[27m");
-        line.insert(static_cast<std::size_t>(from), "\x1b[7m");
+        if (s.to < from || static_cast<std::size_t>(from) >= rest) continue;
+        const std::size_t to = std::min(rest, static_cast<std::size_t>(s.to) + 1);
+        built = "\x1b[7m" + shown(std::string_view(line).substr(static_cast<std::size_t>(from), to - from)) +
+                "\x1b[27m" + shown(std::string_view(line).substr(to, rest - to)) + built;
+        rest = static_cast<std::size_t>(from);
       }
+      line = shown(std::string_view(line).substr(0, rest)) + built;
     }
     out += line + "\n";
   }

@@ -52,8 +52,9 @@ struct Cells {
 Cells cellsOfControl(const Grid& grid, const Control& control);
 
 // The rows [firstRow, firstRow + rowCount) and columns [firstColumn, firstColumn + columnCount)
-// of a picture as text, each line ending in '\n'; with escapes, the highlights in reverse
-// video. A count below 0 means all.
+// of a picture as text (Latin-1), each line ending in '\n'; with escapes, UTF-8 for the terminal
+// as it is (printControl): the texts made safe (terminalText), the highlights in reverse video.
+// A count below 0 means all.
 struct Crop {
   int firstRow = 0, rowCount = -1, firstColumn = 0, columnCount = -1;
 };

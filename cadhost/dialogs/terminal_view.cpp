@@ -216,7 +216,8 @@ void showOnTerminal(Window& window) {
   Picture picture = drawPicture(window, grid);
   const std::string states = stateLines(window);
   if (size.rows <= 0) {
-    printLatin1(pictureText(picture, true) + states + focusLine(window, {}, 0) + "\n");
+    printControl(pictureText(picture, true));
+    printLatin1(states + focusLine(window, {}, 0) + "\n");
     print(kKeys);
     return;
   }
@@ -278,7 +279,8 @@ void showOnTerminal(Window& window) {
     shown += pictureText(picture, true, crop);
   }
   const std::string focus = focusLine(window, shownPart, size.columns > 1 ? viewColumns : 0);
-  printLatin1(shown + (withStates ? states : std::string()) + focus + "\n");
+  printControl(shown);
+  printLatin1((withStates ? states : std::string()) + focus + "\n");
   print(keys);
 }
 
@@ -287,7 +289,7 @@ void showOnTerminal(Window& window) {
 void showWindow(Window& window) {
   if (outputMidLine()) print("\n");
   if (inputSource() == InputSource::terminal && window.drawings > 0 && !window.handlerRan)
-    print("\x1b[H\x1b[2J");
+    printControl("\x1b[H\x1b[2J");
   if (inputSource() != InputSource::terminal) printLatin1(renderWindow(window));
   else showOnTerminal(window);
   ++window.drawings;

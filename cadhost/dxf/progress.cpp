@@ -4,23 +4,13 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "cadhost/app/terminal_text.h"
 #include "cadhost/dxf/writer.h"
 
 namespace cadhost {
 
-namespace {
-
-// The name as the terminal may show it: control characters become '?'.
-std::string printable(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return text;
-}
-
-} // namespace
-
 ProgressLine::ProgressLine(std::string what, std::uint64_t total, int fd, std::chrono::milliseconds quiet)
-    : what_(printable(std::move(what))), total_(total), fd_(fd), quiet_(quiet), terminal_(::isatty(fd) == 1),
+    : what_(terminalText(what)), total_(total), fd_(fd), quiet_(quiet), terminal_(::isatty(fd) == 1),
       start_(std::chrono::steady_clock::now()) {}
 
 ProgressLine::~ProgressLine() {

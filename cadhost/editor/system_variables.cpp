@@ -47,6 +47,12 @@ bool writePickbox(const VariableValue& v) {
   systemVariables().pickbox = v.real;
   return true;
 }
+VariableValue readSavetime() { return realValue(systemVariables().savetime); }
+bool writeSavetime(const VariableValue& v) {
+  if (v.real < 0 || v.real > 600) return false;
+  systemVariables().savetime = v.real;
+  return true;
+}
 VariableValue readDwgname() {
   const auto& path = session().drawingPath;
   return textValue(path.empty() ? "Drawing1.dxf" : path.filename().string());
@@ -66,6 +72,7 @@ const SystemVariable kVariables[] = {
     {"CMDECHO", RTSHORT, readCmdecho, writeCmdecho},
     {"TEXTSIZE", RTREAL, readTextsize, writeTextsize},
     {"PICKBOX", RTREAL, readPickbox, writePickbox},
+    {"SAVETIME", RTREAL, readSavetime, writeSavetime},
     {"DWGNAME", RTSTR, readDwgname, nullptr},
     {"DWGPREFIX", RTSTR, readDwgprefix, nullptr},
     {nullptr, 0, nullptr, nullptr},

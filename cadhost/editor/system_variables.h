@@ -15,6 +15,7 @@ namespace cadhost {
 struct SessionVariables {
   short cmdecho = 1;
   double pickbox = 0; // 0: a thousandth of the drawing's extents
+  double savetime = 10; // minutes between recovery copies of a changed drawing (fractions too); 0: none
   // That thousandth, kept until the drawing changes: the extents need every object's shape.
   struct DrawingTolerance {
     Database::Revision revision;

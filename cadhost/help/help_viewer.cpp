@@ -54,7 +54,8 @@ void leafThrough(const std::vector<std::string_view>& lines) {
     const int page = std::max(1, terminalRows() - 2); // a row for the key line, one for the cursor
     top = std::clamp(top, 0, std::max(0, count - 1));
     const int end = std::min(count, top + page);
-    std::string screen = "\x1b[H\x1b[2J";
+    printControl("\x1b[H\x1b[2J");
+    std::string screen;
     for (int i = top; i < end; ++i) screen += std::string(lines[static_cast<std::size_t>(i)]) + "\n";
     const bool last = end >= count;
     screen += "-- Help, lines " + std::to_string(top + 1) + "-" + std::to_string(end) + " of " +

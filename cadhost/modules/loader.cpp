@@ -1,5 +1,6 @@
 #include "cadhost/modules/loader.h"
 
+#include "cadhost/app/console.h"
 #include "cadhost/faults/fault_codes.h"
 #include "cadhost/faults/fault_guard.h"
 #include "cadhost/lisp/lisp.h"
@@ -63,8 +64,10 @@ AcRx::AppRetCode sendMessage(ModuleRecord& record, AcRx::AppMsgCode message) {
   const DWORD fault = platformCallGuarded(sendPending, &answer);
   pendingMessage = outer;
   if (fault != 0) {
-    std::fprintf(stderr, "cadhost: module %s faulted with code %X on message %d\n", record.info.fileName.c_str(),
-                 static_cast<unsigned>(fault), static_cast<int>(message));
+    char code[16];
+    std::snprintf(code, sizeof code, "%X", static_cast<unsigned>(fault));
+    printError("cadhost: module " + record.info.fileName + " faulted with code " + code + " on message " +
+               std::to_string(static_cast<int>(message)) + "\n");
     return AcRx::kRetError;
   }
   return answer == AcRx::kRetError ? AcRx::kRetError : AcRx::kRetOK;

@@ -114,3 +114,18 @@ TEST(FitText, CutsPathsInTheMiddleAndNeverANumber) {
 }
 
 } // namespace
+
+namespace {
+
+// On a terminal the highlight's switches are the only sequences: a caption's own bytes
+// (a drawing's image path, say) are shown escaped, inside and outside the highlight.
+TEST(PictureText, OnlyTheHighlightReachesTheTerminalAsASequence) {
+  Picture picture;
+  picture.rows = {"\x1b]0;x\x07 Bild \xDC\x81 \x1b[2J"};
+  picture.highlights = {{0, 12, 15}};
+  EXPECT_EQ(pictureText(picture, true),
+            "\\x1B]0;x\\x07 Bild \x1b[7m\xC3\x9C\\u0081 \\x1B\x1b[27m[2J\n");
+  EXPECT_EQ(pictureText(picture, false), picture.rows[0] + "\n"); // the script's transcript sanitises later
+}
+
+} // namespace

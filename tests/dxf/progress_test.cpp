@@ -32,7 +32,7 @@ TEST(ProgressLine, OnATerminalOneLineUpdatedAndWiped) {
     progress.update(100);
     progress.update(101); // the same percentage: nothing new
     progress.update(200);
-    EXPECT_EQ(pending(master), "\rLoading pl?]an.dxf: 50 %\x1b[K\rLoading pl?]an.dxf: 100 %\x1b[K");
+    EXPECT_EQ(pending(master), "\rLoading pl\\x1B]an.dxf: 50 %\x1b[K\rLoading pl\\x1B]an.dxf: 100 %\x1b[K");
   }
   EXPECT_EQ(pending(master), "\r\x1b[K");
   {

@@ -9,55 +9,6 @@
 namespace shelltest {
 namespace {
 
-// cadhost with a pipe as standard input and a file as standard output.
-class PipedCadhost {
-public:
-  PipedCadhost(const TempFolder& folder, const std::vector<std::string>& args) : out_(folder / "piped.out") {
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    std::vector<std::string> argv{testsupport::cadhostExe()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (::chdir(folder.path().c_str()) != 0) _exit(127);
-      const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(fds[0], 0);
-      ::dup2(out, 1);
-      ::close(fds[1]);
-      setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
-      std::vector<char*> raw;
-      for (auto& a : argv) raw.push_back(a.data());
-      raw.push_back(nullptr);
-      ::execv(raw[0], raw.data());
-      _exit(127);
-    }
-    ::close(fds[0]);
-    in_ = fds[1];
-  }
-  ~PipedCadhost() {
-    if (in_ >= 0) ::close(in_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  void send(const std::string& text) { EXPECT_EQ(::write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
-  int closeAndWait() {
-    ::close(in_);
-    in_ = -1;
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string transcript() const { return testsupport::readFile(out_); }
-
-private:
-  fs::path out_;
-  pid_t pid_ = -1;
-  int in_ = -1;
-};
-
 // Lines given all at once, a dialog's lines among them and a last line without its newline,
 // are read in order, exactly as from a script.
 TEST(PipedInput, LinesAreReadInOrderAsFromAScript) {

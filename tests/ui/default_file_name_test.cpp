@@ -34,6 +34,12 @@ TEST(DefaultFileName, ProposesBesideTheImageAsTheFileSystemNamesIt) {
       {"Latin-1 name", "/d/Pl\xE4ne/\xDC" "bersicht.tif", ".tfw", "/d/Pläne/Übersicht.tfw"},
       {"a drawing's escapes", "/d/\\U+0141\xF3" "d\\u+017a.tif", ".tfw", "/d/Łódź.tfw"},
       {"a windows path with escapes", "C:\\Karten\\\\U+0141odz.tif", ".tfw", folder + "Łodz.tfw"},
+      // Nothing derived from the image's name may drive the terminal that shows it.
+      {"escape sequences and BEL dropped", "/d/\x1B]0;pwn\x07\x1B[2Jblatt.tif", ".tfw", "/d/]0;pwn[2Jblatt.tfw"},
+      {"C1 control from an undefined code-page byte dropped", "/d/bl\x81" "att.tif", ".rep", "/d/blatt.rep"},
+      {"C1 control and bidi overrides from escapes dropped", "/d/\\U+009Bbl\\U+202Eatt\\U+2066.tif", ".tfw",
+       "/d/blatt.tfw"},
+      {"letters near the controls kept", "/d/\\U+0141\x80\\U+2069\\U+203A.tif", ".tfw", "/d/Ł€›.tfw"},
       {"name of 600 characters kept whole", "/" + std::string(600, 'k') + "/b.tif", ".tfw",
        "/" + std::string(600, 'k') + "/b.tfw"},
   };
