@@ -429,6 +429,8 @@ void runBeforeReadHook() {
   if (auto hook = state().beforeRead) hook();
 }
 
+void forgetResizes() { takeResize(state()); }
+
 Key readKey(bool reportResize) {
   auto& s = state();
   runBeforeReadHook();
@@ -436,7 +438,6 @@ Key readKey(bool reportResize) {
   if (s.ended) return key;
   flushOutput();
   if (reportResize) {
-    takeResize(s); // what was drawn before this wait had the size of then
     if (waitForInputOrResize(s)) {
       key.kind = KeyKind::resized;
       return key;

@@ -87,8 +87,11 @@ struct Key {
 // Reads one key from the terminal; use inside a RawTerminal. Not for script or stream input:
 // there the dialog runtime reads lines with readLine. With reportResize, a resize of the
 // terminal while it waits ends the wait with KeyKind::resized, so that what is shown can be
-// drawn again at once.
+// drawn again at once: a resize since the last forgetResizes counts, so that one which comes
+// after the size was read for a drawing is never lost.
 Key readKey(bool reportResize = false);
+// Forgets the resizes so far: called right before the terminal's size is read for a drawing.
+void forgetResizes();
 
 // How deeply RawTerminal is nested now, and the way back to an earlier depth for a caught
 // fault, which skips the destructors: at depth 0 the terminal's saved mode is put back.

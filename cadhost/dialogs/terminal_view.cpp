@@ -206,6 +206,7 @@ std::vector<Stretch> rowStretches(int& viewTop, int viewRows, int height, const 
 }
 
 void showOnTerminal(Window& window) {
+  forgetResizes(); // a resize from here on draws again
   const TerminalSize size = terminalSize();
   const DialogTemplate& t = *window.source;
   int scale = kActualSize;
