@@ -47,8 +47,14 @@ bool emptyStep(const Database::Impl& db, const UndoStep& step) {
          step.nextMemoryHandle == db.nextMemoryHandle;
 }
 
+bool sameTags(std::span<const Tag> a, std::span<const Tag> b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Tag& x, const Tag& y) { return x.sameAs(y); });
+}
+
 // Puts the drawing into the state the step holds; returns the step that takes it back there.
-UndoStep apply(Database::Impl& db, const UndoStep& step) {
+// What the step held is reused for the way back where it is the same (the tags of an erased
+// record), so that putting a big step back costs little more than the step itself.
+UndoStep apply(Database::Impl& db, UndoStep&& step) {
   UndoJournal& journal = *db.undo;
   UndoStep back;
   back.recordCount = db.records.size();
@@ -56,9 +62,24 @@ UndoStep apply(Database::Impl& db, const UndoStep& step) {
   back.compactions = journal.compactions;
   back.nextMemoryHandle = db.nextMemoryHandle;
   back.name = step.name;
-  for (const auto& saved : step.records)
-    if (saved.id < db.records.size()) saveRecord(db, back, saved.id);
-  for (std::size_t id = step.recordCount; id < db.records.size(); ++id) saveRecord(db, back, static_cast<std::uint32_t>(id));
+  const bool samePool = step.compactions == journal.compactions;
+  std::vector<std::size_t> reused; // entries of back whose tags are the step's own
+  for (const auto& saved : step.records) {
+    if (saved.id >= db.records.size()) continue;
+    if (!saved.inPool && sameTags(db.recordTags(saved.id), savedTags(step, saved))) {
+      reused.push_back(back.records.size());
+      back.records.push_back({saved.id, db.records[saved.id], saved.first});
+    } else {
+      saveRecord(db, back, saved.id);
+    }
+  }
+  for (std::size_t id = step.recordCount; id < db.records.size(); ++id) {
+    // The pool is not cut back below what the step found: the tags of the records it takes
+    // away stay where they are.
+    const Record& r = db.records[id];
+    if (samePool && r.first >= step.tagCount) back.records.push_back({static_cast<std::uint32_t>(id), r, 0, true});
+    else saveRecord(db, back, static_cast<std::uint32_t>(id));
+  }
   if (step.sections) {
     back.sections = db.sections;
   } else {
@@ -70,12 +91,15 @@ UndoStep apply(Database::Impl& db, const UndoStep& step) {
 
   const bool shrinks = step.recordCount < db.records.size();
   db.records.resize(step.recordCount);
-  // In the pool's own layout every record goes back to its own range, and what the step added
-  // to the pool goes; after a compaction the ranges are new ones at the end.
-  const bool samePool = step.compactions == journal.compactions;
-  if (samePool) db.tags.resize(step.tagCount);
+  // In the pool's own layout every record goes back to its own range; after a compaction the
+  // ranges are new ones at the end.
+  if (samePool && db.tags.size() < step.tagCount) db.tags.resize(step.tagCount);
   for (const auto& saved : step.records) {
     Record r = saved.record;
+    if (saved.inPool) {
+      db.records[saved.id] = r;
+      continue;
+    }
     const auto t = savedTags(step, saved);
     if (!samePool) r.first = static_cast<std::uint32_t>(db.tags.size());
     if (!samePool || r.first + t.size() > db.tags.size()) db.tags.resize(std::max<std::size_t>(db.tags.size(), r.first + t.size()));
@@ -106,6 +130,15 @@ UndoStep apply(Database::Impl& db, const UndoStep& step) {
     std::erase_if(db.editing->standIns, [&](const auto& pair) { return pair.first >= count || pair.second >= count; });
   }
   db.changed();
+  // The step's tags serve the way back: its own saved ones after them.
+  std::vector<Tag> own = std::move(back.tags);
+  const auto offset = static_cast<std::uint32_t>(step.tags.size());
+  std::vector<bool> isReused(back.records.size(), false);
+  for (const std::size_t k : reused) isReused[k] = true;
+  for (std::size_t k = 0; k < back.records.size(); ++k)
+    if (!isReused[k] && !back.records[k].inPool) back.records[k].first += offset;
+  back.tags = std::move(step.tags);
+  back.tags.insert(back.tags.end(), own.begin(), own.end());
   return back;
 }
 
@@ -158,6 +191,8 @@ void journalCompaction(Database::Impl& db) {
     journal.undone.clear();
   }
   ++journal.compactions;
+  // Records taken away by U keep their tags in the pool only until now.
+  journal.undone.clear();
   // The steps name texts of the storage that compaction rebuilds: that storage stays.
   journal.retiredStrings.push_back(std::move(db.strings));
   journal.retiredSpills.push_back(std::move(db.spills));
@@ -211,7 +246,7 @@ void Database::endStep(bool outermost, bool keep, std::string_view name, std::si
   journal.touched = {};
   if (emptyStep(db, step)) return;
   if (!keep) {
-    apply(db, step);
+    apply(db, std::move(step));
     return;
   }
   step.name = std::string(name);
@@ -226,7 +261,7 @@ std::vector<std::string> Database::undo(std::size_t steps) {
   if (!db.undo || db.undo->open) return names;
   UndoJournal& journal = *db.undo;
   for (; steps > 0 && !journal.done.empty(); --steps) {
-    UndoStep back = apply(db, journal.done.back());
+    UndoStep back = apply(db, std::move(journal.done.back()));
     journal.done.pop_back();
     names.push_back(back.name);
     journal.undone.push_back(std::move(back));
@@ -240,7 +275,7 @@ std::vector<std::string> Database::redo(std::size_t steps) {
   if (!db.undo || db.undo->open) return names;
   UndoJournal& journal = *db.undo;
   for (; steps > 0 && !journal.undone.empty(); --steps) {
-    UndoStep again = apply(db, journal.undone.back());
+    UndoStep again = apply(db, std::move(journal.undone.back()));
     journal.undone.pop_back();
     names.push_back(again.name);
     journal.done.push_back(std::move(again));

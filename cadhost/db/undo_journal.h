@@ -20,6 +20,9 @@ struct UndoStep {
     std::uint32_t id = 0;
     Record record;
     std::uint32_t first = 0; // into tags
+    // The tags are where the record says in the pool, not in tags: a record the step takes
+    // away, whose tags stay in the pool until a compaction (which ends the way of REDO).
+    bool inPool = false;
   };
   // A body is body[0, keep) followed by items.
   struct SavedBody {
