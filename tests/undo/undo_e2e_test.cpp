@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ERASE ALL", "tests/fixtures/edit_images.dxf", "erase\nALL\n\n"},
         Case{"LINE with a segment taken back", "tests/fixtures/r2018.dxf", "line\n0,0\n1,1\n2,0\nu\n5,5\n\n"},
         Case{"tarv-nv ALL", "tests/fixtures/rich.dxf", "tarv-nv\nALL\n\n"},
+        Case{"tarv-nv from AutoLISP", "tests/fixtures/rich.dxf", "(tarv-nv (ssget \"_X\"))\n"},
         Case{"tarv-nv ALL on R12", "tests/fixtures/r12.dxf", "tarv-nv\nALL\n\n"},
         Case{"tarv-nh with a sort table", "tests/fixtures/edit_sortents.dxf", "tarv-nh\n#2F\n\n\n"},
         Case{"tarv-shear", kScan, "tarv-shear\n#33\n100,10\n-10,100\n"},
