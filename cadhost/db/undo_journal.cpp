@@ -89,8 +89,18 @@ UndoStep apply(Database::Impl& db, UndoStep&& step) {
     }
   }
 
-  const bool shrinks = step.recordCount < db.records.size();
-  db.records.resize(step.recordCount);
+  // The records the step made are erased, not taken out: their names stay unusable, as no
+  // name is ever given to another object, and REDO gives them back under the same ones.
+  if (db.records.size() < step.recordCount) db.records.resize(step.recordCount);
+  std::vector<bool> gone;
+  const auto markGone = [&](std::uint32_t id) {
+    if (gone.empty()) gone.assign(db.records.size(), false);
+    gone[id] = true;
+  };
+  for (std::size_t id = step.recordCount; id < db.records.size(); ++id) {
+    db.records[id].flags |= Record::kErased;
+    markGone(static_cast<std::uint32_t>(id));
+  }
   // In the pool's own layout every record goes back to its own range; after a compaction the
   // ranges are new ones at the end.
   if (samePool && db.tags.size() < step.tagCount) db.tags.resize(step.tagCount);
@@ -119,15 +129,18 @@ UndoStep apply(Database::Impl& db, UndoStep&& step) {
   db.nextMemoryHandle = step.nextMemoryHandle;
   db.handSeedAt = 0;
   db.staleSortEntries.clear();
-  const std::size_t count = db.records.size();
-  if (shrinks) db.byHandle.dropIf([&](std::uint32_t id) { return id >= count; });
+  // The handles of records that went are free again for what the next command makes.
+  for (const auto& saved : step.records)
+    if (saved.record.erased()) markGone(saved.id);
+  if (!gone.empty()) db.byHandle.dropIf([&](std::uint32_t id) { return gone[id]; });
   for (const auto& saved : step.records)
     if (!saved.record.erased() && (saved.record.flags & Record::kStructure) == 0) db.byHandle.add(saved.id);
   // What the editing code kept may name records that went or links that changed.
   if (db.editing) {
     forgetFarLinks(db);
     db.editing->cursors.clear();
-    std::erase_if(db.editing->standIns, [&](const auto& pair) { return pair.first >= count || pair.second >= count; });
+    std::erase_if(db.editing->standIns,
+                  [&](const auto& pair) { return db.records[pair.first].erased() || db.records[pair.second].erased(); });
   }
   db.changed();
   // The step's tags serve the way back: its own saved ones after them.

@@ -89,6 +89,25 @@ TEST(UndoJournal, AStepGivenUpLeavesNothing) {
   EXPECT_EQ(db->undoSteps(), 0u);
 }
 
+// A name handed out before U never names another object; REDO gives back the same one.
+TEST(UndoJournal, NamesOfUndoneObjectsStayTheirs) {
+  auto db = Database::createEmpty();
+  EntityName first{};
+  step(*db, [&] { first = line(*db, 1); });
+  const std::string handle = db->handle(first);
+  ASSERT_EQ(db->undo(1).size(), 1u);
+  EXPECT_FALSE(db->isValid(first));
+  ASSERT_EQ(db->redo(1).size(), 1u);
+  EXPECT_TRUE(db->isValid(first));
+  ASSERT_EQ(db->undo(1).size(), 1u);
+  EntityName second{};
+  step(*db, [&] { second = line(*db, 2); });
+  EXPECT_FALSE(db->isValid(first));
+  EXPECT_NE(second, first);
+  EXPECT_EQ(db->handle(second), handle); // the handle seed went back with U
+  EXPECT_EQ(db->byHandle(handle), second);
+}
+
 TEST(UndoJournal, KeepsNoMoreThanTheLimit) {
   auto db = Database::createEmpty();
   for (int i = 0; i < 5; ++i) {
