@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "cadhost/app/command_step.h"
 #include "cadhost/app/console.h"
 #include "cadhost/app/session.h"
 #include "cadhost/commands/builtin_commands.h"
@@ -22,14 +23,16 @@ constexpr std::int32_t kTransparentFlag = 1;
 
 // A command that ends by an exception must not take the program with it.
 template <typename Run>
-void runCaught(const std::string& globalName, Run run) {
+bool runCaught(const std::string& globalName, Run run) {
   try {
     run();
+    return true;
   } catch (const std::exception& e) {
     print("\nCommand " + upperAscii(globalName) + " ended by an exception: " + e.what() + "\n");
   } catch (...) {
     print("\nCommand " + upperAscii(globalName) + " ended by an exception.\n");
   }
+  return false;
 }
 
 // platformCallGuarded calls a function without arguments: the command being run waits here.
@@ -49,13 +52,14 @@ void reportFault(const std::string& globalName, const modules::RegisteredCommand
         std::string(faults::faultName(code)) + " (code " + hex + "). The command was cancelled.\n");
 }
 
-void runGuardedCommand(const std::string& globalName, const modules::RegisteredCommand& command) {
+bool runGuardedCommand(const std::string& globalName, const modules::RegisteredCommand& command) {
   const modules::ModuleCall counted(command.module);
   const AcRxFunctionPtr outer = pendingCommand;
   pendingCommand = command.function;
   const DWORD fault = platformCallGuarded(callPendingCommand, nullptr);
   pendingCommand = outer;
   if (fault != 0) reportFault(globalName, command, fault);
+  return fault == 0;
 }
 
 // How deeply transparent commands run now: one may not start inside another.
@@ -96,7 +100,8 @@ bool runModuleCommand(const std::string& name, bool typedTransparent) {
   if (!mayRun(upperAscii(globalName), (command->flags & kTransparentFlag) != 0, typedTransparent)) return true;
   const TransparentRun nested(typedTransparent && !session().commandNames.empty());
   RunningCommand running(globalName);
-  runGuardedCommand(globalName, *command);
+  CommandStep step(globalName);
+  step.finish(runGuardedCommand(globalName, *command));
   return true;
 }
 
@@ -106,7 +111,8 @@ bool runBuiltinCommand(const std::string& name, bool typedTransparent) {
   if (!mayRun(command->name, command->transparent, typedTransparent)) return true;
   const TransparentRun nested(typedTransparent && !session().commandNames.empty());
   RunningCommand running(command->name);
-  runCaught(command->name, command->run);
+  CommandStep step(command->name);
+  step.finish(runCaught(command->name, command->run));
   return true;
 }
 

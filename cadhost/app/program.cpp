@@ -1,8 +1,10 @@
 #include "cadhost/app/program.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cadhost/app/autosave.h"
+#include "cadhost/app/command_step.h"
 #include "cadhost/app/console.h"
 #include "cadhost/app/failed_writes.h"
 #include "cadhost/app/options.h"
@@ -30,7 +32,14 @@ int fail(const std::string& message, int status) {
   return status;
 }
 
+// What an expression typed at the command prompt changes is one step, named by its function.
+std::string stepName(std::string_view text) {
+  text.remove_prefix(std::min(text.find_first_not_of("( \t"), text.size()));
+  return std::string(text.substr(0, text.find_first_of(" \t()\"")));
+}
+
 void runLisp(std::string text) {
+  CommandStep step(stepName(text));
   while (lisp::evaluateLine(text) == lisp::LineStatus::incomplete) {
     const ReadResult more = readLine(kLispContinuation);
     if (!more.ok()) {

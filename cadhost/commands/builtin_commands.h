@@ -39,5 +39,8 @@ void gcpimportCommand();
 void layerCommand();
 void chpropCommand();
 void gcpexportCommand();
+void uCommand();
+void undoCommand();
+void redoCommand();
 
 } // namespace cadhost

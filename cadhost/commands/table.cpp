@@ -23,6 +23,9 @@ const BuiltinCommand kBuiltinCommands[] = {
     {"CHPROP", chpropCommand, "puts objects on another layer or gives them another colour"},
     {"GCPIMPORT", gcpimportCommand, "draws the control points of a QGIS .points file as lines"},
     {"GCPEXPORT", gcpexportCommand, "writes an image's control lines as a QGIS .points file"},
+    {"U", uCommand, "undoes the last command"},
+    {"UNDO", undoCommand, "undoes the last commands"},
+    {"REDO", redoCommand, "takes again what the last U or UNDO undid"},
     {nullptr, nullptr, nullptr},
 };
 

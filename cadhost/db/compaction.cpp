@@ -3,10 +3,12 @@
 // keeps its name and its place in its section's order (for a walk that goes on past it), but no
 // tags and no handle in the index.
 #include "cadhost/db/database_impl.h"
+#include "cadhost/db/undo_journal.h"
 
 namespace cadhost {
 
 void Database::Impl::compact() {
+  journalCompaction(*this);
   const std::string_view file = buffer.view();
   const auto inBuffer = [&](const char* p) { return p != nullptr && p >= file.data() && p <= file.data() + file.size(); };
   std::deque<std::string> kept;
@@ -69,6 +71,7 @@ void Database::Impl::compact() {
     section.body.swap(body);
   }
   byHandle.dropIf([&](std::uint32_t id) { return records[id].erased(); });
+  journalCompacted(*this);
 }
 
 } // namespace cadhost

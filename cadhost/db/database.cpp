@@ -5,6 +5,7 @@
 #include "cadhost/db/database_impl.h"
 #include "cadhost/db/fields.h"
 #include "cadhost/db/tag_folding.h"
+#include "cadhost/db/undo_journal.h"
 #include "cadhost/dxf/code_page.h"
 #include "cadhost/dxf/numbers.h"
 #include "cadhost/dxf/writer.h"
@@ -87,6 +88,7 @@ Tag Database::Impl::makeTag(int code, std::string_view valueInFile) {
 }
 
 void Database::Impl::replaceTags(std::uint32_t id, std::span<const Tag> newTags) {
+  journalRecord(*this, id);
   Record& r = records[id];
   if (newTags.size() <= r.count) {
     std::copy(newTags.begin(), newTags.end(), tags.begin() + r.first);
@@ -116,11 +118,13 @@ void Database::Impl::reserve(std::size_t moreRecords, std::size_t moreTags) {
 }
 
 void Database::Impl::setTag(std::uint32_t id, std::size_t index, const Tag& tag) {
+  journalRecord(*this, id);
   tags[records[id].first + index] = tag;
   changed();
 }
 
 void Database::Impl::dropTag(std::uint32_t id, std::size_t index) {
+  journalRecord(*this, id);
   Record& r = records[id];
   const auto at = tags.begin() + r.first;
   const auto i = static_cast<std::ptrdiff_t>(index);
@@ -146,6 +150,7 @@ std::uint32_t Database::Impl::addRecord(std::span<const Tag> recordTags, std::ui
   tags.insert(tags.end(), recordTags.begin(), recordTags.end());
   auto& body = sections[section].body;
   const std::uint32_t position = beforePosition ? *beforePosition : static_cast<std::uint32_t>(body.size());
+  journalBody(*this, section, position);
   r.position = position;
   records.push_back(r);
   body.insert(body.begin() + position, id);

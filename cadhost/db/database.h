@@ -351,6 +351,18 @@ public:
   };
   Revision revision() const;
 
+  // Undo. A step gathers what changes from beginStep to endStep; a step begun inside another
+  // joins it (beginStep returns true for the outermost only, which ends it). endStep with keep
+  // false puts back everything of the step; a kept step ends the way of REDO, and no more than
+  // limit steps are kept. undo and redo put back as many steps as there are, up to steps, and
+  // return their names, latest first.
+  bool beginStep();
+  void endStep(bool outermost, bool keep, std::string_view name, std::size_t limit);
+  std::vector<std::string> undo(std::size_t steps);
+  std::vector<std::string> redo(std::size_t steps);
+  std::size_t undoSteps() const;
+  std::size_t redoSteps() const;
+
   struct Impl;
 
 private:

@@ -48,6 +48,7 @@ struct Section {
 };
 
 struct EditState;
+struct UndoJournal;
 
 enum class SectionKind { header, classes, tables, blocks, entities, objects, other };
 SectionKind sectionKind(std::string_view upperName);
@@ -84,6 +85,8 @@ struct Database::Impl {
   // before anything reads or writes the drawing again (sort_entries.cpp): taken out one at a
   // time, each erasure would move half of a long table.
   std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> staleSortEntries;
+  // What the commands changed, for U and REDO (undo_journal.h); made by the first command.
+  std::shared_ptr<UndoJournal> undo;
 
   // Tags of a record, its 0 tag first.
   std::span<const Tag> recordTags(std::uint32_t id) const {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "cadhost/db/database_impl.h"
+#include "cadhost/db/undo_journal.h"
 #include "cadhost/db/fields.h"
 #include "cadhost/dxf/numbers.h"
 
@@ -72,6 +73,7 @@ bool Database::Impl::setVariableTags(std::string_view name, std::span<const Fiel
     section.name = "HEADER";
     const Tag head[] = {makeTag(0, "SECTION"), makeTag(2, "HEADER")};
     const Tag end[] = {makeTag(0, "ENDSEC")};
+    journalSections(*this);
     for (Record& r : records) ++r.section;
     const auto addStructure = [&](std::span<const Tag> t) {
       Record r;
@@ -95,6 +97,7 @@ bool Database::Impl::setVariableTags(std::string_view name, std::span<const Fiel
     std::vector<Tag> newValues;
     if (!rewriteFields(*this, oldValues, values, newValues, nullptr)) return false;
     if (newValues.size() == oldValues.size()) {
+      journalRecord(*this, *header);
       Tag* at = tags.data() + records[*header].first + range->first;
       for (std::size_t i = 0; i < newValues.size(); ++i) {
         if (newValues[i].sameAs(at[i])) continue;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "cadhost/db/database_impl.h"
+#include "cadhost/db/undo_journal.h"
 #include "cadhost/dxf/numbers.h"
 
 namespace cadhost {
@@ -18,8 +19,9 @@ namespace {
 // An entry is the entity (331) and its sort handle (5) after it. The kept tags move towards the
 // front of the record's own range, so nothing outside it moves.
 void dropEntries(Database::Impl& db, std::uint32_t table, const std::vector<std::uint64_t>& erased) {
+  if (db.records[table].erased()) return;
+  journalRecord(db, table);
   Record& r = db.records[table];
-  if (r.erased()) return;
   const std::unordered_set<std::uint64_t> gone(erased.begin(), erased.end());
   Tag* t = db.tags.data() + r.first;
   std::uint32_t kept = 1;

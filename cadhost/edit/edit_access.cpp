@@ -1,5 +1,6 @@
 #include "cadhost/edit/edit_access.h"
 
+#include "cadhost/db/undo_journal.h"
 #include "cadhost/dxf/numbers.h"
 #include "cadhost/edit/tag_tools.h"
 
@@ -13,6 +14,7 @@ std::optional<std::uint32_t> EditAccess::ensureSection(SectionKind kind, std::st
     const SectionKind k = sectionKind(db.sections[i].name);
     if (k != SectionKind::other && k < kind) at = i + 1;
   }
+  journalSections(db);
   for (Record& r : db.records)
     if (r.section >= at && (r.flags & Record::kStructure) == 0) ++r.section;
   for (std::uint32_t s = at; s < db.sections.size(); ++s) {

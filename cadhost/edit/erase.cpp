@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "cadhost/db/database_impl.h"
+#include "cadhost/db/undo_journal.h"
 #include "cadhost/dxf/numbers.h"
 #include "cadhost/edit/edit_access.h"
 #include "cadhost/edit/edit_state.h"
@@ -120,7 +121,10 @@ OwnedStandIns standInsOfOwned(Database::Impl& db, std::uint32_t id, std::optiona
 // at once however many were made and erased before.
 void trimBody(Database::Impl& db, std::uint32_t section) {
   auto& body = db.sections[section].body;
-  while (!body.empty() && db.records[body.back()].erased()) body.pop_back();
+  std::size_t kept = body.size();
+  while (kept > 0 && db.records[body[kept - 1]].erased()) --kept;
+  journalBody(db, section, static_cast<std::uint32_t>(kept));
+  body.resize(kept);
 }
 
 } // namespace
@@ -143,7 +147,10 @@ bool Database::erase(const EntityName& name) {
   std::erase_if(gone, [&](std::uint32_t e) { return owned.shared.contains(e); });
 
   if (object) leaveOwnerDictionary(db, *id);
-  for (const std::uint32_t e : gone) db.records[e].flags |= Record::kErased;
+  for (const std::uint32_t e : gone) {
+    journalRecord(db, e);
+    db.records[e].flags |= Record::kErased;
+  }
   db.changed();
   std::vector<std::uint32_t> alsoGone;
   for (const std::uint32_t e : gone) {

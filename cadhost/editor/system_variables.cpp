@@ -53,6 +53,12 @@ bool writeSavetime(const VariableValue& v) {
   systemVariables().savetime = v.real;
   return true;
 }
+VariableValue readUndolimit() { return integerValue(systemVariables().undolimit); }
+bool writeUndolimit(const VariableValue& v) {
+  if (v.integer < 1) return false;
+  systemVariables().undolimit = v.integer;
+  return true;
+}
 VariableValue readDwgname() {
   const auto& path = session().drawingPath;
   return textValue(path.empty() ? "Drawing1.dxf" : path.filename().string());
@@ -73,6 +79,7 @@ const SystemVariable kVariables[] = {
     {"TEXTSIZE", RTREAL, readTextsize, writeTextsize},
     {"PICKBOX", RTREAL, readPickbox, writePickbox},
     {"SAVETIME", RTREAL, readSavetime, writeSavetime},
+    {"UNDOLIMIT", RTSHORT, readUndolimit, writeUndolimit},
     {"DWGNAME", RTSTR, readDwgname, nullptr},
     {"DWGPREFIX", RTSTR, readDwgprefix, nullptr},
     {nullptr, 0, nullptr, nullptr},

@@ -1,0 +1,40 @@
+#include "cadhost/app/command_step.h"
+
+#include <array>
+
+#include "cadhost/app/session.h"
+#include "cadhost/db/database.h"
+#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/system_variables.h"
+
+namespace cadhost {
+namespace {
+
+// The commands that walk the history are no step of it.
+bool walksHistory(std::string_view name) {
+  constexpr std::array<std::string_view, 3> kNames{"U", "UNDO", "REDO"};
+  for (const std::string_view n : kNames)
+    if (n == name) return true;
+  return false;
+}
+
+} // namespace
+
+CommandStep::CommandStep(std::string_view commandName) : name_(upperAscii(commandName)) {
+  if (walksHistory(name_) || !session().drawing) return;
+  drawing_ = session().drawing.get();
+  serial_ = drawing_->revision().drawing;
+  outermost_ = drawing_->beginStep();
+}
+
+CommandStep::~CommandStep() { finish(true); }
+
+void CommandStep::finish(bool kept) {
+  Database* db = drawing_;
+  drawing_ = nullptr;
+  // OPEN and NEW put another drawing in place, with a history of its own.
+  if (db == nullptr || session().drawing.get() != db || db->revision().drawing != serial_) return;
+  db->endStep(outermost_, kept, name_, static_cast<std::size_t>(systemVariables().undolimit));
+}
+
+} // namespace cadhost
