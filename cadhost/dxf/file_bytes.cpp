@@ -43,14 +43,14 @@ int readRange(int fd, char* data, std::size_t from, std::size_t count) {
 }
 
 // A large file is read in parts side by side: the copy from the page cache and the clearing of
-// the new pages take most of a read and run on as many cores as there are parts.
-constexpr std::size_t kPartBytes = 64u << 20;
+// the new pages take most of a read and run on as many cores as there are parts (of
+// FileBytes::kPartBytes or more).
 constexpr std::size_t kMostParts = 4;
 constexpr std::size_t kHugePage = 2u << 20;
 
 // Reads the whole range into data, in parts where it is large; 0 or what readRange says.
-int readInParts(int fd, char* data, std::size_t size) {
-  const std::size_t parts = std::min(kMostParts, size / kPartBytes);
+int readInParts(int fd, char* data, std::size_t size, std::size_t partBytes) {
+  const std::size_t parts = std::min(kMostParts, size / std::max<std::size_t>(partBytes, 1));
   if (parts < 2) return readRange(fd, data, 0, size);
   // The parts meet at huge page borders, so that no page is filled by two threads.
   const auto misalign = reinterpret_cast<std::uintptr_t>(data) % kHugePage;
@@ -88,7 +88,7 @@ int readInParts(int fd, char* data, std::size_t size) {
 
 } // namespace
 
-FileBytes FileBytes::read(const std::filesystem::path& file, std::string& error) {
+FileBytes FileBytes::read(const std::filesystem::path& file, std::string& error, std::size_t partBytes) {
   FileBytes bytes;
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -107,7 +107,7 @@ FileBytes FileBytes::read(const std::filesystem::path& file, std::string& error)
   auto data = std::make_unique_for_overwrite<char[]>(size + 1);
   data[size] = '\0';
   preferHugePages(data.get(), size);
-  const int result = readInParts(fd, data.get(), size);
+  const int result = readInParts(fd, data.get(), size, partBytes);
   ::close(fd);
   if (result != 0) {
     error = result > 0 ? std::strerror(result) : "the file became shorter while it was read";
