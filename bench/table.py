@@ -55,7 +55,9 @@ def slope(times):
 
 
 def cell(ms):
-    return "-" if ms is None else (f"{ms:.4g}" if ms < 1000 else f"{ms:.0f}")
+    if ms is None:
+        return "-"
+    return f"{ms:.0f}" if ms >= 100 else f"{ms:.2f}" if ms >= 1 else f"{ms:.5f}"
 
 
 def main():
