@@ -1,12 +1,15 @@
 // Loading and saving mixed R2018 drawings (LINE, LWPOLYLINE, TEXT, CIRCLE, INSERT with ATTRIBs,
 // HATCH) of 10^4 to 10^6 entities, as a user waits for them: the file on disk (from the page
 // cache) through to the database, and the database into a file. dxflib's parse of the same file
-// runs beside the load as the peer. After the runs a table gives, for each size, the median
+// runs beside the load as the peer, and the machine's limit (the file mapped and its line ends
+// counted) beside both. After the runs a table gives, for each size, the median
 // throughput of both over every timed run with its spread, their ratio, and the growth of the
 // peak resident memory of one load in a fresh process, as a multiple of the file's size: once after the process made a new drawing (as cadhost
 // does at its start), once from a cold start, where the program's own pages count too.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "cadhost/db/database.h"
+#include "cadhost/dxf/byte_count.h"
 
 #if __has_include(<dl_dxf.h>)
 #include <dl_creationadapter.h>
@@ -96,29 +100,42 @@ void appendEntity(std::string& out, long i, unsigned long& handle) {
   out.append(buffer, static_cast<std::size_t>(n));
 }
 
-// The file of a mixed drawing of this many entities: the empty drawing with them in its ENTITIES.
+// Writes a mixed drawing of this many entities: the empty drawing with them in its ENTITIES,
+// streamed, so that drawings larger than memory can be made. False if the file cannot be written.
+bool writeDrawing(long entities, const std::filesystem::path& path) {
+  const std::string text = cadhost::Database::createEmpty()->serialize();
+  const std::string marker = "ENTITIES\n  0\nENDSEC\n";
+  const std::size_t at = text.find(marker) + std::string("ENTITIES\n").size();
+  unsigned long handle = 0x1000;
+  for (long i = 0; i < entities; ++i) handle += i % 6 == 4 ? 4 : 1; // an INSERT brings its ATTRIBs and SEQEND
+  std::string head = text.substr(0, at);
+  const std::string seedKey = "$HANDSEED\n  5\n";
+  const std::size_t seed = head.find(seedKey) + seedKey.size();
+  char seedText[32];
+  std::snprintf(seedText, sizeof seedText, "%lX", handle);
+  head.replace(seed, head.find('\n', seed) - seed, seedText);
+  // A scratch drawing for the benchmark alone; a short write would measure a broken file.
+  std::ofstream out(path, std::ios::binary);
+  out.write(head.data(), static_cast<std::streamsize>(head.size()));
+  std::string body;
+  handle = 0x1000;
+  for (long i = 0; i < entities && out; ++i) {
+    appendEntity(body, i, handle);
+    if (body.size() >= (1u << 20) || i + 1 == entities) {
+      out.write(body.data(), static_cast<std::streamsize>(body.size()));
+      body.clear();
+    }
+  }
+  out.write(text.data() + at, static_cast<std::streamsize>(text.size() - at));
+  out.close();
+  return static_cast<bool>(out);
+}
+
 const std::filesystem::path& drawingFile(long entities) {
   static std::map<long, std::filesystem::path> made;
   if (const auto found = made.find(entities); found != made.end()) return found->second;
-  std::string text = cadhost::Database::createEmpty()->serialize();
-  const std::string marker = "ENTITIES\n  0\nENDSEC\n";
-  const std::size_t at = text.find(marker) + std::string("ENTITIES\n").size();
-  std::string body;
-  body.reserve(static_cast<std::size_t>(entities) * 330);
-  unsigned long handle = 0x1000;
-  for (long i = 0; i < entities; ++i) appendEntity(body, i, handle);
-  text.insert(at, body);
-  const std::string seedKey = "$HANDSEED\n  5\n";
-  const std::size_t seed = text.find(seedKey) + seedKey.size();
-  char seedText[32];
-  std::snprintf(seedText, sizeof seedText, "%lX", handle);
-  text.replace(seed, text.find('\n', seed) - seed, seedText);
   const auto path = folder() / ("mixed_" + std::to_string(entities) + ".dxf");
-  // A scratch drawing for the benchmark alone; a short write would measure a broken file.
-  std::ofstream out(path, std::ios::binary);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) {
+  if (!writeDrawing(entities, path)) {
     std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
     std::exit(1);
   }
@@ -173,6 +190,33 @@ void BM_Load(benchmark::State& state) {
     loaded.drawing.reset(); // freeing is not what the user waits for
     keep("load", entities, took, bytes);
     state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetItemsProcessed(state.iterations() * entities);
+  state.SetComplexityN(entities);
+}
+
+// The machine's limit for a load: the file mapped and its line ends counted, which every reader
+// of the text must do at least.
+void BM_MachineLimit(benchmark::State& state) {
+  const long entities = state.range(0);
+  const auto& file = drawingFile(entities);
+  const double bytes = static_cast<double>(std::filesystem::file_size(file));
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    void* mapped = fd < 0 ? MAP_FAILED : ::mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) {
+      if (fd >= 0) ::close(fd);
+      state.SkipWithError("the file cannot be mapped");
+      break;
+    }
+    const std::size_t lines =
+        cadhost::countByte(std::string_view(static_cast<const char*>(mapped), static_cast<std::size_t>(bytes)), '\n');
+    ::munmap(mapped, static_cast<std::size_t>(bytes));
+    ::close(fd);
+    benchmark::DoNotOptimize(lines);
+    keep("limit", entities, seconds(start), bytes);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.SetItemsProcessed(state.iterations() * entities);
@@ -237,7 +281,7 @@ double statusBytes(const char* field) {
 }
 
 // Run as "dxf_bench --peak-of FILE [warm]": loads the file in a fresh process and prints how much
-// the peak resident memory grew. Warm, the process has opened a small drawing before, as a session
+// the peak resident memory grew (and on stderr how long the load took). Warm, the process has opened a small drawing before, as a session
 // that opens another one has: the program's own pages that every load touches are then in, and
 // what grows is the memory of the drawing.
 int peakOfOneLoad(const char* file, bool warm) {
@@ -259,9 +303,15 @@ int peakOfOneLoad(const char* file, bool warm) {
     if (!reset) std::fprintf(stderr, "the peak of the small drawing could not be reset\n");
   }
   const double before = statusBytes("VmRSS");
+  const auto start = std::chrono::steady_clock::now();
   auto loaded = cadhost::Database::load(file);
-  if (!loaded.drawing) return 1;
+  const double took = seconds(start);
+  if (!loaded.drawing) {
+    std::fprintf(stderr, "%s\n", loaded.error.c_str());
+    return 1;
+  }
   std::printf("%.0f\n", statusBytes("VmHWM") - before);
+  std::fprintf(stderr, "loaded in %.3f s\n", took);
   return 0;
 }
 
@@ -313,12 +363,19 @@ void sizes(benchmark::internal::Benchmark* b) {
 } // namespace
 
 BENCHMARK(BM_Load)->Apply(sizes);
+BENCHMARK(BM_MachineLimit)->Apply(sizes);
 #ifdef BENCH_WITH_DXFLIB
 BENCHMARK(BM_DxflibParse)->Apply(sizes);
 #endif
 BENCHMARK(BM_Save)->Apply(sizes);
 
 int main(int argc, char** argv) {
+  // "dxf_bench --make-drawing ENTITIES FILE" writes the mixed drawing for other programs to read.
+  if (argc == 4 && std::string(argv[1]) == "--make-drawing") {
+    if (writeDrawing(std::atol(argv[2]), argv[3])) return 0;
+    std::fprintf(stderr, "%s: cannot be written\n", argv[3]);
+    return 1;
+  }
   if (argc >= 3 && std::string(argv[1]) == "--peak-of") return peakOfOneLoad(argv[2], argc == 4 && std::string(argv[3]) == "warm");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

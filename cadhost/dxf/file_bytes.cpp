@@ -1,8 +1,15 @@
 #include "cadhost/dxf/file_bytes.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +27,68 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   return *this;
 }
 
-FileBytes FileBytes::read(const std::filesystem::path& file, std::string& error) {
+namespace {
+
+// Reads count bytes from the file's offset from into data: 0 when done, else the errno, or -1
+// where the file ended first.
+int readRange(int fd, char* data, std::size_t from, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, data + done, count - done, static_cast<off_t>(from + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : -1;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// A large file is read in parts side by side: the copy from the page cache and the clearing of
+// the new pages take most of a read and run on as many cores as there are parts (of
+// FileBytes::kPartBytes or more).
+constexpr std::size_t kMostParts = 4;
+constexpr std::size_t kHugePage = 2u << 20;
+
+// Reads the whole range into data, in parts where it is large; 0 or what readRange says.
+int readInParts(int fd, char* data, std::size_t size, std::size_t partBytes) {
+  const std::size_t parts = std::min(kMostParts, size / std::max<std::size_t>(partBytes, 1));
+  if (parts < 2) return readRange(fd, data, 0, size);
+  // The parts meet at huge page borders, so that no page is filled by two threads.
+  const auto misalign = reinterpret_cast<std::uintptr_t>(data) % kHugePage;
+  std::vector<std::size_t> borders{0};
+  for (std::size_t i = 1; i < parts; ++i) {
+    const std::size_t at = (size / parts * i + misalign) / kHugePage * kHugePage - misalign;
+    if (at > borders.back() && at < size) borders.push_back(at);
+  }
+  borders.push_back(size);
+  std::vector<int> results(borders.size() - 1, 0);
+  {
+    // The helpers take no signals: they go to the thread that handles them.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    std::vector<std::jthread> helpers;
+    std::size_t part = 1;
+    try {
+      for (; part + 1 < borders.size(); ++part)
+        helpers.emplace_back([&, part] {
+          results[part] = readRange(fd, data + borders[part], borders[part], borders[part + 1] - borders[part]);
+        });
+    } catch (const std::system_error&) {
+      // No more threads: this one reads the parts left.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    results[0] = readRange(fd, data, 0, borders[1]);
+    for (std::size_t rest = part; rest + 1 < borders.size(); ++rest)
+      results[rest] = readRange(fd, data + borders[rest], borders[rest], borders[rest + 1] - borders[rest]);
+  }
+  for (const int result : results)
+    if (result != 0) return result;
+  return 0;
+}
+
+} // namespace
+
+FileBytes FileBytes::read(const std::filesystem::path& file, std::string& error, std::size_t partBytes) {
   FileBytes bytes;
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -39,18 +107,12 @@ FileBytes FileBytes::read(const std::filesystem::path& file, std::string& error)
   auto data = std::make_unique_for_overwrite<char[]>(size + 1);
   data[size] = '\0';
   preferHugePages(data.get(), size);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, data.get() + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? std::strerror(errno) : "the file became shorter while it was read";
-      ::close(fd);
-      return bytes;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  const int result = readInParts(fd, data.get(), size, partBytes);
   ::close(fd);
+  if (result != 0) {
+    error = result > 0 ? std::strerror(result) : "the file became shorter while it was read";
+    return bytes;
+  }
   bytes.read_ = std::move(data);
   bytes.view_ = std::string_view(bytes.read_.get(), size);
   return bytes;

@@ -20,8 +20,10 @@ public:
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
 
-  // Reads the whole file; on failure error says why.
-  static FileBytes read(const std::filesystem::path& file, std::string& error);
+  // Reads the whole file; on failure error says why. A file of twice partBytes or more is read in
+  // parts of that size or more, side by side.
+  static constexpr std::size_t kPartBytes = 64u << 20;
+  static FileBytes read(const std::filesystem::path& file, std::string& error, std::size_t partBytes = kPartBytes);
 
   std::string_view view() const { return view_; }
   std::size_t size() const { return view_.size(); }

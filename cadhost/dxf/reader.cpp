@@ -102,6 +102,62 @@ bool valueFits(ValueType type, std::string_view value) {
   return false;
 }
 
+bool isHexDigit(char c) {
+  return static_cast<unsigned>(c - '0') < 10 || static_cast<unsigned>((c | 0x20) - 'a') < 6;
+}
+
+// Finds the end of a value and checks its type in the same pass, for the shapes nearly every
+// writer uses: a plain real ("-12.5"), a plain integer, a handle of hexadecimal digits, or any
+// text. The first byte that ends the value, or null where the value has another shape (or is
+// out of range), which the general check then judges.
+const char* plainValueEnd(ValueType type, const char* p, const char* end) {
+  const char* const from = p;
+  switch (type) {
+  case ValueType::text:
+    while (p < end && !Tag::endsValue(*p)) ++p;
+    return p;
+  case ValueType::real: {
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    const char* const digits = p;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10) ++p;
+    bool any = p != digits;
+    if (p < end && *p == '.') {
+      const char* const fraction = ++p;
+      while (p < end && static_cast<unsigned>(*p - '0') < 10) ++p;
+      any = any || p != fraction;
+    }
+    return any && p - from < 300 && (p == end || Tag::endsValue(*p)) ? p : nullptr;
+  }
+  case ValueType::int16:
+  case ValueType::boolean:
+  case ValueType::int32:
+  case ValueType::int64: {
+    while (p < end && *p == ' ') ++p;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* const digits = p;
+    std::int64_t v = 0;
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p) {
+      if (p - digits == 18) return nullptr;
+      v = v * 10 + (*p - '0');
+    }
+    if (p == digits || (p != end && !Tag::endsValue(*p))) return nullptr;
+    if (negative) v = -v;
+    switch (type) {
+    case ValueType::int16: return v >= -32768 && v <= 65535 ? p : nullptr;
+    case ValueType::boolean: return v >= -32768 && v <= 32767 ? p : nullptr;
+    case ValueType::int32: return v >= -2147483648LL && v <= 4294967295LL ? p : nullptr;
+    default: return p;
+    }
+  }
+  case ValueType::handleRef:
+    while (p < end && p - from <= 16 && isHexDigit(*p)) ++p;
+    return p != from && p - from <= 16 && (p == end || Tag::endsValue(*p)) ? p : nullptr;
+  case ValueType::binary: break;
+  }
+  return nullptr;
+}
+
 // Every code's type by index, with text for codes that no table names (they are kept as text).
 struct TypeTable {
   ValueType types[kMaxGroupCode + 1];
@@ -199,8 +255,10 @@ bool TagReader::next(Tag& tag) {
     // the end of the line before it; the first line of the text has none and takes the long way.
     if (*p == separator_ && codeStart != text_.data()) {
       const char* value = p + 1;
-      const char* stop = value;
-      while (stop < end && !Tag::endsValue(*stop)) ++stop;
+      const char* stop = plainValueEnd(types_[number], value, end);
+      const bool checked = stop != nullptr;
+      if (!checked)
+        for (stop = value; stop < end && !Tag::endsValue(*stop);) ++stop;
       // The value must end at this line's end (CR LF, or the separator) for the tag to find its
       // end again; a CR inside the line or a NUL byte takes the long way.
       const char* newline = nullptr;
@@ -213,7 +271,7 @@ bool TagReader::next(Tag& tag) {
       }
       if (newline != nullptr) {
         const std::string_view valueText(value, static_cast<std::size_t>(stop - value));
-        if (valueText.size() <= kMaxLine && valueFits(types_[number], valueText)) {
+        if (valueText.size() <= kMaxLine && (checked || valueFits(types_[number], valueText))) {
           line_ = nextLine_;
           nextLine_ += 2;
           position_ = static_cast<std::size_t>(newline + 1 - text_.data());

@@ -34,6 +34,13 @@ TEST(TagStorage, EveryShapeOfLineKeepsItsValueAndCode) {
       {"an empty value", drawing("  1\n\n 40\n2.5\n"), 1, "", "  1"},
       {"an LF inside a value of a CR file", "0\rSECTION\r2\rENTITIES\r0\rTEXT\r1\rab\ncd\r0\rENDSEC\r0\rEOF\r", 1, "ab\ncd", "1"},
       {"a value with the line end of the file after it", drawing("1\nPunkt\n"), 1, "Punkt", "1"},
+      // Numbers in the shapes the quick type check leaves to the full one.
+      {"a real in exponent form", drawing(" 40\n1.5E+3\n"), 40, "1.5E+3", " 40"},
+      {"a real with blanks around it", drawing(" 40\n 2.0 \n"), 40, " 2.0 ", " 40"},
+      {"a real with a plus sign", drawing(" 50\n+30\n"), 50, "+30", " 50"},
+      {"an integer with a plus sign", drawing(" 72\n+1\n"), 72, "+1", " 72"},
+      {"a 64-bit integer of 19 digits", drawing("160\n1234567890123456789\n"), 160, "1234567890123456789", "160"},
+      {"a handle in lower case", drawing("  5\n1fa\n"), 5, "1fa", "  5"},
   };
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
