@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "cadhost/app/session.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/picking.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/editor/prompts.h"
 #include "cadhost/editor/selection.h"
 #include "host/arx.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/editor/input.h"
 #include "host/arx.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/picking.h"
 #include "cadhost/editor/selection.h"

@@ -6,7 +6,7 @@
 #include <exception>
 #include <utility>
 
-#include "cadhost/app/session.h"
+#include "cadhost/session/session.h"
 
 namespace cadhost {
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/faults/fault_codes.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "cadhost/app/autosave.h"
-#include "cadhost/app/console.h"
-#include "cadhost/app/failed_writes.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/failed_writes.h"
 #include "cadhost/app/options.h"
-#include "cadhost/app/session.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/save_target.h"

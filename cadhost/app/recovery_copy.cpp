@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/db/save_target.h"
 #include "cadhost/editor/prompts.h"
 

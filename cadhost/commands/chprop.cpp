@@ -2,8 +2,8 @@
 // locked layers are left as they are, as COPY and ERASE leave them.
 #include <cstdlib>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/editor/input.h"

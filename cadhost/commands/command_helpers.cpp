@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/editor/prompts.h"
 #include "cadhost/editor/selection.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/editor/input.h"

@@ -1,6 +1,6 @@
 // ERASE: erases the selected objects; those on locked layers are refused.
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/editor/input.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/commands/imageattach_objects.h"

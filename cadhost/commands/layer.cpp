@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/input_parser.h"

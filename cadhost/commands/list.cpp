@@ -1,8 +1,8 @@
 // LIST: what each selected object is and where it lies.
 #include <string>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/db/views.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cadhost/app/autosave.h"
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"

@@ -1,9 +1,9 @@
 // PLOT: writes the drawing as an SVG file for a person to look at.
 #include <cctype>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/failed_writes.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/failed_writes.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/save_target.h"
 #include "cadhost/editor/input.h"

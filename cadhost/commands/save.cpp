@@ -2,9 +2,9 @@
 #include <filesystem>
 
 #include "cadhost/app/autosave.h"
-#include "cadhost/app/console.h"
-#include "cadhost/app/failed_writes.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/failed_writes.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/save_target.h"

@@ -5,7 +5,7 @@
 #include "cadhost/db/database_impl.h"
 #include "cadhost/db/fields.h"
 #include "cadhost/db/tag_folding.h"
-#include "cadhost/dxf/code_page.h"
+#include "cadhost/io/code_page.h"
 #include "cadhost/dxf/numbers.h"
 #include "cadhost/dxf/writer.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/editor/system_variables.h"
 
 namespace cadhost {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/editor/input.h"
 #include "host/arx.h"
 

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/editor/input.h"
 #include "cadhost/editor/picking.h"
 #include "cadhost/editor/system_variables.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "cadhost/app/session.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/picking.h"
 #include "cadhost/editor/prompts.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/editor/prompts.h"
 
 namespace cadhost {

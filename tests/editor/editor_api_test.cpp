@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/system_variables.h"

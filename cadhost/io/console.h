@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cadhost/dxf/code_page.h"
+#include "cadhost/io/code_page.h"
 
 namespace cadhost {
 

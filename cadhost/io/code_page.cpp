@@ -1,4 +1,4 @@
-#include "cadhost/dxf/code_page.h"
+#include "cadhost/io/code_page.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The transcript on standard output and the input from the terminal, a stream or a script.
-#include "cadhost/app/console.h"
-#include "cadhost/app/terminal_text.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/terminal_text.h"
 
 #include <fcntl.h>
 #include <poll.h>

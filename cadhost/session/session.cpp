@@ -1,4 +1,4 @@
-#include "cadhost/app/session.h"
+#include "cadhost/session/session.h"
 
 #include "cadhost/app/autosave.h"
 #include "cadhost/db/current.h"

@@ -1,6 +1,6 @@
-#include "cadhost/app/failed_writes.h"
+#include "cadhost/io/failed_writes.h"
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 
 namespace cadhost {
 namespace {
