@@ -4,7 +4,7 @@
 
 #include "cadhost/io/console.h"
 #include "cadhost/editor/prompts.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/object_selection.h"
 #include "host/arx.h"
 
 namespace {

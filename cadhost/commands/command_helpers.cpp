@@ -7,7 +7,7 @@
 #include "cadhost/session/session.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/editor/prompts.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/object_selection.h"
 #include "cadhost/editor/selection_sets.h"
 #include "host/arx.h"
 

@@ -12,7 +12,7 @@
 #include "cadhost/db/save_target.h"
 #include "cadhost/editor/input.h"
 #include "cadhost/editor/prompts.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/object_selection.h"
 #include "host/arx.h"
 
 namespace cadhost {

@@ -8,7 +8,7 @@
 #include "cadhost/db/views.h"
 #include "cadhost/dxf/reader.h"
 #include "cadhost/editor/prompts.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/object_selection.h"
 #include "host/arx.h"
 
 namespace cadhost {

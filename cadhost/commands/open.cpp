@@ -14,7 +14,7 @@
 #include "cadhost/db/save_target.h"
 #include "cadhost/editor/input_parser.h"
 #include "cadhost/editor/prompts.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/object_selection.h"
 #include "cadhost/editor/temporary_graphics.h"
 #include "cadhost/modules/doc_manager.h"
 #include "cadhost/modules/loader.h"

@@ -8,7 +8,7 @@
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/input_parser.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/object_selection.h"
 #include "cadhost/editor/selection_sets.h"
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/lisp/printer.h"

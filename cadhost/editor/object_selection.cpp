@@ -1,4 +1,4 @@
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/object_selection.h"
 
 #include <utility>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/picking.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/object_selection.h"
 #include "cadhost/editor/system_variables.h"
 #include "host/arx.h"
 
