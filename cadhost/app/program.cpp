@@ -7,7 +7,6 @@
 #include "cadhost/io/failed_writes.h"
 #include "cadhost/app/options.h"
 #include "cadhost/session/session.h"
-#include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/save_target.h"
 #include "cadhost/editor/input.h"
@@ -104,12 +103,11 @@ int runProgram(const std::vector<std::string>& arguments) {
     LoadResult loaded = loadOfferingRecovery(*options.drawing);
     if (!loaded.drawing) return fail(loaded.error, 1);
     if (!loaded.notice.empty()) print(loaded.notice + "\n");
-    s.drawing = std::move(loaded.drawing);
+    setDrawing(std::move(loaded.drawing));
     s.drawingPath = *options.drawing;
   } else {
-    s.drawing = Database::createEmpty();
+    setDrawing(Database::createEmpty());
   }
-  setCurrentDatabase(s.drawing.get());
   if (options.registry) s.registryPath = *options.registry;
   startRegistry(s.registryPath);
 

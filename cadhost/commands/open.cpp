@@ -9,7 +9,6 @@
 #include "cadhost/io/console.h"
 #include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
-#include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/save_target.h"
 #include "cadhost/editor/input_parser.h"
@@ -50,8 +49,7 @@ void replaceDrawing(std::unique_ptr<Database> next, std::filesystem::path path) 
   // What points into the old drawing goes with it.
   rememberSelection({});
   clearTemporaryVectors();
-  setCurrentDatabase(next.get());
-  s.drawing = std::move(next);
+  setDrawing(std::move(next));
   s.drawingPath = std::move(path);
   modules::drawingOpened();
 }

@@ -42,13 +42,6 @@ bool isHexDigit(char c) {
 
 } // namespace
 
-std::string upperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 std::optional<Point3> parsePoint(std::string_view text) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;

@@ -46,9 +46,8 @@ struct SelectionInput {
 };
 SelectionInput parseSelectionInput(std::string_view text);
 
-// Blanks at both ends removed (defined beside the DXF number readers).
+// Blanks at both ends removed, and ASCII upper case (defined beside the DXF number readers).
 std::string_view trimBlanks(std::string_view text);
-// ASCII upper case.
 std::string upperAscii(std::string_view text);
 
 } // namespace cadhost

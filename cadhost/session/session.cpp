@@ -1,9 +1,8 @@
 #include "cadhost/session/session.h"
 
-#include "cadhost/app/autosave.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/dxf/numbers.h"
 
 namespace cadhost {
 
@@ -19,10 +18,15 @@ Database& drawing() {
   Session& s = session();
   if (!s.drawing) {
     // A program (or a unit test) that never opened a drawing works on an empty one.
-    s.drawing = Database::createEmpty();
-    setCurrentDatabase(s.drawing.get());
+    setDrawing(Database::createEmpty());
   }
   return *s.drawing;
+}
+
+void setDrawing(std::unique_ptr<Database> next) {
+  Session& s = session();
+  setCurrentDatabase(next.get());
+  s.drawing = std::move(next);
 }
 
 std::string commandNamesText() {

@@ -25,13 +25,18 @@ struct Session {
   std::filesystem::path registryPath;  // --registry FILE.reg, empty if none
   std::vector<std::string> commandNames; // running commands, outermost first, global names upper case
   bool quitRequested = false;          // QUIT or the end of input
-  std::unique_ptr<Autosave> autosave;  // the recovery copies' writer while the program runs, else null
+  // The recovery copies' writer while the program runs, else null. Shared only so that the
+  // session, below the writer, never needs its type to be destroyed.
+  std::shared_ptr<Autosave> autosave;
 };
 
 Session& session();
 
 // The current drawing (session().drawing, never null once the program has started).
 Database& drawing();
+// Makes next the current drawing: the session owns it, and the host interface's
+// currentDatabase() names the same one. The only way to change it.
+void setDrawing(std::unique_ptr<Database> next);
 
 // CMDNAMES: the running commands joined by apostrophes ("LINE'REDRAW"), empty when none.
 std::string commandNamesText();

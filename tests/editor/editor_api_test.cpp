@@ -9,7 +9,6 @@
 
 #include "cadhost/io/console.h"
 #include "cadhost/session/session.h"
-#include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/system_variables.h"
 #include "cadhost/editor/temporary_graphics.h"
@@ -24,8 +23,7 @@ protected:
   void SetUp() override {
     LoadResult loaded = Database::load(PLAN_DXF);
     ASSERT_TRUE(loaded.drawing) << loaded.error;
-    session().drawing = std::move(loaded.drawing);
-    setCurrentDatabase(session().drawing.get());
+    setDrawing(std::move(loaded.drawing));
     systemVariables() = SessionVariables{};
     clearTemporaryVectors();
   }
