@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cadhost/app/autosave.h"
+#include "cadhost/recovery/autosave.h"
 #include "cadhost/io/console.h"
 #include "cadhost/io/failed_writes.h"
 #include "cadhost/app/options.h"

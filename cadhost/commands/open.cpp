@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "cadhost/app/autosave.h"
+#include "cadhost/recovery/autosave.h"
 #include "cadhost/io/console.h"
 #include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"

@@ -1,7 +1,7 @@
 // SAVE and SAVEAS: write the drawing as DXF, atomically; a failed save leaves the old file whole.
 #include <filesystem>
 
-#include "cadhost/app/autosave.h"
+#include "cadhost/recovery/autosave.h"
 #include "cadhost/io/console.h"
 #include "cadhost/io/failed_writes.h"
 #include "cadhost/session/session.h"

@@ -12,7 +12,7 @@
 namespace cadhost {
 
 class Database; // cadhost/db/database.h
-class Autosave; // cadhost/app/autosave.h
+class Autosave; // cadhost/recovery/autosave.h
 
 struct Session {
   Session();

@@ -1,4 +1,4 @@
-#include "cadhost/app/autosave.h"
+#include "cadhost/recovery/autosave.h"
 
 #include <pthread.h>
 #include <signal.h>

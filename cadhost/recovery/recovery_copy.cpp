@@ -1,4 +1,4 @@
-#include "cadhost/app/recovery_copy.h"
+#include "cadhost/recovery/recovery_copy.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "cadhost/app/recovery_copy.h"
+#include "cadhost/recovery/recovery_copy.h"
 #include "cadhost/db/database.h"
 
 namespace cadhost {
