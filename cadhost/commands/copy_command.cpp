@@ -2,7 +2,7 @@
 // The copies go to the end of the database, so they are drawn over everything else; objects on
 // locked layers and objects outside the current space are refused, as on a real host; kinds that
 // cannot be moved (ACIS bodies, proxy entities) are left out and named. The
-// database makes the copies (cadhost/edit/copy_entities.cpp).
+// database makes the copies (cadhost/db/edit/copy_entities.cpp).
 #include <algorithm>
 #include <string>
 #include <unordered_map>

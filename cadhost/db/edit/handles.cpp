@@ -1,10 +1,10 @@
-#include "cadhost/edit/handles.h"
+#include "cadhost/db/edit/handles.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/edit/edit_state.h"
+#include "cadhost/db/edit/edit_state.h"
 
 namespace cadhost {
 

@@ -1,4 +1,4 @@
-#include "cadhost/edit/displacement.h"
+#include "cadhost/db/edit/displacement.h"
 
 #include <algorithm>
 #include <cmath>

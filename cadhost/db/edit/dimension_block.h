@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cadhost/db/database_impl.h"
-#include "cadhost/edit/handles.h"
+#include "cadhost/db/edit/handles.h"
 
 namespace cadhost {
 

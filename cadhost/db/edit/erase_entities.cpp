@@ -6,11 +6,11 @@
 
 #include "cadhost/db/database_impl.h"
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/edit/edit_access.h"
-#include "cadhost/edit/edit_state.h"
-#include "cadhost/edit/links.h"
-#include "cadhost/edit/owned.h"
-#include "cadhost/edit/tag_tools.h"
+#include "cadhost/db/edit/edit_access.h"
+#include "cadhost/db/edit/edit_state.h"
+#include "cadhost/db/edit/links.h"
+#include "cadhost/db/edit/owned.h"
+#include "cadhost/db/edit/tag_tools.h"
 
 namespace cadhost {
 

@@ -1,4 +1,4 @@
-#include "cadhost/edit/tag_tools.h"
+#include "cadhost/db/edit/tag_tools.h"
 
 #include <algorithm>
 

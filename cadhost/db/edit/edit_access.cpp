@@ -1,7 +1,7 @@
-#include "cadhost/edit/edit_access.h"
+#include "cadhost/db/edit/edit_access.h"
 
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/edit/tag_tools.h"
+#include "cadhost/db/edit/tag_tools.h"
 
 namespace cadhost {
 

@@ -7,14 +7,14 @@
 
 #include "cadhost/db/database_impl.h"
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/edit/dimension_block.h"
-#include "cadhost/edit/displacement.h"
-#include "cadhost/edit/edit_access.h"
-#include "cadhost/edit/edit_state.h"
-#include "cadhost/edit/handles.h"
-#include "cadhost/edit/links.h"
-#include "cadhost/edit/owned.h"
-#include "cadhost/edit/tag_tools.h"
+#include "cadhost/db/edit/dimension_block.h"
+#include "cadhost/db/edit/displacement.h"
+#include "cadhost/db/edit/edit_access.h"
+#include "cadhost/db/edit/edit_state.h"
+#include "cadhost/db/edit/handles.h"
+#include "cadhost/db/edit/links.h"
+#include "cadhost/db/edit/owned.h"
+#include "cadhost/db/edit/tag_tools.h"
 
 namespace cadhost {
 

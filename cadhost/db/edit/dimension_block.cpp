@@ -1,12 +1,12 @@
-#include "cadhost/edit/dimension_block.h"
+#include "cadhost/db/edit/dimension_block.h"
 
 #include <cctype>
 #include <string_view>
 #include <vector>
 
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/edit/displacement.h"
-#include "cadhost/edit/tag_tools.h"
+#include "cadhost/db/edit/displacement.h"
+#include "cadhost/db/edit/tag_tools.h"
 
 namespace cadhost {
 

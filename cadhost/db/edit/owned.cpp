@@ -1,9 +1,9 @@
-#include "cadhost/edit/owned.h"
+#include "cadhost/db/edit/owned.h"
 
 #include <algorithm>
 
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/edit/tag_tools.h"
+#include "cadhost/db/edit/tag_tools.h"
 
 namespace cadhost {
 

@@ -1,10 +1,10 @@
-#include "cadhost/edit/links.h"
+#include "cadhost/db/edit/links.h"
 
 #include <vector>
 
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/edit/edit_state.h"
-#include "cadhost/edit/tag_tools.h"
+#include "cadhost/db/edit/edit_state.h"
+#include "cadhost/db/edit/tag_tools.h"
 
 namespace cadhost {
 

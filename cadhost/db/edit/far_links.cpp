@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/edit/edit_state.h"
-#include "cadhost/edit/tag_tools.h"
+#include "cadhost/db/edit/edit_state.h"
+#include "cadhost/db/edit/tag_tools.h"
 
 namespace cadhost {
 
