@@ -3,8 +3,8 @@
 #include <string>
 
 #include "cadhost/io/console.h"
-#include "cadhost/editor/prompts.h"
-#include "cadhost/editor/object_selection.h"
+#include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "host/arx.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "cadhost/io/console.h"
 #include "cadhost/session/session.h"
-#include "cadhost/editor/input.h"
+#include "cadhost/editor/input/input.h"
 #include "host/arx.h"
 
 extern "C" int acedCommand(int type, ...) {

@@ -7,7 +7,7 @@
 #include "cadhost/io/console.h"
 #include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/prompts.h"
 #include "cadhost/editor/temporary_graphics.h"
 #include "host/arx.h"
 

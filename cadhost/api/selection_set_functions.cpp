@@ -7,8 +7,8 @@
 #include "cadhost/io/console.h"
 #include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/picking.h"
-#include "cadhost/editor/object_selection.h"
+#include "cadhost/editor/geometry/picking.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "cadhost/editor/system_variables.h"
 #include "host/arx.h"
 

@@ -8,7 +8,7 @@
 #include "cadhost/io/console.h"
 #include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input.h"
+#include "cadhost/editor/input/input.h"
 #include "cadhost/editor/system_variables.h"
 #include "cadhost/faults/fault_guard.h"
 #include "cadhost/faults/test_hook.h"

@@ -5,9 +5,9 @@
 
 #include "cadhost/io/console.h"
 #include "cadhost/session/session.h"
-#include "cadhost/editor/input_parser.h"
-#include "cadhost/editor/prompts.h"
-#include "cadhost/editor/object_selection.h"
+#include "cadhost/editor/input/input_parser.h"
+#include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "cadhost/editor/selection_sets.h"
 #include "host/arx.h"
 

@@ -11,10 +11,10 @@
 #include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
-#include "cadhost/editor/input.h"
-#include "cadhost/editor/picking.h"
-#include "cadhost/editor/prompts.h"
-#include "cadhost/editor/object_selection.h"
+#include "cadhost/editor/input/input.h"
+#include "cadhost/editor/geometry/picking.h"
+#include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "host/arx.h"
 
 namespace cadhost {

@@ -10,9 +10,9 @@
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/commands/control_points.h"
 #include "cadhost/db/save_target.h"
-#include "cadhost/editor/input.h"
-#include "cadhost/editor/prompts.h"
-#include "cadhost/editor/object_selection.h"
+#include "cadhost/editor/input/input.h"
+#include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "host/arx.h"
 
 namespace cadhost {

@@ -9,7 +9,7 @@
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/commands/control_points.h"
-#include "cadhost/editor/input.h"
+#include "cadhost/editor/input/input.h"
 #include "host/arx.h"
 
 namespace cadhost {

@@ -4,8 +4,8 @@
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/input.h"
+#include "cadhost/editor/input/prompts.h"
 #include "host/arx.h"
 
 namespace cadhost {

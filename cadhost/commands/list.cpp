@@ -7,8 +7,8 @@
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/db/views.h"
 #include "cadhost/dxf/reader.h"
-#include "cadhost/editor/prompts.h"
-#include "cadhost/editor/object_selection.h"
+#include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "host/arx.h"
 
 namespace cadhost {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cadhost/io/console.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/prompts.h"
 
 namespace cadhost {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "cadhost/io/console.h"
 #include "cadhost/db/save_target.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/prompts.h"
 
 namespace cadhost {
 namespace fs = std::filesystem;

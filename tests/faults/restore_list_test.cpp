@@ -2,7 +2,7 @@
 // it the way a command's frames do (objects whose destructors would undo the change) and then
 // faults; after the guard, the state is as it was.
 #include "cadhost/session/session.h"
-#include "cadhost/editor/input.h"
+#include "cadhost/editor/input/input.h"
 #include "cadhost/faults/fault_guard.h"
 #include "cadhost/faults/test_hook.h"
 #include "cadhost/lisp/runtime.h"

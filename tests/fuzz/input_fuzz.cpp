@@ -16,7 +16,7 @@
 #include "cadhost/session/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input_parser.h"
 
 namespace {
 

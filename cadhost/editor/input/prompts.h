@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input_parser.h"
 
 namespace cadhost {
 

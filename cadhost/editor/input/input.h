@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input_parser.h"
 #include "cadhost/editor/selection_sets.h"
 
 namespace cadhost {

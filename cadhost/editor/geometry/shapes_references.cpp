@@ -7,7 +7,7 @@
 #include <string>
 #include <numbers>
 
-#include "cadhost/editor/entity_shapes.h"
+#include "cadhost/editor/geometry/entity_shapes.h"
 
 namespace cadhost {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/editor/entity_shapes.h"
+#include "cadhost/editor/geometry/entity_shapes.h"
 
 namespace cadhost {
 namespace {

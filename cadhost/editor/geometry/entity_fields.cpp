@@ -1,4 +1,4 @@
-#include "cadhost/editor/entity_fields.h"
+#include "cadhost/editor/geometry/entity_fields.h"
 
 #include "cadhost/dxf/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "cadhost/editor/geometry.h"
+#include "cadhost/editor/geometry/geometry.h"
 
 namespace cadhost {
 

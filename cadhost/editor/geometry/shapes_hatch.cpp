@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "cadhost/editor/curves.h"
-#include "cadhost/editor/entity_shapes.h"
+#include "cadhost/editor/geometry/curves.h"
+#include "cadhost/editor/geometry/entity_shapes.h"
 
 namespace cadhost {
 namespace {

@@ -1,11 +1,11 @@
-#include "cadhost/editor/entity_shapes.h"
+#include "cadhost/editor/geometry/entity_shapes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input_parser.h"
 
 namespace cadhost {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cadhost/db/database.h"
-#include "cadhost/editor/geometry.h"
+#include "cadhost/editor/geometry/geometry.h"
 
 namespace cadhost {
 

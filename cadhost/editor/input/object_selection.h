@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input_parser.h"
 #include "cadhost/editor/selection_sets.h"
 
 namespace cadhost {

@@ -1,12 +1,12 @@
-#include "cadhost/editor/object_selection.h"
+#include "cadhost/editor/input/object_selection.h"
 
 #include <utility>
 #include <vector>
 
 #include "cadhost/io/console.h"
 #include "cadhost/session/session.h"
-#include "cadhost/editor/input.h"
-#include "cadhost/editor/picking.h"
+#include "cadhost/editor/input/input.h"
+#include "cadhost/editor/geometry/picking.h"
 #include "cadhost/editor/system_variables.h"
 #include "host/arx.h"
 

@@ -1,10 +1,10 @@
-#include "cadhost/editor/curves.h"
+#include "cadhost/editor/geometry/curves.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "cadhost/editor/geometry.h"
+#include "cadhost/editor/geometry/geometry.h"
 
 namespace cadhost {
 namespace {

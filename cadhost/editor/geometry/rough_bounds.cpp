@@ -1,12 +1,12 @@
-#include "cadhost/editor/rough_bounds.h"
+#include "cadhost/editor/geometry/rough_bounds.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/editor/entity_fields.h"
-#include "cadhost/editor/geometry.h"
+#include "cadhost/editor/geometry/entity_fields.h"
+#include "cadhost/editor/geometry/geometry.h"
 
 namespace cadhost {
 namespace {

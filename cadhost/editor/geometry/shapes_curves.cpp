@@ -7,8 +7,8 @@
 #include <numbers>
 
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/editor/curves.h"
-#include "cadhost/editor/entity_shapes.h"
+#include "cadhost/editor/geometry/curves.h"
+#include "cadhost/editor/geometry/entity_shapes.h"
 
 namespace cadhost {
 namespace {

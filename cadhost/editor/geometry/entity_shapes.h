@@ -9,8 +9,8 @@
 #include <unordered_set>
 
 #include "cadhost/db/database.h"
-#include "cadhost/editor/entity_fields.h"
-#include "cadhost/editor/shape.h"
+#include "cadhost/editor/geometry/entity_fields.h"
+#include "cadhost/editor/geometry/shape.h"
 
 namespace cadhost {
 

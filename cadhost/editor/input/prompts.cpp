@@ -1,9 +1,9 @@
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/prompts.h"
 
 #include <charconv>
 
 #include "cadhost/io/console.h"
-#include "cadhost/editor/input.h"
+#include "cadhost/editor/input/input.h"
 #include "host/arx.h"
 
 namespace cadhost {

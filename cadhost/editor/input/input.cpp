@@ -1,4 +1,4 @@
-#include "cadhost/editor/input.h"
+#include "cadhost/editor/input/input.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cadhost/db/database.h"
-#include "cadhost/editor/shape.h"
+#include "cadhost/editor/geometry/shape.h"
 
 namespace cadhost {
 

@@ -1,4 +1,4 @@
-#include "cadhost/editor/shape.h"
+#include "cadhost/editor/geometry/shape.h"
 
 #include <algorithm>
 #include <limits>

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "cadhost/editor/entity_shapes.h"
+#include "cadhost/editor/geometry/entity_shapes.h"
 
 namespace cadhost {
 namespace {

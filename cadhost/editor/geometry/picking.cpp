@@ -1,4 +1,4 @@
-#include "cadhost/editor/picking.h"
+#include "cadhost/editor/geometry/picking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "cadhost/editor/entity_shapes.h"
-#include "cadhost/editor/rough_bounds.h"
+#include "cadhost/editor/geometry/entity_shapes.h"
+#include "cadhost/editor/geometry/rough_bounds.h"
 
 namespace cadhost {
 

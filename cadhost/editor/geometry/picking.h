@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input_parser.h"
 
 namespace cadhost {
 
