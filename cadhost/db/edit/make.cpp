@@ -97,11 +97,9 @@ bool hasCode(std::span<const Field> fields, int code) {
   return std::any_of(fields.begin(), fields.end(), [&](const Field& f) { return f.code == code; });
 }
 
-} // namespace
-
-std::optional<EntityName> Database::makeEntity(std::span<const Field> input, std::string* error) {
-  Impl& db = *impl_;
-  EditAccess edit{db};
+// The entity type named by the list's first field, upper case; nullopt (with the error) for a
+// list that names none or a type that is no entity of its own.
+std::optional<std::string> entityType(std::span<const Field> input, std::string* error) {
   if (input.empty() || input[0].code != 0 || !std::holds_alternative<std::string>(input[0].value)) {
     fail(error, "the list does not begin with the entity type");
     return std::nullopt;
@@ -112,8 +110,13 @@ std::optional<EntityName> Database::makeEntity(std::span<const Field> input, std
     fail(error, "cannot make an entity of type " + type);
     return std::nullopt;
   }
-  const bool subclasses = version() > "AC1009";
-  // What the host decides itself: handle, owner, reactors and extension dictionaries.
+  return type;
+}
+
+// The caller's fields without what the host decides itself: handle, owner, reactors and
+// extension dictionaries (and subclass markers where the drawing has none).
+std::optional<std::vector<Field>> callersFields(std::span<const Field> input, std::string_view type,
+                                                bool subclasses, std::string* error) {
   std::vector<Field> fields;
   bool inGroup = false;
   for (const Field& f : input.subspan(1)) {
@@ -130,84 +133,102 @@ std::optional<EntityName> Database::makeEntity(std::span<const Field> input, std
     if (!subclasses && f.code == 100) continue;
     fields.push_back(f);
   }
-  if (type == "IMAGE") {
-    std::optional<std::uint32_t> imageDef;
-    if (version() < "AC1014") {
-      fail(error, "this drawing is older than R14 and cannot hold images");
-      return std::nullopt;
-    }
-    for (const Field& f : fields)
-      if (f.code == 340)
-        if (const auto* n = std::get_if<EntityName>(&f.value))
-          if (const auto id = db.idOf(*n); id && db.type(*id) == "IMAGEDEF") imageDef = id;
-    if (!imageDef) {
-      fail(error, "an IMAGE needs its IMAGEDEF (340)");
-      return std::nullopt;
-    }
-  }
-  const bool paper = std::any_of(fields.begin(), fields.end(), [](const Field& f) {
+  return fields;
+}
+
+// An IMAGE needs a drawing that can hold images and an IMAGEDEF to show.
+bool imageCanBeMade(const Database::Impl& db, std::string_view version, std::span<const Field> fields,
+                    std::string* error) {
+  if (version < "AC1014") return fail(error, "this drawing is older than R14 and cannot hold images");
+  std::optional<std::uint32_t> imageDef;
+  for (const Field& f : fields)
+    if (f.code == 340)
+      if (const auto* n = std::get_if<EntityName>(&f.value))
+        if (const auto id = db.idOf(*n); id && db.type(*id) == "IMAGEDEF") imageDef = id;
+  if (!imageDef) return fail(error, "an IMAGE needs its IMAGEDEF (340)");
+  return true;
+}
+
+bool inPaperSpace(std::span<const Field> fields) {
+  return std::any_of(fields.begin(), fields.end(), [](const Field& f) {
     const auto* v = std::get_if<std::int64_t>(&f.value);
     return f.code == 67 && v && *v == 1;
   });
+}
 
-  if (!hasCode(fields, 8)) {
-    const std::string layer = textVariable("$CLAYER").value_or("0");
-    fields.insert(fields.begin(), Field{8, layer});
-  }
-  if (type == "TEXT") {
-    if (!hasCode(fields, 7)) fields.push_back(Field{7, textVariable("$TEXTSTYLE").value_or("STANDARD")});
-    if (!hasCode(fields, 40)) fields.push_back(Field{40, realVariable("$TEXTSIZE").value_or(2.5)});
-    if (!hasCode(fields, 1)) fields.push_back(Field{1, std::string()});
-    if (!hasCode(fields, 10)) fields.push_back(Field{10, Vector3{}});
-  }
+// What the caller left out and the drawing's settings give: the layer, and a TEXT's style,
+// height, text and position.
+void addDefaults(const Database& drawing, std::string_view type, std::vector<Field>& fields) {
+  if (!hasCode(fields, 8)) fields.insert(fields.begin(), Field{8, drawing.textVariable("$CLAYER").value_or("0")});
+  if (type != "TEXT") return;
+  const Field defaults[] = {{7, drawing.textVariable("$TEXTSTYLE").value_or("STANDARD")},
+                            {40, drawing.realVariable("$TEXTSIZE").value_or(2.5)},
+                            {1, std::string()},
+                            {10, Vector3{}}};
+  for (const Field& f : defaults)
+    if (!hasCode(fields, f.code)) fields.push_back(f);
+}
 
+// The fields in subclasses as a host writes them: the common part first, then the type's own
+// subclasses (the caller's order where it gave the subclasses itself).
+std::vector<Field> inSubclasses(std::string_view type, std::span<const Field> fields) {
   std::vector<Field> ordered;
-  if (subclasses) {
-    if (hasCode(fields, 100)) {
-      // The caller gave the subclasses: keep its order after the common part.
-      ordered.push_back(Field{100, std::string("AcDbEntity")});
-      for (const Field& f : fields)
-        if (isCommonCode(f.code)) ordered.push_back(f);
-      for (const Field& f : fields) {
-        const auto* marker = std::get_if<std::string>(&f.value);
-        if (isCommonCode(f.code) || (f.code == 100 && marker && *marker == "AcDbEntity")) continue;
-        ordered.push_back(f);
-      }
-    } else {
-      ordered.push_back(Field{100, std::string("AcDbEntity")});
-      for (const Field& f : fields)
-        if (isCommonCode(f.code)) ordered.push_back(f);
-      const auto layout = std::find_if(std::begin(kLayouts), std::end(kLayouts),
-                                       [&](const SubclassLayout& l) { return l.type == type; });
-      std::vector<Field> own, second;
-      for (const Field& f : fields) {
-        if (isCommonCode(f.code)) continue;
-        const bool inSecond = layout != std::end(kLayouts) &&
-                              std::find(std::begin(layout->secondCodes), std::end(layout->secondCodes), f.code) !=
-                                  std::end(layout->secondCodes);
-        (inSecond ? second : own).push_back(f);
-      }
-      if (type == "IMAGE") {
-        const auto rank = [](int code) {
-          const auto at = std::find(std::begin(kImageOrder), std::end(kImageOrder), code);
-          return at - std::begin(kImageOrder);
-        };
-        std::stable_sort(own.begin(), own.end(), [&](const Field& a, const Field& b) { return rank(a.code) < rank(b.code); });
-      }
-      if (layout != std::end(kLayouts)) ordered.push_back(Field{100, std::string(layout->first)});
-      ordered.insert(ordered.end(), own.begin(), own.end());
-      if (layout != std::end(kLayouts) && !layout->second.empty()) {
-        ordered.push_back(Field{100, std::string(layout->second)});
-        ordered.insert(ordered.end(), second.begin(), second.end());
-      }
+  ordered.push_back(Field{100, std::string("AcDbEntity")});
+  for (const Field& f : fields)
+    if (isCommonCode(f.code)) ordered.push_back(f);
+  if (hasCode(fields, 100)) {
+    for (const Field& f : fields) {
+      const auto* marker = std::get_if<std::string>(&f.value);
+      if (isCommonCode(f.code) || (f.code == 100 && marker && *marker == "AcDbEntity")) continue;
+      ordered.push_back(f);
     }
-  } else {
-    ordered = fields;
+    return ordered;
   }
+  const auto layout = std::find_if(std::begin(kLayouts), std::end(kLayouts),
+                                   [&](const SubclassLayout& l) { return l.type == type; });
+  std::vector<Field> own, second;
+  for (const Field& f : fields) {
+    if (isCommonCode(f.code)) continue;
+    const bool inSecond = layout != std::end(kLayouts) &&
+                          std::find(std::begin(layout->secondCodes), std::end(layout->secondCodes), f.code) !=
+                              std::end(layout->secondCodes);
+    (inSecond ? second : own).push_back(f);
+  }
+  if (type == "IMAGE") {
+    const auto rank = [](int code) {
+      const auto at = std::find(std::begin(kImageOrder), std::end(kImageOrder), code);
+      return at - std::begin(kImageOrder);
+    };
+    std::stable_sort(own.begin(), own.end(), [&](const Field& a, const Field& b) { return rank(a.code) < rank(b.code); });
+  }
+  if (layout != std::end(kLayouts)) ordered.push_back(Field{100, std::string(layout->first)});
+  ordered.insert(ordered.end(), own.begin(), own.end());
+  if (layout != std::end(kLayouts) && !layout->second.empty()) {
+    ordered.push_back(Field{100, std::string(layout->second)});
+    ordered.insert(ordered.end(), second.begin(), second.end());
+  }
+  return ordered;
+}
+
+} // namespace
+
+std::optional<EntityName> Database::makeEntity(std::span<const Field> input, std::string* error) {
+  Impl& db = *impl_;
+  EditAccess edit{db};
+  const auto type = entityType(input, error);
+  if (!type) return std::nullopt;
+  const bool subclasses = version() > "AC1009";
+  auto fields = callersFields(input, *type, subclasses, error);
+  if (!fields) return std::nullopt;
+  if (*type == "IMAGE" && !imageCanBeMade(db, version(), *fields, error)) return std::nullopt;
+  const bool paper = inPaperSpace(*fields);
+  addDefaults(*this, *type, *fields);
+  const std::vector<Field> ordered = subclasses ? inSubclasses(*type, *fields) : *fields;
+
   // Checked before anything changes, so that a refused list leaves $HANDSEED as it was.
   std::vector<Tag> body;
   if (!rewriteFields(db, {}, ordered, body, error)) return std::nullopt;
-  std::vector<Tag> tags{db.makeTag(0, type)};
+  std::vector<Tag> tags{db.makeTag(0, *type)};
   const std::uint64_t handle = db.handles ? db.takeHandle() : 0;
   if (db.handles) tags.push_back(db.makeTag(5, formatHandle(handle)));
   if (subclasses)
