@@ -241,9 +241,6 @@ public:
   bool setIntVariable(std::string_view name, std::int64_t value, int code = 70);
   bool setTextVariable(std::string_view name, std::string_view utf8, int code = 1);
 
-  // The drawing's extents over its graphical entities.
-  Extents extents() const;
-
   // True once anything was changed since loading or saving.
   bool modified() const;
   // Counts the drawing as changed: it was read from elsewhere than the file it will be saved to
