@@ -1,6 +1,6 @@
 // The editor functions of the host interface as a module calls them: input from a script text,
 // output captured from the transcript, on the shell tests' drawing plan.dxf (see
-// tests/shell/shell_fixture.h for its objects).
+// tests/app/shell_fixture.h for its objects).
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // Picking by point and handle, and the words of an object selection, seen through LIST.
-#include "tests/shell/shell_fixture.h"
+#include "tests/app/shell_fixture.h"
 
 namespace shelltest {
 namespace {

@@ -4,7 +4,7 @@
 // a chosen write (the preloaded write fault library) leaves the drawing whole or its whole new
 // form beside it; SAVEAS asks before it replaces another drawing; a drawing too large to be
 // opened again is not written.
-#include "tests/shell/shell_fixture.h"
+#include "tests/app/shell_fixture.h"
 #include "tests/support/terminal.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Transparent commands: only a command made transparent runs at a prompt of another with a
 // leading apostrophe, and never inside another transparent command.
-#include "tests/shell/shell_fixture.h"
+#include "tests/app/shell_fixture.h"
 
 namespace shelltest {
 namespace {

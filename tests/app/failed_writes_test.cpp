@@ -1,7 +1,7 @@
 // A batch run sees every write that failed: a plot, the module's world file or report that
 // could not be written (the disk full at the first write, by the preloaded write fault library)
 // makes the exit status 1 and is named on standard error, as a failed save is.
-#include "tests/shell/shell_fixture.h"
+#include "tests/app/shell_fixture.h"
 
 #include <cerrno>
 

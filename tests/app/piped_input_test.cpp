@@ -1,5 +1,5 @@
 // cadhost reading its standard input from a pipe, as a program that drives it would.
-#include "tests/shell/shell_fixture.h"
+#include "tests/app/shell_fixture.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // The built-in commands, and acedCommand's copy sequence as the module runs it.
-#include "tests/shell/shell_fixture.h"
+#include "tests/app/shell_fixture.h"
 
 namespace shelltest {
 namespace {

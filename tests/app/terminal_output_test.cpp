@@ -2,7 +2,7 @@
 // that would retitle and clear a terminal, BEL, a C1 control and a bidi override; none of them
 // reaches standard output or standard error as it is, whichever message, prompt, listing, module
 // output or dialog carries it, and none of them reaches a typed answer.
-#include "tests/shell/shell_fixture.h"
+#include "tests/app/shell_fixture.h"
 
 namespace shelltest {
 namespace {

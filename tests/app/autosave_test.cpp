@@ -1,7 +1,7 @@
 // Autosave and recovery: the recovery copy beside a drawing, written while cadhost waits at the
 // command prompt, survives a kill -9, is offered at the next start or OPEN, and goes on SAVE
 // and QUIT. SAVETIME takes fractions of a minute, so 0.01 (0.6 s) keeps these runs short.
-#include "tests/shell/shell_fixture.h"
+#include "tests/app/shell_fixture.h"
 
 #include <chrono>
 #include <regex>

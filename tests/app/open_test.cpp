@@ -1,6 +1,6 @@
 // OPEN and NEW: the session's drawing is replaced, modules hear of the new drawing, and a
 // drawing that cannot be read or unsaved changes the user keeps leave the current one alone.
-#include "tests/shell/shell_fixture.h"
+#include "tests/app/shell_fixture.h"
 
 namespace shelltest {
 namespace {

@@ -1,7 +1,7 @@
 // A fault caught in the middle of a module's AutoLISP call (inside the command it runs through
 // acedCommand, or inside its dialog) leaves the shell's input as it was: the next command reads
 // its own answers.
-#include "tests/shell/shell_fixture.h"
+#include "tests/app/shell_fixture.h"
 
 namespace shelltest {
 namespace {
