@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "cadhost/app/console.h"
-#include "cadhost/editor/prompts.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/io/console.h"
+#include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "host/arx.h"
 
 namespace {

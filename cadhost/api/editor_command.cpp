@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
-#include "cadhost/editor/input.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
+#include "cadhost/editor/input/input.h"
 #include "host/arx.h"
 
 extern "C" int acedCommand(int type, ...) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/prompts.h"
 #include "cadhost/editor/temporary_graphics.h"
 #include "host/arx.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/editor/system_variables.h"
 #include "host/arx.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "cadhost/api/entity_lists.h"
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/field_alignment.h"
-#include "cadhost/dxf/code_page.h"
+#include "cadhost/io/code_page.h"
 #include "host/arx.h"
 
 namespace cadhost {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cadhost/dxf/code_page.h"
+#include "cadhost/io/code_page.h"
 #include "cadhost/dxf/group_codes.h"
 
 namespace cadhost {

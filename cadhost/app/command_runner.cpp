@@ -5,10 +5,10 @@
 #include <exception>
 
 #include "cadhost/app/command_step.h"
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input_parser.h"
 #include "cadhost/faults/fault_codes.h"
 #include "cadhost/modules/command_stack.h"
 #include "cadhost/modules/loader.h"

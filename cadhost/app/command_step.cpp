@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "cadhost/app/session.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input_parser.h"
 #include "cadhost/editor/system_variables.h"
 
 namespace cadhost {

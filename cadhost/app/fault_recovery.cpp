@@ -5,10 +5,10 @@
 // manager's brackets and the AutoLISP calls of module functions. Each row snapshots one of them
 // when a guard is entered. State of that kind that is added anywhere gets its row here.
 // The fault test hook also strikes where input is read.
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input.h"
+#include "cadhost/editor/input/input.h"
 #include "cadhost/editor/system_variables.h"
 #include "cadhost/faults/fault_guard.h"
 #include "cadhost/faults/test_hook.h"

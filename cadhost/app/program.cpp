@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cadhost/app/autosave.h"
+#include "cadhost/recovery/autosave.h"
 #include "cadhost/app/command_step.h"
-#include "cadhost/app/console.h"
-#include "cadhost/app/failed_writes.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/failed_writes.h"
 #include "cadhost/app/options.h"
-#include "cadhost/app/session.h"
-#include "cadhost/db/current.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/save_target.h"
-#include "cadhost/editor/input.h"
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input.h"
+#include "cadhost/editor/input/input_parser.h"
 #include "cadhost/editor/system_variables.h"
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/modules/loader.h"
@@ -113,12 +112,11 @@ int runProgram(const std::vector<std::string>& arguments) {
     LoadResult loaded = loadOfferingRecovery(*options.drawing);
     if (!loaded.drawing) return fail(loaded.error, 1);
     if (!loaded.notice.empty()) print(loaded.notice + "\n");
-    s.drawing = std::move(loaded.drawing);
+    setDrawing(std::move(loaded.drawing));
     s.drawingPath = *options.drawing;
   } else {
-    s.drawing = Database::createEmpty();
+    setDrawing(Database::createEmpty());
   }
-  setCurrentDatabase(s.drawing.get());
   if (options.registry) s.registryPath = *options.registry;
   startRegistry(s.registryPath);
 

@@ -2,14 +2,14 @@
 // locked layers are left as they are, as COPY and ERASE leave them.
 #include <cstdlib>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
-#include "cadhost/editor/input.h"
-#include "cadhost/editor/input_parser.h"
-#include "cadhost/editor/prompts.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/input/input.h"
+#include "cadhost/editor/input/input_parser.h"
+#include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "host/arx.h"
 
 namespace cadhost {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
-#include "cadhost/editor/input_parser.h"
-#include "cadhost/editor/prompts.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
+#include "cadhost/editor/input/input_parser.h"
+#include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "cadhost/editor/selection_sets.h"
 #include "host/arx.h"
 

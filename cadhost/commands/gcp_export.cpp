@@ -3,16 +3,16 @@
 // source, its end the map position; a line on a frozen layer is written disabled.
 #include <filesystem>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/failed_writes.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/failed_writes.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/commands/control_points.h"
 #include "cadhost/db/save_target.h"
-#include "cadhost/editor/input.h"
-#include "cadhost/editor/prompts.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/input/input.h"
+#include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "host/arx.h"
 
 namespace cadhost {

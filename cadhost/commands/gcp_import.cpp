@@ -4,12 +4,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/commands/control_points.h"
-#include "cadhost/editor/input.h"
+#include "cadhost/editor/input/input.h"
 #include "host/arx.h"
 
 namespace cadhost {

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/commands/imageattach_objects.h"
-#include "cadhost/editor/input.h"
-#include "cadhost/editor/input_parser.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/input.h"
+#include "cadhost/editor/input/input_parser.h"
+#include "cadhost/editor/input/prompts.h"
 #include "cadhost/raster/georeference.h"
 #include "cadhost/raster/raster_file.h"
 #include "host/arx.h"

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input_parser.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/input_parser.h"
+#include "cadhost/editor/input/prompts.h"
 #include "host/arx.h"
 
 namespace cadhost {

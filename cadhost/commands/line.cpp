@@ -1,11 +1,11 @@
 // LINE: lines from point to point until Enter; U takes the last segment back.
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/input.h"
+#include "cadhost/editor/input/prompts.h"
 #include "host/arx.h"
 
 namespace cadhost {

@@ -1,14 +1,14 @@
 // LIST: what each selected object is and where it lies.
 #include <string>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
 #include "cadhost/db/views.h"
 #include "cadhost/dxf/reader.h"
-#include "cadhost/editor/prompts.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "host/arx.h"
 
 namespace cadhost {

@@ -1,7 +1,7 @@
 // COMMANDS, ARXLOAD and ARXUNLOAD: the commands of the command stack and the modules loaded.
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/commands/builtin_commands.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/prompts.h"
 #include "cadhost/modules/command_stack.h"
 #include "cadhost/modules/loader.h"
 #include "host/arx.h"

@@ -5,16 +5,15 @@
 #include <optional>
 #include <string>
 
-#include "cadhost/app/autosave.h"
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/recovery/autosave.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
-#include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/save_target.h"
-#include "cadhost/editor/input_parser.h"
-#include "cadhost/editor/prompts.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/input/input_parser.h"
+#include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "cadhost/editor/temporary_graphics.h"
 #include "cadhost/modules/doc_manager.h"
 #include "cadhost/modules/loader.h"
@@ -50,8 +49,7 @@ void replaceDrawing(std::unique_ptr<Database> next, std::filesystem::path path) 
   // What points into the old drawing goes with it.
   rememberSelection({});
   clearTemporaryVectors();
-  setCurrentDatabase(next.get());
-  s.drawing = std::move(next);
+  setDrawing(std::move(next));
   s.drawingPath = std::move(path);
   modules::drawingOpened();
 }

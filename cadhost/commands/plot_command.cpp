@@ -1,14 +1,14 @@
 // PLOT: writes the drawing as an SVG file for a person to look at.
 #include <cctype>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/failed_writes.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/failed_writes.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/save_target.h"
-#include "cadhost/editor/input.h"
-#include "cadhost/editor/input_parser.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/input.h"
+#include "cadhost/editor/input/input_parser.h"
+#include "cadhost/editor/input/prompts.h"
 #include "cadhost/editor/temporary_graphics.h"
 #include "cadhost/plot/plot_drawing.h"
 #include "host/arx.h"

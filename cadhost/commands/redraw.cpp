@@ -1,6 +1,6 @@
 // REDRAW: the screen is drawn again, without the temporary vectors.
 #include "cadhost/commands/builtin_commands.h"
-#include "cadhost/editor/input.h"
+#include "cadhost/editor/input/input.h"
 #include "cadhost/editor/temporary_graphics.h"
 
 namespace cadhost {

@@ -1,15 +1,15 @@
 // SAVE and SAVEAS: write the drawing as DXF, atomically; a failed save leaves the old file whole.
 #include <filesystem>
 
-#include "cadhost/app/autosave.h"
-#include "cadhost/app/console.h"
-#include "cadhost/app/failed_writes.h"
-#include "cadhost/app/session.h"
+#include "cadhost/recovery/autosave.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/failed_writes.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/save_target.h"
-#include "cadhost/editor/input_parser.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/input_parser.h"
+#include "cadhost/editor/input/prompts.h"
 #include "host/arx.h"
 
 namespace cadhost {

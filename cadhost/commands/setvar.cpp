@@ -1,7 +1,7 @@
 // SETVAR: shows a system variable and asks for a new value.
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/commands/builtin_commands.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/prompts.h"
 #include "cadhost/editor/system_variables.h"
 #include "host/arx.h"
 

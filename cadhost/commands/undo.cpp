@@ -1,12 +1,12 @@
 // U, UNDO and REDO: the history of the drawing's commands, one step per command.
 #include <charconv>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/input/input.h"
+#include "cadhost/editor/input/prompts.h"
 #include "host/arx.h"
 
 namespace cadhost {

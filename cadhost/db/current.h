@@ -1,12 +1,12 @@
-// The drawing the entity-data functions of the host interface work on. The program shell sets
-// it when it opens or creates a drawing; it is borrowed, never owned.
+// The drawing the entity-data functions of the host interface work on: the session's drawing,
+// set by setDrawing (cadhost/session/session.h) alone; it is borrowed, never owned.
 #pragma once
 
 namespace cadhost {
 
 class Database;
 
-// Null until the shell sets one.
+// Null until the session has a drawing.
 Database* currentDatabase();
 void setCurrentDatabase(Database* drawing);
 

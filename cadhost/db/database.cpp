@@ -6,7 +6,7 @@
 #include "cadhost/db/fields.h"
 #include "cadhost/db/tag_folding.h"
 #include "cadhost/db/undo_journal.h"
-#include "cadhost/dxf/code_page.h"
+#include "cadhost/io/code_page.h"
 #include "cadhost/dxf/numbers.h"
 #include "cadhost/dxf/writer.h"
 

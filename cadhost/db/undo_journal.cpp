@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "cadhost/edit/edit_state.h"
+#include "cadhost/db/edit/edit_state.h"
 
 namespace cadhost {
 namespace {

@@ -135,15 +135,4 @@ Extents entityExtents(const Database& db, const EntityName& entity) {
   return e;
 }
 
-Extents Database::extents() const {
-  Extents e;
-  for (const EntityName& name : entities()) {
-    const Extents one = entityExtents(*this, name);
-    if (one.empty) continue;
-    include(e, one.min);
-    include(e, one.max);
-  }
-  return e;
-}
-
 } // namespace cadhost

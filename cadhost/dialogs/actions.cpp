@@ -1,6 +1,6 @@
 #include "cadhost/dialogs/actions.h"
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/dialogs/render.h"
 
 #include <algorithm>

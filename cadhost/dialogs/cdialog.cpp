@@ -1,5 +1,5 @@
 // CDialog: the modal run of a dialog built from a template in the current resources.
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/dialogs/actions.h"
 #include "cadhost/dialogs/dialog_input.h"
 #include "cadhost/dialogs/module_resources.h"

@@ -2,7 +2,7 @@
 // a terminal. Both turn input into the actions of actions.h.
 #pragma once
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/dialogs/actions.h"
 
 #include <string_view>

@@ -1,7 +1,7 @@
 // CFileDialog: the open and save file dialogs, answered by one input line (the file name).
 // The chosen path is the file system's own name (UTF-8 as typed; a proposed name kept when it is
 // UTF-8 already, else read as Latin-1), so that the file opened is the one the user named.
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/dialogs/message_box.h"
 #include "platform/dialog.h"
 

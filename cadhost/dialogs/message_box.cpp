@@ -1,7 +1,7 @@
 #include "cadhost/dialogs/message_box.h"
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/failed_writes.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/failed_writes.h"
 
 #include <algorithm>
 #include <string>

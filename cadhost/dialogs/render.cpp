@@ -1,7 +1,7 @@
 #include "cadhost/dialogs/render.h"
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/terminal_text.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/terminal_text.h"
 #include "cadhost/dialogs/module_resources.h"
 #include "cadhost/dialogs/text_fit.h"
 

@@ -1,5 +1,5 @@
 // showWindow: a dialog's drawing in the transcript, fitted to the terminal it is shown on.
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/dialogs/render.h"
 
 #include <sys/ioctl.h>

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "cadhost/db/database.h"
+#include "cadhost/dxf/tag.h"
 
 namespace cadhost {
 

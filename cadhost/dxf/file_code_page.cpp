@@ -4,7 +4,7 @@
 #include <cctype>
 #include <iconv.h>
 
-#include "cadhost/dxf/code_page.h"
+#include "cadhost/io/code_page.h"
 
 namespace cadhost {
 

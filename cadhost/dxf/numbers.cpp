@@ -12,6 +12,13 @@ std::string_view trimBlanks(std::string_view text) {
   return text;
 }
 
+std::string upperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
 namespace {
 
 // Powers of ten that a double holds exactly.

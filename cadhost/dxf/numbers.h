@@ -9,6 +9,8 @@
 namespace cadhost {
 
 std::string_view trimBlanks(std::string_view text);
+// ASCII upper case.
+std::string upperAscii(std::string_view text);
 
 // A finite double ("1", "-0.5", "1.5E+20", " 2.0 "); nullopt for anything else.
 std::optional<double> parseReal(std::string_view text);

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <unistd.h>
 
-#include "cadhost/app/terminal_text.h"
+#include "cadhost/io/terminal_text.h"
 #include "cadhost/dxf/writer.h"
 
 namespace cadhost {

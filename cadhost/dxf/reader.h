@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cadhost/db/database.h"
+#include "cadhost/dxf/tag.h"
 #include "cadhost/dxf/group_codes.h"
 
 namespace cadhost {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "cadhost/app/session.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/picking.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/editor/geometry/picking.h"
+#include "cadhost/editor/input/prompts.h"
 #include "host/arx.h"
 
 namespace cadhost {

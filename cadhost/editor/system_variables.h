@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input_parser.h"
 
 namespace cadhost {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "cadhost/app/console.h"
-#include "cadhost/editor/prompts.h"
+#include "cadhost/io/console.h"
+#include "cadhost/editor/input/prompts.h"
 
 namespace cadhost {
 namespace {

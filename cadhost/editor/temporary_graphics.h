@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input_parser.h"
 
 namespace cadhost {
 

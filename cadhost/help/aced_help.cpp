@@ -1,6 +1,6 @@
 // acedHelp: the host's help viewer, showing a topic of a help file in the transcript.
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/help/help_file.h"
 #include "cadhost/help/help_viewer.h"
 #include "cadhost/modules/loader.h"

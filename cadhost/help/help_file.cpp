@@ -1,7 +1,7 @@
 #include "cadhost/help/help_file.h"
 
-#include "cadhost/app/console.h"
-#include "cadhost/dxf/code_page.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/code_page.h"
 
 #include <algorithm>
 

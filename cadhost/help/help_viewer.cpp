@@ -1,6 +1,6 @@
 #include "cadhost/help/help_viewer.h"
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

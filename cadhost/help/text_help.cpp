@@ -1,7 +1,7 @@
 #include "cadhost/help/text_help.h"
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/help/help_file.h"
 #include "cadhost/help/help_viewer.h"
 

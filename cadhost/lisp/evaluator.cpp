@@ -1,5 +1,5 @@
 // Evaluation and the built-in functions.
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/faults/test_hook.h"
 #include "cadhost/lisp/printer.h"
 #include "cadhost/lisp/reader.h"

@@ -1,6 +1,6 @@
 #include "cadhost/lisp/lisp.h"
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/lisp/printer.h"
 #include "cadhost/lisp/reader.h"
 #include "cadhost/lisp/runtime.h"

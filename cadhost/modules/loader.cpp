@@ -1,6 +1,6 @@
 #include "cadhost/modules/loader.h"
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/faults/fault_codes.h"
 #include "cadhost/faults/fault_guard.h"
 #include "cadhost/lisp/lisp.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <tuple>
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/modules/command_stack.h"
 #include "cadhost/modules/loader.h"
 #include "cadhost/registry/applications.h"

@@ -13,8 +13,8 @@
 #include <optional>
 #include <sstream>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/failed_writes.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/failed_writes.h"
 #include "cadhost/db/save_target.h"
 #include "cadhost/dxf/writer.h"
 #include "cadhost/registry/regedit_format.h"

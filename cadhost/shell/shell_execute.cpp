@@ -1,6 +1,6 @@
 // ShellExecuteA: opens a document or a web address with the desktop's opener.
-#include "cadhost/app/console.h"
-#include "cadhost/dxf/code_page.h"
+#include "cadhost/io/console.h"
+#include "cadhost/io/code_page.h"
 #include "cadhost/help/text_help.h"
 #include "cadhost/shell/opener.h"
 #include "cadhost/shell/shell_execute.h"

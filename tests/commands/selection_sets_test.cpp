@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cadhost/app/program.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "cadhost/editor/selection_sets.h"
 #include "host/arx.h"
 #include "tests/commands/drawing_check.h"

@@ -1,4 +1,4 @@
-#include "cadhost/app/terminal_text.h"
+#include "cadhost/io/terminal_text.h"
 
 #include <gtest/gtest.h>
 

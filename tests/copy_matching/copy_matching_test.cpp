@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cadhost/app/session.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "commands/copy_matching.h"

@@ -1,6 +1,6 @@
 // Shows the tests' main dialog on the terminal and prints how it ended: the program that the
 // pseudo-terminal test types keys into.
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/modules/doc_manager.h"
 #include "tests/dialogs/test_dialogs.h"
 

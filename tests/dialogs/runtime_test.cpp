@@ -1,6 +1,6 @@
 // The modal run of dialogs built from templates: opening, the script lines on every kind of
 // control, data exchange, message routing, end codes, reopening and nested runs.
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/dialogs/window.h"
 #include "cadhost/modules/doc_manager.h"
 #include "cadhost/modules/module_address.h"

@@ -1,6 +1,6 @@
 #include "tests/dialogs/test_dialogs.h"
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "host/latin1.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Strings between the file's encoding, UTF-8 inside cadhost and Windows Latin-1 for the module.
 #include "dxf_test_support.h"
 
-#include "cadhost/dxf/code_page.h"
+#include "cadhost/io/code_page.h"
 #include "host/arx.h"
 
 using cadhost::Database;

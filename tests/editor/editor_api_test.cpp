@@ -1,15 +1,14 @@
 // The editor functions of the host interface as a module calls them: input from a script text,
 // output captured from the transcript, on the shell tests' drawing plan.dxf (see
-// tests/shell/shell_fixture.h for its objects).
+// tests/app/shell_fixture.h for its objects).
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
-#include "cadhost/db/current.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/system_variables.h"
 #include "cadhost/editor/temporary_graphics.h"
@@ -24,8 +23,7 @@ protected:
   void SetUp() override {
     LoadResult loaded = Database::load(PLAN_DXF);
     ASSERT_TRUE(loaded.drawing) << loaded.error;
-    session().drawing = std::move(loaded.drawing);
-    setCurrentDatabase(session().drawing.get());
+    setDrawing(std::move(loaded.drawing));
     systemVariables() = SessionVariables{};
     clearTemporaryVectors();
   }

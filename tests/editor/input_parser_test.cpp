@@ -1,4 +1,4 @@
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The program's own list of what a fault restores: for each state, a guarded call that changes
 // it the way a command's frames do (objects whose destructors would undo the change) and then
 // faults; after the guard, the state is as it was.
-#include "cadhost/app/session.h"
-#include "cadhost/editor/input.h"
+#include "cadhost/session/session.h"
+#include "cadhost/editor/input/input.h"
 #include "cadhost/faults/fault_guard.h"
 #include "cadhost/faults/test_hook.h"
 #include "cadhost/lisp/runtime.h"

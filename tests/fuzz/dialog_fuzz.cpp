@@ -1,7 +1,7 @@
 // Any input lines given to a shown dialog: parsed as dialog input, applied to every kind of
 // control, the dialog drawn again, handlers that nest dialogs and message boxes, enable and
 // disable controls and refill lists. Must never crash and always end.
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/modules/doc_manager.h"
 #include "platform/dialog.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "cadhost/dxf/code_page.h"
+#include "cadhost/io/code_page.h"
 #include "cadhost/help/help_file.h"
 #include "tests/fuzz/input_file.h"
 

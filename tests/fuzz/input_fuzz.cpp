@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/app/program.h"
-#include "cadhost/app/session.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input_parser.h"
+#include "cadhost/editor/input/input_parser.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // functions of a module defined, and the bytes after the first NUL as the answers to the
 // prompts the evaluation asks (ssget). Nothing here writes a file or starts a process; the
 // fault test hook is kept out. Evaluation leaves no selection set alive once AutoLISP is reset.
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/input_parser.h"
-#include "cadhost/editor/selection.h"
+#include "cadhost/editor/input/input_parser.h"
+#include "cadhost/editor/input/object_selection.h"
 #include "cadhost/editor/selection_sets.h"
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/lisp/printer.h"

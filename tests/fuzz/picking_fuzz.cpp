@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cadhost/db/database.h"
-#include "cadhost/editor/picking.h"
+#include "cadhost/editor/geometry/picking.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace cadhost;

@@ -1,4 +1,4 @@
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/lisp/printer.h"
 #include "cadhost/lisp/reader.h"

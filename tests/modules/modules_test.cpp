@@ -1,4 +1,4 @@
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/faults/test_hook.h"
 #include "cadhost/lisp/lisp.h"
 #include "cadhost/modules/command_stack.h"

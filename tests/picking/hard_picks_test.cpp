@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "cadhost/app/session.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/picking.h"
+#include "cadhost/editor/geometry/picking.h"
 #include "cadhost/editor/system_variables.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "cadhost/app/console.h"
-#include "cadhost/app/session.h"
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/picking.h"
+#include "cadhost/editor/geometry/picking.h"
 #include "host/arx.h"
 
 namespace {

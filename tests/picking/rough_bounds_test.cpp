@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "cadhost/app/session.h"
+#include "cadhost/session/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
-#include "cadhost/editor/entity_shapes.h"
-#include "cadhost/editor/picking.h"
-#include "cadhost/editor/rough_bounds.h"
+#include "cadhost/editor/geometry/entity_shapes.h"
+#include "cadhost/editor/geometry/picking.h"
+#include "cadhost/editor/geometry/rough_bounds.h"
 #include "cadhost/editor/system_variables.h"
 
 namespace {

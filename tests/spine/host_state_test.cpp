@@ -8,33 +8,14 @@
 #include <vector>
 
 #include "cadhost/app/program.h"
-#include "cadhost/modules/doc_manager.h"
 #include "host/arx.h"
+#include "tests/support/host_state_probe.h"
 #include "tests/support/run_cadhost.h"
 
 namespace {
 
-struct HostState {
-  int activationDisables;
-  std::size_t resourceDepth;
-  HINSTANCE resources;
-  bool operator==(const HostState&) const = default;
-};
-
-void PrintTo(const HostState& s, std::ostream* out) {
-  *out << "{disables " << s.activationDisables << ", resource depth " << s.resourceDepth << ", top "
-       << s.resources << "}";
-}
-
-std::vector<HostState>& probes() {
-  static std::vector<HostState> seen;
-  return seen;
-}
-
-void probeCommand() {
-  probes().push_back({cadhost::modules::activationDisableCount(), cadhost::modules::resourceStackDepth(),
-                      cadhost::modules::currentResourceHandle()});
-}
+using testsupport::probeCommand;
+using testsupport::probes;
 
 TEST(HostState, FaultLeavesActivationAndResourcesAsBefore) {
   auto* stack = static_cast<AcEdCommandStack*>(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cadhost/app/console.h"
+#include "cadhost/io/console.h"
 #include "cadhost/dialogs/window.h"
 #include "host/arx.h"
 #include "platform/dialog.h"

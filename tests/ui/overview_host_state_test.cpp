@@ -8,33 +8,14 @@
 #include <vector>
 
 #include "cadhost/app/program.h"
-#include "cadhost/modules/doc_manager.h"
 #include "host/arx.h"
+#include "tests/support/host_state_probe.h"
 #include "tests/support/run_cadhost.h"
 
 namespace {
 
-struct HostState {
-  std::size_t resourceDepth;
-  HINSTANCE resources;
-  int activationDisables;
-  bool operator==(const HostState&) const = default;
-};
-
-void PrintTo(const HostState& s, std::ostream* out) {
-  *out << "{resource depth " << s.resourceDepth << ", top " << s.resources << ", disables "
-       << s.activationDisables << "}";
-}
-
-std::vector<HostState>& probes() {
-  static std::vector<HostState> seen;
-  return seen;
-}
-
-void probeCommand() {
-  probes().push_back({cadhost::modules::resourceStackDepth(), cadhost::modules::currentResourceHandle(),
-                      cadhost::modules::activationDisableCount()});
-}
+using testsupport::probeCommand;
+using testsupport::probes;
 
 TEST(OverviewHostState, ResourceStackIsRestoredAfterEveryWayOut) {
   auto* stack = static_cast<AcEdCommandStack*>(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));

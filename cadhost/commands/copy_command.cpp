@@ -1,0 +1,89 @@
+// COPY: copies the selected objects by the displacement from a base point to a second point.
+// The copies go to the end of the database, so they are drawn over everything else; objects on
+// locked layers and objects outside the current space are refused, as on a real host; kinds that
+// cannot be moved (ACIS bodies, proxy entities) are left out and named. The
+// database makes the copies (cadhost/db/edit/copy_entities.cpp).
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "cadhost/io/console.h"
+#include "cadhost/session/session.h"
+#include "cadhost/commands/builtin_commands.h"
+#include "cadhost/commands/command_helpers.h"
+#include "cadhost/editor/input/input.h"
+#include "cadhost/editor/geometry/picking.h"
+#include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/input/object_selection.h"
+#include "host/arx.h"
+
+namespace cadhost {
+namespace {
+
+constexpr const char* kBasePoint = "Specify base point: ";
+constexpr const char* kSecondPoint = "Specify second point or <use first point as displacement>: ";
+
+} // namespace
+
+void copyCommand() {
+  const ObjectSelection selection = selectObjects();
+  if (selection.status != RTNORM) return;
+  Database& db = drawing();
+  std::vector<EntityName> accepted;
+  accepted.reserve(selection.objects.size());
+  std::size_t locked = 0, otherSpace = 0;
+  // A drawing has few layers and many objects: each layer is looked up once.
+  std::unordered_map<std::string, bool> layerLocked;
+  const auto isLocked = [&](const EntityName& e) {
+    auto [at, fresh] = layerLocked.try_emplace(db.layerOf(e), false);
+    if (fresh) {
+      const auto layer = db.layer(at->first);
+      at->second = layer && layer->locked();
+    }
+    return at->second;
+  };
+  for (const auto& e : inDatabaseOrder(db, selection.objects)) {
+    if (!inCurrentSpace(db, e)) ++otherSpace;
+    else if (isLocked(e)) ++locked;
+    else accepted.push_back(e);
+  }
+  if (locked > 0)
+    print(countOf(locked, "object is", "objects are") + " on a locked layer and " +
+          (locked == 1 ? "was" : "were") + " not copied.\n");
+  if (otherSpace > 0)
+    print(countOf(otherSpace, "object is", "objects are") + " outside the current space and " +
+          (otherSpace == 1 ? "was" : "were") + " not copied.\n");
+  if (accepted.empty()) return;
+
+  const PointAnswer base = askPoint(kBasePoint);
+  if (base.status != RTNORM) return;
+  const PointAnswer second = askPoint(kSecondPoint, base.point);
+  if (second.status == RTCAN) return;
+  // Enter takes the base point itself as the displacement.
+  const Point3 offset = second.status == RTNORM
+                            ? Point3{second.point.x - base.point.x, second.point.y - base.point.y,
+                                     second.point.z - base.point.z}
+                            : base.point;
+  const auto copies = db.copy(accepted, Vector3{offset.x, offset.y, offset.z});
+  const auto copied = static_cast<std::size_t>(std::count_if(copies.begin(), copies.end(), [](const auto& c) { return c.has_value(); }));
+  // What has no copy is of a kind that cannot be moved (ACIS bodies, proxy entities): how many of
+  // which kind, in the order the kinds first come.
+  if (copied < accepted.size()) {
+    std::vector<std::pair<std::string, std::size_t>> kinds;
+    for (std::size_t i = 0; i < accepted.size(); ++i) {
+      if (copies[i]) continue;
+      const std::string kind(db.type(accepted[i]));
+      const auto at = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
+      if (at == kinds.end()) kinds.emplace_back(kind, 1);
+      else ++at->second;
+    }
+    std::string list;
+    for (const auto& [kind, n] : kinds) list += (list.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
+    const std::size_t left = accepted.size() - copied;
+    print(countOf(left, "object", "objects") + " cannot be moved and " + (left == 1 ? "was" : "were") +
+          " not copied: " + list + ".\n");
+  }
+  commandEcho(countOf(copied, "object", "objects") + " copied.\n");
+}
+
+} // namespace cadhost

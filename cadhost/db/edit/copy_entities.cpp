@@ -1,0 +1,310 @@
+// COPY's work in the database: copies of entities made together, moved by an offset. Each copy
+// gets fresh handles for itself, its sub-entities and the objects it owns; references among the
+// copied records follow to the copies, and what the copies cannot share with their originals
+// (reactors of objects left behind) is left out.
+#include <algorithm>
+#include <unordered_map>
+
+#include "cadhost/db/database_impl.h"
+#include "cadhost/dxf/numbers.h"
+#include "cadhost/db/edit/dimension_block.h"
+#include "cadhost/db/edit/displacement.h"
+#include "cadhost/db/edit/edit_access.h"
+#include "cadhost/db/edit/edit_state.h"
+#include "cadhost/db/edit/handles.h"
+#include "cadhost/db/edit/links.h"
+#include "cadhost/db/edit/owned.h"
+#include "cadhost/db/edit/tag_tools.h"
+
+namespace cadhost {
+
+namespace {
+
+// Kinds drawn by an anonymous block of their own.
+bool hasOwnBlock(std::string_view type) {
+  return type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION" || type == "ACAD_TABLE";
+}
+
+// One record to copy and what its copy is.
+struct Planned {
+  std::uint32_t original = 0;
+  std::uint64_t handle = 0;    // the copy's handle (0 in a drawing without handles)
+  bool entity = false;         // the entity chosen, not a sub-entity or an owned object
+  bool follower = false;
+  ParentFrame parent;          // for a sub-entity: its entity's frame
+};
+
+class Copier {
+public:
+  Copier(Database::Impl& db, const Vector3& offset) : db_(db), edit_{db}, handles_(db), offset_(offset) {}
+
+  std::vector<std::optional<EntityName>> run(std::span<const EntityName> originals) {
+    std::vector<std::optional<EntityName>> result(originals.size());
+    planned_.reserve(originals.size());
+    translated_.reserve(originals.size());
+    std::vector<std::optional<std::size_t>> unitOf(originals.size());
+    for (std::size_t k = 0; k < originals.size(); ++k) {
+      const auto id = db_.idOf(originals[k]);
+      if (!id || (db_.records[*id].flags & Record::kGraphical) == 0 || planned_.contains(*id)) continue;
+      // What cannot be moved has no copy elsewhere; in its original's place any kind has one.
+      if (!(offset_ == Vector3{}) && !canBeMoved(db_.type(*id))) continue;
+      unitOf[k] = units_.size();
+      plan(*id);
+    }
+    std::size_t tagCount = 0;
+    for (const Planned& p : plan_) tagCount += db_.recordTags(p.original).size() + 1;
+    db_.reserve(plan_.size(), tagCount);
+    std::vector<std::uint32_t> copies(plan_.size());
+    for (std::size_t i = 0; i < plan_.size(); ++i) copies[i] = place(plan_[i]);
+    for (const auto& [target, handles] : newReactors_) addReactors(db_, target, handles);
+    for (const std::uint32_t id : copies) relinkFar(db_, id);
+    if (offset_ == Vector3{}) {
+      EditState& state = editState(db_);
+      state.standIns.reserve(state.standIns.size() + units_.size());
+      for (std::size_t i = 0; i < plan_.size(); ++i)
+        if (plan_[i].entity) state.standIns[plan_[i].original] = copies[i];
+    }
+    for (std::size_t k = 0; k < originals.size(); ++k)
+      if (unitOf[k]) result[k] = db_.nameOf(copies[units_[*unitOf[k]]]);
+    handles_.finish();
+    return result;
+  }
+
+private:
+  void plan(std::uint32_t entity) {
+    units_.push_back(plan_.size());
+    add(entity, true, false, {});
+    const std::vector<std::uint32_t> followers = db_.followers(entity);
+    if (!followers.empty()) {
+      const ParentFrame frame = frameOf(db_.recordTags(entity));
+      for (const std::uint32_t sub : followers) add(sub, false, true, frame);
+    }
+    const std::size_t end = plan_.size();
+    for (std::size_t i = units_.back(); i < end; ++i)
+      for (const std::uint32_t object : ownedObjects(db_, plan_[i].original, false)) add(object, false, false, {});
+  }
+
+  void add(std::uint32_t id, bool entity, bool follower, const ParentFrame& parent) {
+    if (planned_.contains(id)) return;
+    Planned p;
+    p.original = id;
+    p.entity = entity;
+    p.follower = follower;
+    p.parent = parent;
+    const Record& r = db_.records[id];
+    if (db_.handles) p.handle = handles_.take();
+    if (db_.handles && (r.flags & Record::kHasHandle) != 0) translated_[r.handle] = p.handle;
+    planned_.emplace(id, plan_.size());
+    plan_.push_back(p);
+  }
+
+  std::optional<std::uint64_t> translate(std::uint64_t handle) const {
+    const auto found = translated_.find(handle);
+    if (found == translated_.end()) return std::nullopt;
+    return found->second;
+  }
+
+  // The copy's tags: handles of copied records translated, reactors of records left behind
+  // left out, and moved by the offset.
+  std::vector<Tag> copyTags(const Planned& p) {
+    const std::string_view type = db_.type(p.original);
+    // The block is copied first: it adds records, which can move every record's tags, so
+    // nothing of the original is held across it.
+    std::optional<OwnBlock> ownBlock;
+    if (hasOwnBlock(type) && p.entity && !(offset_ == Vector3{}))
+      ownBlock = copyOwnBlock(db_, handles_, p.original, offset_);
+    bool nameDone = false;
+    const auto t = db_.recordTags(p.original);
+    const std::uint64_t handle = db_.records[p.original].handle;
+    const auto inside = insideGroups(t);
+    const auto owner = ownerTag(t);
+    std::vector<Tag> out;
+    out.reserve(t.size() + 1);
+    out.push_back(t[0]);
+    bool handleDone = false;
+    bool inReactors = false;
+    bool droppedSource = false;
+    const bool image = type == "IMAGE";
+    for (std::size_t i = 1; i < t.size(); ++i) {
+      const Tag& tag = t[i];
+      if (ownBlock && !nameDone && tag.code == 2) {
+        out.push_back(db_.makeTag(2, ownBlock->name));
+        nameDone = true;
+        continue;
+      }
+      // A table names its block's record too (343).
+      if (ownBlock && ownBlock->newRecord && tag.code == 343 && parseHandle(tag.value()) == ownBlock->oldRecord) {
+        out.push_back(db_.makeTag(343, formatHandle(*ownBlock->newRecord)));
+        continue;
+      }
+      if (tag.code == 102) inReactors = trimBlanks(tag.value()) == "{ACAD_REACTORS";
+      if (!handleDone && tag.code == 5) {
+        handleDone = true;
+        if (db_.handles) out.push_back(db_.makeTag(5, formatHandle(p.handle)));
+        else out.push_back(db_.makeTag(5, formatHandle(handles_.takeUntracked())));
+        continue;
+      }
+      if (image && tag.code == 360 && !inside[i]) {
+        // An image gets a reactor of its own in its definition's list (made when placed).
+        imageReactorAt_ = out.size();
+        out.push_back(tag);
+        continue;
+      }
+      if (!isHandleReferenceCode(tag.code) && tag.code != 1005) {
+        out.push_back(tag);
+        continue;
+      }
+      const auto target = parseHandle(tag.value());
+      const auto copied = target ? translate(*target) : std::nullopt;
+      if (copied) {
+        out.push_back(db_.makeTag(tag.code, formatHandle(*copied)));
+        continue;
+      }
+      // A record left behind in the reactor list does not know the copy.
+      if (inReactors && inside[i] && tag.code == 330) continue;
+      if (target && !inside[i] && (!owner || i != *owner) && p.entity) {
+        const auto linked = recordOfHandle(db_, *target);
+        if (linked && mayListEntityReactors(db_, *linked) && hasReactor(db_, *linked, handle)) {
+          if (offset_ == Vector3{}) {
+            // In its original's place the copy shares the link: the other side learns of it.
+            newReactors_[*linked].push_back(p.handle);
+          } else if (type == "HATCH" && tag.code == 330) {
+            // Moved away, a hatch is no longer bound to a boundary that stayed.
+            dropSourceCount(out);
+            droppedSource = true;
+            continue;
+          }
+        }
+      }
+      out.push_back(tag);
+    }
+    // A reactor group left empty goes.
+    for (std::size_t i = 1; i + 1 < out.size(); ++i)
+      if (out[i].code == 102 && trimBlanks(out[i].value()) == "{ACAD_REACTORS" && out[i + 1].code == 102 &&
+          trimBlanks(out[i + 1].value()) == "}") {
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        break;
+      }
+    if (droppedSource) unbindHatchIfFree(out);
+    if (p.entity || p.follower) {
+      displace(db_, out, offset_, p.parent);
+      if (!(offset_ == Vector3{})) dropProxyGraphics(out);
+    }
+    return out;
+  }
+
+  // The drawing that another program kept for an entity (its size, 92 or 160, and its 310
+  // chunks in the AcDbEntity part) shows the original where it was: a moved copy goes without.
+  static void dropProxyGraphics(std::vector<Tag>& out) {
+    std::size_t entityPart = 0;
+    for (std::size_t i = 1; i < out.size(); ++i)
+      if (out[i].code == 100) {
+        if (entityPart != 0) break;
+        if (trimBlanks(out[i].value()) == "AcDbEntity") entityPart = i;
+      } else if (entityPart != 0 && (out[i].code == 92 || out[i].code == 160) && i + 1 < out.size() &&
+                 out[i + 1].code == 310) {
+        std::size_t end = i + 1;
+        while (end < out.size() && out[end].code == 310) ++end;
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end));
+        return;
+      }
+  }
+
+  // The source count (97) before the 330 run being copied, one less.
+  void dropSourceCount(std::vector<Tag>& out) {
+    std::size_t at = out.size();
+    while (at > 1 && out[at - 1].code == 330) --at;
+    if (at > 1 && out[at - 1].code == 97) {
+      const auto n = parseInteger(out[at - 1].value()).value_or(1);
+      out[at - 1] = db_.makeTag(97, std::to_string(n > 0 ? n - 1 : 0));
+    }
+  }
+
+  // A hatch with no source boundary left is not associative.
+  void unbindHatchIfFree(std::vector<Tag>& out) {
+    bool inHatch = false;
+    for (std::size_t i = 1; i < out.size(); ++i) {
+      if (out[i].code == 100) inHatch = trimBlanks(out[i].value()) == "AcDbHatch";
+      if (inHatch && out[i].code == 97 && parseInteger(out[i].value()).value_or(0) != 0) return;
+    }
+    for (std::size_t i = 1; i < out.size(); ++i) {
+      if (out[i].code == 100) inHatch = trimBlanks(out[i].value()) == "AcDbHatch";
+      if (inHatch && out[i].code == 71) {
+        out[i] = db_.makeTag(71, "0");
+        return;
+      }
+    }
+  }
+
+  std::uint32_t place(const Planned& p) {
+    imageReactorAt_.reset();
+    std::vector<Tag> tags = copyTags(p);
+    const Record original = db_.records[p.original];
+    if (!findTag(tags, 5) && db_.handles) tags.insert(tags.begin() + 1, db_.makeTag(5, formatHandle(p.handle)));
+    if (imageReactorAt_) {
+      // The 360 kept its place in the copy unless a 5 was put in front of it.
+      std::size_t at = *imageReactorAt_;
+      if (at >= tags.size() || tags[at].code != 360) at = findTag(tags, 360).value_or(tags.size());
+      const auto def = edit_.imageDefOf(p.original);
+      if (def && db_.handles) {
+        const std::uint64_t reactor = handles_.take();
+        reactorsToMake_.push_back({reactor, p.handle});
+        tags[at] = db_.makeTag(360, formatHandle(reactor));
+        newReactors_[*def].push_back(reactor);
+      } else if (at < tags.size()) {
+        // An image whose definition is gone keeps no reactor it does not own.
+        tags.erase(tags.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+    }
+    std::uint32_t id = 0;
+    if (inSection(db_, p.original, SectionKind::objects)) {
+      id = db_.addRecord(tags, original.section);
+    } else {
+      // An entity comes last in its space: at the end of the entities, or before its block's
+      // ENDBLK; its sub-entities right after it.
+      std::optional<std::uint32_t> position;
+      if (p.follower) {
+        position = lastPlaced_ + 1;
+      } else if ((original.flags & Record::kInPaperBlock) != 0) {
+        const auto& body = db_.sections[original.section].body;
+        for (std::uint32_t q = original.position + 1; q < body.size(); ++q)
+          if (db_.type(body[q]) == "ENDBLK") {
+            position = q;
+            break;
+          }
+      }
+      id = db_.addRecord(tags, original.section, position);
+      db_.records[id].flags |= original.flags & Record::kInPaperBlock;
+      if (p.entity) db_.records[id].flags |= Record::kGraphical;
+      lastPlaced_ = db_.records[id].position;
+    }
+    for (const auto& [reactor, image] : reactorsToMake_) edit_.makeReactor(reactor, image);
+    reactorsToMake_.clear();
+    return id;
+  }
+
+  Database::Impl& db_;
+  EditAccess edit_;
+  HandleSource handles_;
+  Vector3 offset_;
+  std::vector<Planned> plan_;
+  std::vector<std::size_t> units_; // per chosen entity: its first planned record
+  std::unordered_map<std::uint32_t, std::size_t> planned_;
+  std::unordered_map<std::uint64_t, std::uint64_t> translated_;
+  std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> newReactors_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> reactorsToMake_;
+  std::optional<std::size_t> imageReactorAt_;
+  std::uint32_t lastPlaced_ = 0;
+};
+
+} // namespace
+
+std::vector<std::optional<EntityName>> Database::copy(std::span<const EntityName> originals, const Vector3& offset) {
+  return Copier(*impl_, offset).run(originals);
+}
+
+std::optional<EntityName> Database::copy(const EntityName& name) {
+  return copy(std::span<const EntityName>(&name, 1), Vector3{}).front();
+}
+
+} // namespace cadhost
