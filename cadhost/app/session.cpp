@@ -4,6 +4,7 @@
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/input_parser.h"
+#include "cadhost/view/live_view.h"
 
 namespace cadhost {
 

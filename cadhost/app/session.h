@@ -13,6 +13,9 @@ namespace cadhost {
 
 class Database; // cadhost/db/database.h
 class Autosave; // cadhost/app/autosave.h
+namespace view {
+class LiveView; // cadhost/view/live_view.h
+}
 
 struct Session {
   Session();
@@ -26,6 +29,8 @@ struct Session {
   std::vector<std::string> commandNames; // running commands, outermost first, global names upper case
   bool quitRequested = false;          // QUIT or the end of input
   std::unique_ptr<Autosave> autosave;  // the recovery copies' writer while the program runs, else null
+  std::unique_ptr<view::LiveView> view; // the live view once VIEW or --view started it
+  int viewPort = 0;                    // --view-port, 0 for a free port
 };
 
 Session& session();

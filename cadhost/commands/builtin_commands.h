@@ -39,5 +39,6 @@ void gcpimportCommand();
 void layerCommand();
 void chpropCommand();
 void gcpexportCommand();
+void viewCommand(); // cadhost/view/view_command.cpp
 
 } // namespace cadhost

@@ -23,6 +23,7 @@ const BuiltinCommand kBuiltinCommands[] = {
     {"CHPROP", chpropCommand, "puts objects on another layer or gives them another colour"},
     {"GCPIMPORT", gcpimportCommand, "draws the control points of a QGIS .points file as lines"},
     {"GCPEXPORT", gcpexportCommand, "writes an image's control lines as a QGIS .points file"},
+    {"VIEW", viewCommand, "shows the drawing live in a browser and takes clicks at its prompts", true},
     {nullptr, nullptr, nullptr},
 };
 

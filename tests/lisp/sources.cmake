@@ -7,6 +7,7 @@ file(GLOB MODULE_HOSTING_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/cadhost/modules/*.cpp)
 list(APPEND MODULE_HOSTING_SOURCES
   ${CMAKE_SOURCE_DIR}/cadhost/app/console.cpp
+  ${CMAKE_SOURCE_DIR}/cadhost/app/outside_answers.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/app/terminal_text.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/dxf/code_page.cpp
   ${CMAKE_SOURCE_DIR}/tests/lisp/fake_editor.cpp
