@@ -57,6 +57,7 @@ bool finite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y);
 struct Inherited {
   std::string colour; // of the reference (BYBLOCK)
   std::string layer;  // of the reference (entities on layer 0 take it)
+  std::string handle; // of the model-space entity that draws it all
 };
 
 class SceneWriter {
@@ -74,8 +75,9 @@ public:
     if (!topLevel && layer == "0" && !from.layer.empty()) layer = from.layer;
     if (reader_.hiddenLayer(upper(layer))) return;
     const std::string colour = colourOf(f, layer, from);
-    if (type == "INSERT") return insert(e, f, at, {colour, layer}, depth);
-    if (type == "DIMENSION") return dimension(e, f, at, {colour, layer}, depth);
+    handle_ = topLevel ? db_.handle(e) : from.handle;
+    if (type == "INSERT") return insert(e, f, at, {colour, layer, handle_}, depth);
+    if (type == "DIMENSION") return dimension(e, f, at, {colour, layer, handle_}, depth);
     if (type == "ATTDEF" && !topLevel) return; // a block shows its attributes through its references
     if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") return text(e, f, at, colour);
     if (type == "MTEXT") return mtext(e, f, at, colour);
@@ -251,11 +253,11 @@ private:
     const double scale = norm(upward);
     if (!finite(p) || content.empty() || !(height > 0) || !std::isfinite(height)) return;
     if (!texts_.empty()) texts_ += ',';
-    texts_ += "{\"p\":[";
+    texts_ += "{\"h\":\"" + handle_ + "\",\"p\":[";
     xy(texts_, p);
     texts_ += "],\"r\":";
     number(texts_, std::atan2(d.y, d.x));
-    texts_ += ",\"h\":";
+    texts_ += ",\"ht\":";
     number(texts_, height * scale);
     texts_ += ",\"a\":" + std::to_string(align) + ",\"v\":" + std::to_string(valign) + ",\"fit\":";
     number(texts_, fitWidth * norm(d));
@@ -392,7 +394,7 @@ private:
     Shape placed;
     placed.add(own, at);
     const bool filled = type == "SOLID" || type == "TRACE" || (type == "HATCH" && (f.integer(70) & 1) != 0);
-    std::string item = "{\"h\":\"" + db_.handle(e) + "\",\"c\":\"" + colour + "\"";
+    std::string item = "{\"h\":\"" + handle_ + "\",\"c\":\"" + colour + "\"";
     if (!placed.paths.empty()) {
       item += ",\"p\":[";
       for (std::size_t i = 0; i < placed.paths.size(); ++i) {
@@ -433,6 +435,7 @@ private:
   ShapeReader reader_;
   std::vector<std::pair<std::string, int>> layerColours_;
   std::string items_, texts_, images_;
+  std::string handle_; // of the model-space entity being drawn
 };
 
 } // namespace

@@ -73,10 +73,12 @@ class Cadhost:
     def close(self):
         self.type('QUIT', 'n')
         try:
-            self.process.wait(timeout=10)
+            self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        # Once the page has gone, cadhost ends as ever (and the sanitizers found nothing).
+        return self.process.returncode
 
 
 def browser(profile):
@@ -125,8 +127,10 @@ class ViewInBrowser(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
-        cls.cadhost.close()
+        status = cls.cadhost.close()
         shutil.rmtree(cls.folder, ignore_errors=True)
+        if status != 0:
+            raise AssertionError('cadhost ended with %d:\n%s' % (status, cls.cadhost.transcript))
 
     @classmethod
     def page(cls, script):

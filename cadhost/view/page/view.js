@@ -49,7 +49,11 @@ function prepare(scene) {
     if (item.pt) boxOfFlat(box, item.pt);
     item.box = box;
   }
-  for (const t of scene.texts) t.box = [t.p[0] - t.h, t.p[1] - t.h, t.p[0] + t.h, t.p[1] + t.h];
+  for (const t of scene.texts) {
+    // Roughly: as far as its longest line may reach from its anchor, either way.
+    const reach = t.ht * Math.max(1, ...t.s.split('\n').map((line) => line.length)) * (t.wf || 1) + t.ht;
+    t.box = [t.p[0] - reach, t.p[1] - reach, t.p[0] + reach, t.p[1] + reach];
+  }
   for (const im of scene.images) {
     im.box = boxOfFlat(emptyBox(), imageCorners(im));
     const key = im.file + '#' + im.i;
@@ -83,7 +87,7 @@ function zoomToHandle(handle) {
   if (!view.scene) return false;
   const wanted = handle.trim().replace(/^#/, '').toUpperCase();
   const box = emptyBox();
-  for (const list of [view.scene.items, view.scene.images])
+  for (const list of [view.scene.items, view.scene.texts, view.scene.images])
     for (const e of list) if (e.h === wanted && e.box[0] <= e.box[2]) boxOfFlat(box, e.box);
   if (box[0] > box[2]) return false;
   const grow = Math.max(box[2] - box[0], box[3] - box[1]) * 0.1 || 1;
@@ -166,7 +170,7 @@ function drawItem(item) {
 }
 
 function drawText(t) {
-  const size = t.h * view.scale;
+  const size = t.ht * view.scale;
   if (size < 1.5) return;
   context.save();
   const [x, y] = toScreen(t.p[0], t.p[1]);
