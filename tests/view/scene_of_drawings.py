@@ -68,9 +68,13 @@ def scene_of(path):
             output += chunk
         address = re.search(rb'(http://\S+/)', output)[1].decode()
         with urllib.request.urlopen(address + 'scene', timeout=60) as response:
-            return json.loads(response.read()), address
+            scene = json.loads(response.read())
     finally:
-        process.communicate(b'QUIT\nn\n', timeout=60)
+        rest = process.communicate(b'QUIT\nn\n', timeout=60)[0]
+    # The view stops with the program, which ends as ever (and the sanitizers found nothing).
+    if process.returncode != 0:
+        raise AssertionError('cadhost ended with %d: %s' % (process.returncode, rest.decode('utf-8', 'replace')))
+    return scene, address
 
 
 class SceneOfDrawings(unittest.TestCase):
