@@ -126,7 +126,7 @@ void routes(LiveView::State& s) {
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Referrer-Policy", "no-referrer");
     response.set_header("Content-Security-Policy",
-                        "default-src 'self'; img-src 'self' blob:; style-src 'self'; script-src 'self'");
+                        "default-src 'self'; img-src 'self' blob: data:; style-src 'self'; script-src 'self'");
     return httplib::Server::HandlerResponse::Unhandled;
   });
   s.server.Get(prefix + "scene", [&s](const httplib::Request&, httplib::Response& response) {

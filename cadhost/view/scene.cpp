@@ -194,7 +194,8 @@ private:
     } else if ((horizontal != 0 || vertical != 0) && f.has(11)) {
       anchor = f.point(11);
     }
-    const int align = horizontal == 4 ? 1 : (horizontal == 3 || horizontal == 5) ? 0 : horizontal;
+    // 0 left, 1 centre, 2 right; 3 aligned and 5 fitted between two points as TEXT has them.
+    const int align = horizontal == 4 ? 1 : (horizontal >= 0 && horizontal <= 5) ? horizontal : 0;
     const int valign = horizontal == 4 ? 2 : vertical; // 0 base, 1 bottom, 2 middle, 3 top
     addText(at, ocs.point(anchor), ocs.vector({std::cos(rotation), std::sin(rotation), 0}), height, content, align,
             valign, fitWidth, colour, f.real(41, 1));

@@ -50,9 +50,15 @@ function prepare(scene) {
     item.box = box;
   }
   for (const t of scene.texts) {
-    // Roughly: as far as its longest line may reach from its anchor, either way.
-    const reach = t.ht * Math.max(1, ...t.s.split('\n').map((line) => line.length)) * (t.wf || 1) + t.ht;
-    t.box = [t.p[0] - reach, t.p[1] - reach, t.p[0] + reach, t.p[1] + reach];
+    // About six tenths of the height a character, lines five thirds of the height apart.
+    const lines = t.s.split('\n');
+    const w = t.fit > 0 ? t.fit : 0.6 * t.ht * Math.max(1, ...lines.map((line) => line.length)) * (t.wf || 1);
+    const x0 = t.fit > 0 || t.a === 0 ? 0 : t.a === 1 ? -w / 2 : -w;
+    const step = t.ht * 5 / 3, y0 = -(lines.length - 1) * step - t.ht, y1 = t.ht * 1.2;
+    const c = Math.cos(t.r), sn = Math.sin(t.r), corners = [];
+    for (const [x, y] of [[x0, y0], [x0 + w, y0], [x0 + w, y1], [x0, y1]])
+      corners.push(t.p[0] + x * c - y * sn, t.p[1] + x * sn + y * c);
+    t.box = boxOfFlat(emptyBox(), corners);
   }
   for (const im of scene.images) {
     im.box = boxOfFlat(emptyBox(), imageCorners(im));
@@ -182,10 +188,10 @@ function drawText(t) {
   const mtext = t.v >= 10;
   const vertical = mtext ? t.v - 10 : t.v;
   context.textAlign = ['left', 'center', 'right'][t.a] || 'left';
-  if (t.fit > 0) { // aligned or fitted between two points
-    const natural = context.measureText(t.s).width || 1;
-    context.scale(t.fit * view.scale / natural, 1);
+  if (t.fit > 0) { // between two points: aligned keeps its proportions, fitted its height
     context.textAlign = 'left';
+    const along = t.fit * view.scale / (context.measureText(t.s).width || 1);
+    context.scale(along, t.a === 3 ? along : 1);
   } else if (t.wf !== 1) {
     context.scale(t.wf, 1);
   }
