@@ -278,12 +278,12 @@ void restoreTerminalAtStart() {
   if (s.terminalAtStart) tcsetattr(0, TCSANOW, &*s.terminalAtStart);
 }
 
-// An answer from the view, shown as if it had been typed; nothing waits any more: an empty
-// line would be Enter, so a lost answer reads as a cancel.
-ReadResult outsideLine() {
-  ReadResult result;
+// An answer from the view, shown as if it had been typed; nothing when none waits any more.
+std::optional<ReadResult> outsideLine() {
   const auto answer = takeOutsideAnswer();
-  if (!answer || answer->cancelled) {
+  if (!answer) return std::nullopt;
+  ReadResult result;
+  if (answer->cancelled) {
     writeRaw("^C\n");
     result.status = ReadStatus::cancelled;
     return result;
@@ -370,8 +370,9 @@ ReadResult readLine(std::string_view prompt) {
   } else {
     flushOutput();
     clearInterrupt();
-    const FdRead read = readFdLine(s, line, s.source == InputSource::terminal);
-    if (read == FdRead::outside) return outsideLine();
+    FdRead read = readFdLine(s, line, s.source == InputSource::terminal);
+    for (; read == FdRead::outside; read = readFdLine(s, line, s.source == InputSource::terminal))
+      if (auto answer = outsideLine()) return std::move(*answer);
     interrupted = read == FdRead::interrupted;
     s.ended = read == FdRead::end;
   }
