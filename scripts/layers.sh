@@ -19,8 +19,9 @@ floors='
 7 shell editor
 8 api plot recovery
 9 commands
-10 app
-11 main
+10 view
+11 app
+12 main
 '
 # Includes that still run up, file by file: each is a fault to be mended, not a rule.
 known_up='

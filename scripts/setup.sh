@@ -10,6 +10,7 @@ packages=(
   python3 python3-ezdxf python3-numpy python3-scipy python3-mpmath python3-pil gdal-bin libgdal-dev
   python3-qgis
   fp-utils-3.2.2 tmux locales
+  libcpp-httplib-dev python3-selenium chromium chromium-driver
 )
 # Heavy packages only where the caller asks for them (the plot checks).
 if [[ "${TARVELIN_WITH_BROWSER:-0}" == 1 ]]; then packages+=(chromium); fi

@@ -1,16 +1,34 @@
 #include "cadhost/app/options.h"
 
+#include <charconv>
+
 namespace cadhost {
 
 const char* const kUsage =
     "usage: cadhost [DRAWING.dxf] [--load MODULE.arx]... [--script FILE] [--save-as OUT.dxf] "
-    "[--registry FILE.reg]";
+    "[--registry FILE.reg] [--view] [--view-port PORT]";
 
 ParsedOptions parseProgramOptions(const std::vector<std::string>& arguments) {
   ProgramOptions options;
   ParsedOptions parsed;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (argument == "--view") {
+      options.view = true;
+      continue;
+    }
+    if (argument == "--view-port") {
+      int port = -1;
+      const std::string value = i + 1 < arguments.size() ? arguments[i + 1] : "";
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
+      if (value.empty() || error != std::errc{} || end != value.data() + value.size() || port < 0 || port > 65535) {
+        parsed.error = "option --view-port needs a port number from 0 to 65535";
+        return parsed;
+      }
+      options.viewPort = port;
+      ++i;
+      continue;
+    }
     const bool takesValue = argument == "--load" || argument == "--script" ||
                             argument == "--save-as" || argument == "--registry";
     if (takesValue) {

@@ -15,6 +15,8 @@ struct ProgramOptions {
   std::optional<std::filesystem::path> script;
   std::optional<std::filesystem::path> saveAs;
   std::optional<std::filesystem::path> registry;
+  bool view = false; // --view: the live view starts with the program
+  int viewPort = 0;  // --view-port N, 0 for a free port
 };
 
 struct ParsedOptions {

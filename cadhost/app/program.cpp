@@ -18,6 +18,8 @@
 #include "cadhost/modules/loader.h"
 #include "cadhost/registry/demand_load.h"
 #include "cadhost/registry/registry_store.h"
+#include "cadhost/view/live_view.h"
+#include "cadhost/view/view_command.h"
 
 namespace cadhost {
 namespace {
@@ -126,7 +128,10 @@ int runProgram(const std::vector<std::string>& arguments) {
   }
 
   s.autosave = std::make_unique<Autosave>();
+  s.viewPort = options.viewPort;
+  if (options.view) view::startView(options.viewPort);
   commandLoop();
+  s.view.reset(); // the server stops before the drawing it shows goes
 
   // A script whose save or other write failed has not done its job, even where it went on.
   int status = firstFailedWrite().empty() ? 0 : fail(firstFailedWrite(), 1);

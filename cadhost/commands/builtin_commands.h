@@ -42,5 +42,6 @@ void gcpexportCommand();
 void uCommand();
 void undoCommand();
 void redoCommand();
+void viewCommand(); // cadhost/view/view_command.cpp
 
 } // namespace cadhost

@@ -33,7 +33,7 @@ void lineCommand() {
   };
   Point3 from = first.point;
   for (;;) {
-    const InputItem item = nextInput(kNextPoint);
+    const InputItem item = nextInput(kNextPoint, Wanted::point);
     Point3 to;
     if (item.kind == InputItem::Kind::point) {
       to = item.point;

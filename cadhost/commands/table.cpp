@@ -26,6 +26,7 @@ const BuiltinCommand kBuiltinCommands[] = {
     {"U", uCommand, "undoes the last command"},
     {"UNDO", undoCommand, "undoes the last commands"},
     {"REDO", redoCommand, "takes again what the last U or UNDO undid"},
+    {"VIEW", viewCommand, "shows the drawing live in a browser and takes clicks at its prompts", true},
     {nullptr, nullptr, nullptr},
 };
 

@@ -1,5 +1,6 @@
 // The transcript on standard output and the input from the terminal, a stream or a script.
 #include "cadhost/io/console.h"
+#include "cadhost/io/outside_answers.h"
 #include "cadhost/io/terminal_text.h"
 
 #include <fcntl.h>
@@ -110,16 +111,26 @@ constexpr char kEscape = 0x1B;
 constexpr char kCtrlC = 0x03;
 constexpr std::size_t kBlock = 64 * 1024; // a pipe is read in blocks, not byte by byte
 
-enum class FdRead { data, interrupted, none, end };
+enum class FdRead { data, interrupted, none, end, outside };
 
 // Reads what standard input has (up to a block) onto the unused input. A SIGINT on a terminal
-// interrupts a wait without limit; with a timeout (ms, not negative) none may come.
-FdRead readMore(ConsoleState& s, int timeoutMs = -1) {
+// interrupts a wait without limit; with a timeout (ms, not negative) none may come. With
+// outside, an answer from the view ends a wait without limit too.
+FdRead readMore(ConsoleState& s, int timeoutMs = -1, bool outside = false) {
   if (s.inputPos > 0 && s.inputPos == s.input.size()) {
     s.input.clear();
     s.inputPos = 0;
   }
   for (;;) {
+    if (outside && timeoutMs < 0 && outsideAnswerDescriptor() >= 0) {
+      pollfd fds[] = {{0, POLLIN, 0}, {outsideAnswerDescriptor(), POLLIN, 0}};
+      const int ready = ::poll(fds, 2, -1);
+      if (ready < 0 && errno == EINTR) {
+        if (interruptFlag) return FdRead::interrupted;
+        continue;
+      }
+      if (ready > 0 && (fds[1].revents & POLLIN) != 0 && (fds[0].revents & POLLIN) == 0) return FdRead::outside;
+    }
     if (timeoutMs >= 0) {
       pollfd fd{0, POLLIN, 0};
       const int ready = ::poll(&fd, 1, timeoutMs);
@@ -215,9 +226,9 @@ FdRead readFdLine(ConsoleState& s, std::string& line, bool terminal) {
       }
       break;
     }
-    const FdRead more = readMore(s);
+    const FdRead more = readMore(s, -1, true);
     if (more == FdRead::data) continue;
-    if (more == FdRead::interrupted) return FdRead::interrupted;
+    if (more == FdRead::interrupted || more == FdRead::outside) return more;
     if (s.inputPos == s.input.size()) return FdRead::end;
     line.assign(s.input, s.inputPos); // a last line without a newline
     s.inputPos = s.input.size();
@@ -265,6 +276,23 @@ void dropControlCharacters(std::string& line) { line = withoutTerminalControls(l
 void restoreTerminalAtStart() {
   auto& s = state();
   if (s.terminalAtStart) tcsetattr(0, TCSANOW, &*s.terminalAtStart);
+}
+
+// An answer from the view, shown as if it had been typed; nothing when none waits any more.
+std::optional<ReadResult> outsideLine() {
+  const auto answer = takeOutsideAnswer();
+  if (!answer) return std::nullopt;
+  ReadResult result;
+  if (answer->cancelled) {
+    writeRaw("^C\n");
+    result.status = ReadStatus::cancelled;
+    return result;
+  }
+  writeRaw(answer->text);
+  writeRaw("\n");
+  result.status = ReadStatus::line;
+  result.text = answer->text;
+  return result;
 }
 
 } // namespace
@@ -323,6 +351,7 @@ bool outputMidLine() { return state().midLine; }
 ReadResult readLine(std::string_view prompt) {
   auto& s = state();
   runBeforeReadHook();
+  runWaitListener();
   writeRaw(prompt);
   ReadResult result;
   if (s.ended) {
@@ -341,7 +370,9 @@ ReadResult readLine(std::string_view prompt) {
   } else {
     flushOutput();
     clearInterrupt();
-    const FdRead read = readFdLine(s, line, s.source == InputSource::terminal);
+    FdRead read = readFdLine(s, line, s.source == InputSource::terminal);
+    for (; read == FdRead::outside; read = readFdLine(s, line, s.source == InputSource::terminal))
+      if (auto answer = outsideLine()) return std::move(*answer);
     interrupted = read == FdRead::interrupted;
     s.ended = read == FdRead::end;
   }
@@ -434,6 +465,7 @@ void forgetResizes() { takeResize(state()); }
 Key readKey(bool reportResize) {
   auto& s = state();
   runBeforeReadHook();
+  runWaitListener();
   Key key;
   if (s.ended) return key;
   flushOutput();

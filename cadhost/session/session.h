@@ -13,6 +13,9 @@ namespace cadhost {
 
 class Database; // cadhost/db/database.h
 class Autosave; // cadhost/recovery/autosave.h
+namespace view {
+class LiveView; // cadhost/view/live_view.h
+}
 
 struct Session {
   Session();
@@ -28,6 +31,8 @@ struct Session {
   // The recovery copies' writer while the program runs, else null. Shared only so that the
   // session, below the writer, never needs its type to be destroyed.
   std::shared_ptr<Autosave> autosave;
+  std::shared_ptr<view::LiveView> view; // the live view once VIEW or --view started it (shared, as autosave)
+  int viewPort = 0;                     // --view-port, 0 for a free port
 };
 
 Session& session();

@@ -9,5 +9,6 @@ list(APPEND MODULE_HOSTING_SOURCES
   ${CMAKE_SOURCE_DIR}/cadhost/io/console.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/io/terminal_text.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/io/code_page.cpp
+  ${CMAKE_SOURCE_DIR}/cadhost/io/outside_answers.cpp
   ${CMAKE_SOURCE_DIR}/tests/lisp/fake_editor.cpp
   ${CMAKE_SOURCE_DIR}/tests/lisp/hosting_restores.cpp)

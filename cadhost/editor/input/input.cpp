@@ -75,7 +75,7 @@ void commandEcho(std::string_view utf8) {
 
 void printCancel() { print("*Cancel*\n"); }
 
-InputItem nextInput(std::string_view prompt) {
+InputItem nextInput(std::string_view prompt, Wanted wanted) {
   if (Frame* frame = activeFrame()) {
     runBeforeReadHook();
     InputItem item;
@@ -92,6 +92,7 @@ InputItem nextInput(std::string_view prompt) {
     return item;
   }
   for (;;) {
+    const WaitingFor waiting(wanted);
     ReadResult read = readLine(prompt);
     InputItem item;
     if (read.status == ReadStatus::endOfInput) return item;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cadhost/editor/input/input_parser.h"
+#include "cadhost/io/outside_answers.h"
 #include "cadhost/editor/selection_sets.h"
 
 namespace cadhost {
@@ -52,8 +53,9 @@ std::size_t queuedInputDepth();
 void unwindQueuedInput(std::size_t depth);
 
 // Prints the prompt (UTF-8) and gives the next answer. Typed lines starting with an apostrophe
-// run that command transparently and ask again.
-InputItem nextInput(std::string_view prompt);
+// run that command transparently and ask again. What the prompt takes says which answers the
+// view may give it.
+InputItem nextInput(std::string_view prompt, Wanted wanted = Wanted::text);
 
 // Prints command output of a built-in command: suppressed while it runs from acedCommand with
 // CMDECHO 0.

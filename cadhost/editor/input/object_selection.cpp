@@ -37,7 +37,7 @@ std::optional<EntityName> entityByHandle(const std::string& handle) {
 // Asks for a corner unless the line gave it.
 bool askCorner(const char* prompt, Point3& corner) {
   for (;;) {
-    const InputItem item = nextInput(prompt);
+    const InputItem item = nextInput(prompt, Wanted::point);
     if (item.kind == InputItem::Kind::point) {
       corner = item.point;
       return true;
@@ -117,7 +117,7 @@ void rememberSelection(std::vector<EntityName> objects) { previous() = std::move
 EntityPick pickOneEntity(std::string_view prompt) {
   EntityPick pick;
   for (;;) {
-    const InputItem item = nextInput(prompt);
+    const InputItem item = nextInput(prompt, Wanted::object);
     if (item.kind == InputItem::Kind::cancelled) {
       printCancel();
       pick.status = RTCAN;
@@ -174,7 +174,7 @@ ObjectSelection selectObjects() {
   Database& db = drawing();
   for (;;) {
     if (outputMidLine()) print("\n"); // a prompt of its own, not glued to the caller's text
-    const InputItem item = nextInput(kSelectPrompt);
+    const InputItem item = nextInput(kSelectPrompt, Wanted::objects);
     switch (item.kind) {
     case InputItem::Kind::cancelled:
       printCancel();

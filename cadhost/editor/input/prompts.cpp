@@ -23,7 +23,7 @@ std::string formatPoint(const Point3& p) {
 PointAnswer askPoint(std::string_view prompt, const std::optional<Point3>& base) {
   if (base && echoOn()) print("[rubber band from " + formatPoint(*base) + "]\n");
   for (;;) {
-    const InputItem item = nextInput(prompt);
+    const InputItem item = nextInput(prompt, Wanted::point);
     PointAnswer answer;
     switch (item.kind) {
     case InputItem::Kind::point:

@@ -1,0 +1,68 @@
+// Answers that come from outside the terminal (the view's page) while a prompt waits: a point,
+// a window or Escape, never a command. The main thread marks what the prompt it reads takes;
+// another thread offers an answer for that prompt, and the main thread's read takes it as if it
+// had been typed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace cadhost {
+
+enum class Wanted {
+  text,    // a command, a keyword, a name: nothing from outside
+  point,   // a point
+  object,  // one object, picked by a point
+  objects, // objects: points, windows and crossings
+};
+
+// What the prompt being read takes, for the lifetime of the mark (main thread). Each mark is a
+// prompt of its own, with a new serial; an answer offered to an earlier one is dropped.
+class WaitingFor {
+public:
+  explicit WaitingFor(Wanted wanted);
+  ~WaitingFor();
+  WaitingFor(const WaitingFor&) = delete;
+  WaitingFor& operator=(const WaitingFor&) = delete;
+
+private:
+  Wanted before_;
+  std::uint64_t beforeSerial_;
+};
+
+struct PromptState {
+  std::uint64_t serial = 0;
+  Wanted wanted = Wanted::text;
+  bool answered = false; // an answer was taken for it and is on its way
+};
+PromptState waitingPrompt(); // any thread
+
+struct OutsideAnswer {
+  enum class Kind { point, window, crossing, cancel } kind = Kind::cancel;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::uint64_t serial = 0; // the prompt it answers
+};
+// Any thread. Taken only for the prompt with that serial while it waits, once, and only an
+// answer of a kind that prompt takes; false otherwise.
+bool offerAnswer(const OutsideAnswer& answer);
+
+// Readable while an answer waits for the main thread; -1 if the pipe could not be made.
+int outsideAnswerDescriptor();
+// Main thread: the waiting answer as the line a user would type ("x,y", "W x,y x,y"; cancelled
+// for Escape), or nothing.
+struct OutsideLine {
+  bool cancelled = false;
+  std::string text;
+};
+std::optional<OutsideLine> takeOutsideAnswer();
+
+// Runs right before the program waits for a line or a key (main thread): the view shows the
+// drawing as it is then. One listener; an empty function removes it.
+void setWaitListener(std::function<void()> listener);
+void runWaitListener();
+// Runs (on the main thread) whenever the waiting prompt changes; one listener.
+void setPromptListener(std::function<void()> listener);
+
+} // namespace cadhost

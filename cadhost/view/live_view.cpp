@@ -1,0 +1,308 @@
+#include "cadhost/view/live_view.h"
+
+#include <sys/random.h>
+
+#include <charconv>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <httplib.h>
+
+#include "cadhost/io/outside_answers.h"
+#include "cadhost/session/session.h"
+#include "cadhost/db/database.h"
+#include "cadhost/editor/temporary_graphics.h"
+#include "cadhost/raster/raster_file.h"
+#include "cadhost/view/page_files.h"
+#include "cadhost/view/scene.h"
+
+namespace cadhost::view {
+
+struct LiveView::State {
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  std::string token;
+
+  std::mutex lock;
+  std::condition_variable changed;
+  bool stopping = false;
+  std::uint64_t revision = 0;       // of the scene below
+  std::uint64_t promptVersion = 0;  // goes up whenever the waiting prompt changes
+  std::shared_ptr<const std::string> scene = std::make_shared<const std::string>("{}");
+  std::vector<std::filesystem::path> rasters;
+  std::vector<std::shared_ptr<const std::string>> pngs; // made when first asked for
+
+  // What the last scene was made from (main thread only).
+  std::optional<Database::Revision> shownDrawing;
+  const Database* shownDatabase = nullptr;
+  std::vector<TemporaryVector> shownTemporary;
+};
+
+namespace {
+
+// 128 bits from the kernel's generator, as hex.
+std::optional<std::string> randomToken() {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n <= 0) return std::nullopt;
+    got += static_cast<std::size_t>(n);
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string token;
+  for (const unsigned char b : bytes) {
+    token += kDigits[b >> 4];
+    token += kDigits[b & 15];
+  }
+  return token;
+}
+
+bool sameVectors(const std::vector<TemporaryVector>& a, const std::vector<TemporaryVector>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!(a[i].from == b[i].from && a[i].to == b[i].to && a[i].colour == b[i].colour &&
+          a[i].highlighted == b[i].highlighted))
+      return false;
+  return true;
+}
+
+const char* wantedName(Wanted wanted) {
+  switch (wanted) {
+  case Wanted::point: return "point";
+  case Wanted::object: return "object";
+  case Wanted::objects: return "objects";
+  default: return "none";
+  }
+}
+
+std::optional<double> numberParam(const httplib::Request& request, const char* name) {
+  if (!request.has_param(name)) return std::nullopt;
+  const std::string text = request.get_param_value(name);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+void refuse(httplib::Response& response, int status, const char* why) {
+  response.status = status;
+  response.set_content(why, "text/plain; charset=utf-8");
+}
+
+// The pixels of a raster as a browser shows them: PNG, JPEG and BMP as they are, TIFF as PNG.
+std::optional<std::pair<std::string, std::string>> rasterBytes(const std::filesystem::path& file) {
+  const RasterProbe probe = probeRaster(file);
+  if (!probe.size) return std::nullopt;
+  if (probe.size->format == RasterFormat::tiff) {
+    auto png = tiffAsPng(file);
+    if (!png) return std::nullopt;
+    return std::pair{std::move(*png), std::string("image/png")};
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in) return std::nullopt;
+  return std::pair{bytes.str(), std::string(mimeType(probe.size->format))};
+}
+
+void routes(LiveView::State& s) {
+  const std::string prefix = "/" + s.token + "/";
+  // Every request names the token and the loopback address with this port as its host: a page
+  // of another site that reached the port by a name of its own (DNS rebinding) is refused.
+  s.server.set_pre_routing_handler([&s, prefix](const httplib::Request& request, httplib::Response& response) {
+    const std::string host = request.get_header_value("Host");
+    const std::string port = ":" + std::to_string(s.port);
+    const bool loopback = host == "127.0.0.1" + port || host == "localhost" + port;
+    if (!loopback || !request.path.starts_with(prefix)) {
+      refuse(response, 403, "forbidden\n");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    response.set_header("Cache-Control", "no-store");
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_header("Referrer-Policy", "no-referrer");
+    response.set_header("Content-Security-Policy",
+                        "default-src 'self'; img-src 'self' blob: data:; style-src 'self'; script-src 'self'");
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  s.server.Get(prefix + "scene", [&s](const httplib::Request&, httplib::Response& response) {
+    std::shared_ptr<const std::string> scene;
+    std::uint64_t revision = 0;
+    {
+      std::lock_guard guard(s.lock);
+      scene = s.scene;
+      revision = s.revision;
+    }
+    response.set_header("X-Scene-Revision", std::to_string(revision));
+    response.set_content(*scene, "application/json");
+  });
+  s.server.Get(prefix + R"(raster/(\d{1,9}))", [&s](const httplib::Request& request, httplib::Response& response) {
+    const std::size_t index = std::stoul(request.matches[1].str());
+    std::filesystem::path file;
+    {
+      std::lock_guard guard(s.lock);
+      if (index >= s.rasters.size() || s.rasters[index].empty()) return refuse(response, 404, "no such raster\n");
+      if (index < s.pngs.size() && s.pngs[index]) {
+        response.set_content(*s.pngs[index], "image/png");
+        return;
+      }
+      file = s.rasters[index];
+    }
+    const auto bytes = rasterBytes(file);
+    if (!bytes) return refuse(response, 404, "the raster cannot be read\n");
+    if (bytes->second == "image/png") {
+      std::lock_guard guard(s.lock);
+      if (index < s.rasters.size() && s.rasters[index] == file) {
+        if (s.pngs.size() <= index) s.pngs.resize(index + 1);
+        s.pngs[index] = std::make_shared<const std::string>(bytes->first);
+      }
+    }
+    response.set_content(bytes->first, bytes->second.c_str());
+  });
+  s.server.Post(prefix + "answer", [](const httplib::Request& request, httplib::Response& response) {
+    OutsideAnswer answer;
+    const std::string kind = request.get_param_value("kind");
+    if (kind == "point") answer.kind = OutsideAnswer::Kind::point;
+    else if (kind == "window") answer.kind = OutsideAnswer::Kind::window;
+    else if (kind == "crossing") answer.kind = OutsideAnswer::Kind::crossing;
+    else if (kind == "cancel") answer.kind = OutsideAnswer::Kind::cancel;
+    else return refuse(response, 400, "unknown kind of answer\n");
+    const auto serial = numberParam(request, "prompt");
+    if (!serial) return refuse(response, 400, "the answer names no prompt\n");
+    answer.serial = static_cast<std::uint64_t>(*serial);
+    const bool corners = answer.kind == OutsideAnswer::Kind::window || answer.kind == OutsideAnswer::Kind::crossing;
+    if (answer.kind != OutsideAnswer::Kind::cancel) {
+      const auto x1 = numberParam(request, "x1"), y1 = numberParam(request, "y1");
+      const auto x2 = numberParam(request, "x2"), y2 = numberParam(request, "y2");
+      if (!x1 || !y1 || (corners && (!x2 || !y2))) return refuse(response, 400, "the answer lacks coordinates\n");
+      answer.x1 = *x1;
+      answer.y1 = *y1;
+      if (corners) {
+        answer.x2 = *x2;
+        answer.y2 = *y2;
+      }
+    }
+    if (!offerAnswer(answer)) return refuse(response, 409, "no prompt waits for that answer\n");
+    response.set_content("taken\n", "text/plain; charset=utf-8");
+  });
+  s.server.Get(prefix + "events", [&s](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [&s, sentRevision = std::uint64_t(-1), sentPrompt = std::uint64_t(-1)](std::size_t,
+                                                                               httplib::DataSink& sink) mutable {
+          std::unique_lock guard(s.lock);
+          s.changed.wait_for(guard, std::chrono::seconds(15), [&] {
+            return s.stopping || s.revision != sentRevision || s.promptVersion != sentPrompt;
+          });
+          if (s.stopping) {
+            sink.done();
+            return false;
+          }
+          std::string message = ": still here\n\n";
+          if (s.revision != sentRevision || s.promptVersion != sentPrompt) {
+            sentRevision = s.revision;
+            sentPrompt = s.promptVersion;
+            guard.unlock();
+            const PromptState prompt = waitingPrompt();
+            message = "data: {\"revision\":" + std::to_string(sentRevision) + ",\"prompt\":" +
+                      std::to_string(prompt.serial) + ",\"wants\":\"" + wantedName(prompt.wanted) +
+                      "\",\"answered\":" + (prompt.answered ? "true" : "false") + "}\n\n";
+          } else {
+            guard.unlock();
+          }
+          return sink.write(message.data(), message.size());
+        });
+  });
+  // The page's own files last: their pattern would take the names above.
+  s.server.Get(prefix + R"(([a-z.]*))", [](const httplib::Request& request, httplib::Response& response) {
+    const PageFile* file = pageFile(request.matches[1].str());
+    if (!file) return refuse(response, 404, "not found\n");
+    response.set_content(file->bytes.data(), file->bytes.size(), file->mimeType.data());
+  });
+}
+
+} // namespace
+
+LiveView::LiveView() : state_(std::make_unique<State>()) {}
+
+std::unique_ptr<LiveView> LiveView::start(int port, std::string& error) {
+  const auto token = randomToken();
+  if (!token) {
+    error = "no random token could be made";
+    return nullptr;
+  }
+  std::unique_ptr<LiveView> view(new LiveView());
+  State& s = *view->state_;
+  s.token = *token;
+  s.server.set_keep_alive_max_count(1000);
+  s.server.set_payload_max_length(64 * 1024);
+  if (port == 0) {
+    s.port = s.server.bind_to_any_port("127.0.0.1");
+    if (s.port <= 0) {
+      error = "no free port on 127.0.0.1";
+      return nullptr;
+    }
+  } else {
+    if (!s.server.bind_to_port("127.0.0.1", port)) {
+      error = "port " + std::to_string(port) + " on 127.0.0.1 is not free";
+      return nullptr;
+    }
+    s.port = port;
+  }
+  routes(s);
+  view->publish();
+  setPromptListener([&s] {
+    {
+      std::lock_guard guard(s.lock);
+      ++s.promptVersion;
+    }
+    s.changed.notify_all();
+  });
+  LiveView* self = view.get();
+  setWaitListener([self] { self->publish(); });
+  s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+  return view;
+}
+
+LiveView::~LiveView() {
+  setWaitListener({});
+  setPromptListener({});
+  {
+    std::lock_guard guard(state_->lock);
+    state_->stopping = true;
+  }
+  state_->changed.notify_all();
+  state_->server.stop();
+  if (state_->thread.joinable()) state_->thread.join();
+}
+
+std::string LiveView::address() const {
+  return "http://127.0.0.1:" + std::to_string(state_->port) + "/" + state_->token + "/";
+}
+
+void LiveView::publish() {
+  State& s = *state_;
+  const Database& db = drawing();
+  const auto& temporary = temporaryVectors();
+  if (s.shownDatabase == &db && s.shownDrawing == db.revision() && sameVectors(s.shownTemporary, temporary)) return;
+  Scene scene = buildScene(db, session().drawingPath, temporary);
+  s.shownDatabase = &db;
+  s.shownDrawing = db.revision();
+  s.shownTemporary = temporary;
+  {
+    std::lock_guard guard(s.lock);
+    if (scene.rasters != s.rasters) {
+      s.rasters = std::move(scene.rasters);
+      s.pngs.clear();
+    }
+    s.scene = std::make_shared<const std::string>(std::move(scene.json));
+    ++s.revision;
+  }
+  s.changed.notify_all();
+}
+
+} // namespace cadhost::view

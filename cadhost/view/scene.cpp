@@ -1,0 +1,461 @@
+#include "cadhost/view/scene.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "cadhost/db/views.h"
+#include "cadhost/editor/geometry/entity_shapes.h"
+#include "cadhost/editor/geometry/geometry.h"
+#include "cadhost/plot/plot_drawing.h"
+
+namespace cadhost::view {
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180;
+constexpr int kDeepest = 16;            // nested block references followed this deep
+constexpr std::int64_t kMostCells = 10000; // cells of one MINSERT drawn one by one
+
+// Shortest text that reads back exactly; the page's JSON parser reads it to the same double.
+void number(std::string& out, double v) {
+  if (!std::isfinite(v)) v = 0;
+  char buffer[32];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, error == std::errc{} ? end : buffer);
+}
+
+void xy(std::string& out, const Vector3& p) {
+  number(out, p.x);
+  out += ',';
+  number(out, p.y);
+}
+
+void quoted(std::string& out, std::string_view utf8) {
+  out += '"';
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+bool finite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// What an entity draws with: its colour resolved against its layer and the reference that
+// holds it, and the layer that "0" inside a block stands for.
+struct Inherited {
+  std::string colour; // of the reference (BYBLOCK)
+  std::string layer;  // of the reference (entities on layer 0 take it)
+  std::string handle; // of the model-space entity that draws it all
+};
+
+class SceneWriter {
+public:
+  SceneWriter(const Database& db, const std::filesystem::path& drawingPath)
+      : db_(db), drawingPath_(drawingPath), reader_(db, 0) {
+    for (const Layer& layer : db.layers()) layerColours_.emplace_back(upper(layer.name), std::abs(layer.colour));
+  }
+
+  void entity(const EntityName& e, const Placement& at, const Inherited& from, int depth, bool topLevel) {
+    const std::string_view type = db_.type(e);
+    const EntityFields f(db_, e);
+    if (f.integer(60) == 1) return; // invisible
+    std::string layer = db_.layerOf(e);
+    if (!topLevel && layer == "0" && !from.layer.empty()) layer = from.layer;
+    if (reader_.hiddenLayer(upper(layer))) return;
+    const std::string colour = colourOf(f, layer, from);
+    handle_ = topLevel ? db_.handle(e) : from.handle;
+    if (type == "INSERT") return insert(e, f, at, {colour, layer, handle_}, depth);
+    if (type == "DIMENSION") return dimension(e, f, at, {colour, layer, handle_}, depth);
+    if (type == "ATTDEF" && !topLevel) return; // a block shows its attributes through its references
+    if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") return text(e, f, at, colour);
+    if (type == "MTEXT") return mtext(e, f, at, colour);
+    if (type == "IMAGE" && topLevel) return image(e, f, colour);
+    shape(e, type, f, at, colour);
+  }
+
+  std::string finish(const std::vector<TemporaryVector>& temporary, std::size_t paperEntities) {
+    std::string out = "{\"paper\":" + std::to_string(paperEntities);
+    out += ",\"items\":[" + items_ + "]";
+    out += ",\"texts\":[" + texts_ + "]";
+    out += ",\"images\":[" + images_ + "]";
+    out += ",\"temp\":[";
+    bool first = true;
+    for (const TemporaryVector& t : temporary) {
+      if (!first) out += ',';
+      first = false;
+      out += "{\"p\":[";
+      xy(out, {t.from.x, t.from.y, 0});
+      out += ',';
+      xy(out, {t.to.x, t.to.y, 0});
+      out += "],\"c\":\"" + aciColour(t.colour) + "\",\"hl\":" + (t.highlighted ? "true" : "false") + "}";
+    }
+    out += "]}";
+    return out;
+  }
+
+  std::vector<std::filesystem::path> rasters;
+
+private:
+  static std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+  }
+
+  std::string layerColour(const std::string& layer) const {
+    const std::string key = upper(layer);
+    for (const auto& [name, colour] : layerColours_)
+      if (name == key) return aciColour(colour);
+    return aciColour(7);
+  }
+
+  std::string colourOf(const EntityFields& f, const std::string& layer, const Inherited& from) const {
+    if (f.has(420)) {
+      char text[8];
+      std::snprintf(text, sizeof text, "#%06llx", static_cast<unsigned long long>(f.integer(420) & 0xFFFFFF));
+      return text;
+    }
+    const std::int64_t aci = f.integer(62, 256);
+    if (aci == 0) return from.colour.empty() ? aciColour(7) : from.colour;
+    if (aci == 256 || aci < 0 || aci > 255) return layerColour(layer);
+    return aciColour(static_cast<int>(aci));
+  }
+
+  void insert(const EntityName& e, const EntityFields& f, const Placement& at, const Inherited& self, int depth) {
+    if (depth < kDeepest) {
+      if (const auto block = db_.blockDefinition(f.text(2))) {
+        const Vector3 base = EntityFields(db_, *block).point(10);
+        const std::vector<EntityName> contents = db_.blockContents(*block);
+        const Placement ocs = objectCoordinateSystem(f.extrusion());
+        const double sx = f.real(41, 1), sy = f.real(42, 1), sz = f.real(43, 1);
+        const double angle = f.real(50) * kDegree;
+        const Vector3 along{std::cos(angle), std::sin(angle), 0}, up{-std::sin(angle), std::cos(angle), 0};
+        const Vector3 insertion = f.point(10);
+        const std::int64_t columns = std::max<std::int64_t>(1, f.integer(70, 1));
+        const std::int64_t rows = std::max<std::int64_t>(1, f.integer(71, 1));
+        const double columnSpacing = f.real(44), rowSpacing = f.real(45);
+        std::int64_t cells = 0;
+        for (std::int64_t column = 0; column < columns; ++column)
+          for (std::int64_t row = 0; row < rows && cells < kMostCells; ++row, ++cells) {
+            const double dx = static_cast<double>(column) * columnSpacing - sx * base.x;
+            const double dy = static_cast<double>(row) * rowSpacing - sy * base.y;
+            const Placement cell{ocs.point(insertion + along * dx + up * dy - Vector3{0, 0, sz * base.z}),
+                                 ocs.vector(along * sx), ocs.vector(up * sy), ocs.vector({0, 0, sz})};
+            const Placement placed = at.after(cell);
+            for (const EntityName& inner : contents) entity(inner, placed, self, depth + 1, false);
+          }
+      }
+    }
+    for (const EntityName& attribute : db_.subEntities(e)) {
+      const EntityFields a(db_, attribute);
+      if ((a.integer(70) & 1) == 0) entity(attribute, at, self, depth, false);
+    }
+  }
+
+  void dimension(const EntityName& e, const EntityFields& f, const Placement& at, const Inherited& self,
+                 int depth) {
+    const auto block = db_.blockDefinition(f.text(2));
+    if (!block || depth >= kDeepest) return shape(e, "DIMENSION", f, at, self.colour);
+    // The block is drawn in world coordinates, moved by the dimension's insertion point.
+    Placement moved;
+    if (f.has(12)) moved.origin = objectCoordinateSystem(f.extrusion()).point(f.point(12));
+    const Placement placed = at.after(moved);
+    for (const EntityName& inner : db_.blockContents(*block)) entity(inner, placed, self, depth + 1, false);
+  }
+
+  void text(const EntityName& e, const EntityFields& f, const Placement& at, const std::string& colour) {
+    const std::string_view type = db_.type(e);
+    std::string content = f.text(type == "ATTDEF" ? 2 : 1);
+    const bool isText = type == "TEXT";
+    const int horizontal = static_cast<int>(f.integer(72));
+    const int vertical = static_cast<int>(f.integer(isText ? 73 : 74));
+    const Placement ocs = objectCoordinateSystem(f.extrusion());
+    Vector3 anchor = f.point(10);
+    double rotation = f.real(50) * kDegree;
+    double height = f.real(40, 1);
+    double fitWidth = 0;
+    if ((horizontal == 3 || horizontal == 5) && f.has(11)) {
+      const Vector3 end = f.point(11);
+      rotation = std::atan2(end.y - anchor.y, end.x - anchor.x);
+      fitWidth = std::hypot(end.x - anchor.x, end.y - anchor.y);
+    } else if ((horizontal != 0 || vertical != 0) && f.has(11)) {
+      anchor = f.point(11);
+    }
+    // 0 left, 1 centre, 2 right; 3 aligned and 5 fitted between two points as TEXT has them.
+    const int align = horizontal == 4 ? 1 : (horizontal >= 0 && horizontal <= 5) ? horizontal : 0;
+    const int valign = horizontal == 4 ? 2 : vertical; // 0 base, 1 bottom, 2 middle, 3 top
+    addText(at, ocs.point(anchor), ocs.vector({std::cos(rotation), std::sin(rotation), 0}), height, content, align,
+            valign, fitWidth, colour, f.real(41, 1));
+  }
+
+  // MTEXT: the formatting codes that matter for reading are turned into text, the rest dropped.
+  static std::string plainMtext(const std::string& raw) {
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      const char c = raw[i];
+      if (c == '{' || c == '}') continue;
+      if (c != '\\' || i + 1 >= raw.size()) {
+        out += c;
+        continue;
+      }
+      const char code = raw[++i];
+      if (code == 'P' || code == 'n') out += '\n';
+      else if (code == '~') out += ' ';
+      else if (code == '\\' || code == '{' || code == '}') out += code;
+      else if (std::string_view("ACcFfHhQTWpl").find(code) != std::string_view::npos) {
+        const std::size_t end = raw.find(';', i);
+        if (code != 'l' && end != std::string::npos) i = end;
+      } else if (code == 'S') {
+        const std::size_t end = raw.find(';', i);
+        const std::string stacked = raw.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+        for (const char s : stacked) out += (s == '^' || s == '#') ? '/' : s;
+        i = end == std::string::npos ? raw.size() : end;
+      }
+    }
+    return out;
+  }
+
+  void mtext(const EntityName&, const EntityFields& f, const Placement& at, const std::string& colour) {
+    std::string raw;
+    for (const Field& field : f.all())
+      if (field.code == 3)
+        if (const auto* chunk = std::get_if<std::string>(&field.value)) raw += *chunk;
+    raw += f.text(1);
+    const Placement ocs = objectCoordinateSystem(f.extrusion());
+    Vector3 direction{std::cos(f.real(50) * kDegree), std::sin(f.real(50) * kDegree), 0};
+    if (f.has(11) && norm(f.point(11)) > 0) direction = unit(f.point(11));
+    else direction = ocs.vector(direction);
+    const int attachment = static_cast<int>(std::clamp<std::int64_t>(f.integer(71, 1), 1, 9));
+    const int align = (attachment - 1) % 3;
+    const int valign = 3 - (attachment - 1) / 3; // 3 top, 2 middle, 1 bottom
+    addText(at, f.has(11) ? f.point(10) : ocs.point(f.point(10)), direction, f.real(40, 1), plainMtext(raw), align,
+            valign + 10, 0, colour, 1);
+  }
+
+  void addText(const Placement& at, const Vector3& anchor, const Vector3& direction, double height,
+               const std::string& content, int align, int valign, double fitWidth, const std::string& colour,
+               double widthFactor) {
+    const Vector3 p = at.point(anchor);
+    const Vector3 d = at.vector(direction);
+    const Vector3 upward = at.vector(cross({0, 0, 1}, direction));
+    const double scale = norm(upward);
+    if (!finite(p) || content.empty() || !(height > 0) || !std::isfinite(height)) return;
+    if (!texts_.empty()) texts_ += ',';
+    texts_ += "{\"h\":\"" + handle_ + "\",\"p\":[";
+    xy(texts_, p);
+    texts_ += "],\"r\":";
+    number(texts_, std::atan2(d.y, d.x));
+    texts_ += ",\"ht\":";
+    number(texts_, height * scale);
+    texts_ += ",\"a\":" + std::to_string(align) + ",\"v\":" + std::to_string(valign) + ",\"fit\":";
+    number(texts_, fitWidth * norm(d));
+    texts_ += ",\"wf\":";
+    number(texts_, widthFactor > 0 ? widthFactor : 1);
+    texts_ += ",\"c\":\"" + colour + "\",\"s\":";
+    quoted(texts_, content);
+    texts_ += '}';
+  }
+
+  void image(const EntityName& e, const EntityFields& f, const std::string& colour) {
+    const auto g = imageGeometry(db_, e);
+    if (!g || !finite(g->insertion)) return;
+    int index = -1;
+    if (const auto file = findImageFile(g->fileName, drawingPath_)) {
+      index = static_cast<int>(rasters.size());
+      rasters.push_back(*file);
+    }
+    if (!images_.empty()) images_ += ',';
+    images_ += "{\"h\":\"" + db_.handle(e) + "\",\"i\":" + std::to_string(index) + ",\"o\":[";
+    xy(images_, g->insertion);
+    images_ += "],\"u\":[";
+    xy(images_, g->u);
+    images_ += "],\"v\":[";
+    xy(images_, g->v);
+    images_ += "],\"w\":";
+    number(images_, g->width);
+    images_ += ",\"ht\":";
+    number(images_, g->height);
+    images_ += ",\"c\":\"" + colour + "\",\"clip\":";
+    // The clipping boundary in pixels from the top-left corner's centre, y down; on when 70 has 4.
+    std::vector<Vector3> clip;
+    if ((f.integer(70) & 4) != 0 && f.integer(280, 1) != 0) clip = f.points(14);
+    if (clip.size() == 2) {
+      const Vector3 a = clip[0], b = clip[1];
+      clip = {a, {b.x, a.y, 0}, b, {a.x, b.y, 0}};
+    }
+    if (clip.size() >= 3) {
+      images_ += '[';
+      for (std::size_t i = 0; i < clip.size(); ++i) {
+        if (i) images_ += ',';
+        const double column = clip[i].x + 0.5, fromBottom = g->height - (clip[i].y + 0.5);
+        xy(images_, g->insertion + g->u * column + g->v * fromBottom);
+      }
+      images_ += ']';
+    } else {
+      images_ += "null";
+    }
+    images_ += ",\"file\":";
+    quoted(images_, g->fileName);
+    images_ += '}';
+  }
+
+  // Where the object snaps catch: ends and midpoints of straight pieces, centres of round ones.
+  struct Snaps {
+    std::vector<Vector3> ends, middles, centres;
+  };
+
+  Snaps snapsOf(const EntityName& e, std::string_view type, const EntityFields& f) const {
+    Snaps s;
+    if (type == "LINE") {
+      const Vector3 a = f.point(10), b = f.point(11);
+      s.ends = {a, b};
+      s.middles = {(a + b) * 0.5};
+    } else if (type == "CIRCLE" || type == "ELLIPSE") {
+      const Placement ocs = type == "CIRCLE" ? objectCoordinateSystem(f.extrusion()) : Placement{};
+      s.centres = {ocs.point(f.point(10))};
+    } else if (type == "ARC") {
+      const Placement ocs = objectCoordinateSystem(f.extrusion());
+      const Vector3 c = f.point(10);
+      const double r = f.real(40), a0 = f.real(50) * kDegree;
+      double a1 = f.real(51) * kDegree;
+      if (a1 < a0) a1 += 2 * std::numbers::pi;
+      const auto on = [&](double a) { return ocs.point(c + Vector3{r * std::cos(a), r * std::sin(a), 0}); };
+      s.centres = {ocs.point(c)};
+      s.ends = {on(a0), on(a1)};
+      s.middles = {on((a0 + a1) / 2)};
+    } else if (type == "LWPOLYLINE") {
+      const Placement ocs = objectCoordinateSystem(f.extrusion());
+      std::vector<Vector3> vertices = f.points(10);
+      std::vector<double> bulges;
+      for (const Field& field : f.all()) {
+        if (field.code == 10) bulges.push_back(0);
+        if (field.code == 42 && !bulges.empty()) bulges.back() = realOf(field);
+      }
+      const bool closed = (f.integer(70) & 1) != 0;
+      for (std::size_t i = 0; i < vertices.size(); ++i) {
+        s.ends.push_back(ocs.point(vertices[i]));
+        const std::size_t next = i + 1 < vertices.size() ? i + 1 : 0;
+        if ((next != 0 || closed) && i < bulges.size() && bulges[i] == 0 && vertices.size() > 1)
+          s.middles.push_back(ocs.point((vertices[i] + vertices[next]) * 0.5));
+      }
+    } else if (type == "POLYLINE") {
+      std::vector<Vector3> vertices;
+      for (const EntityName& v : db_.subEntities(e)) vertices.push_back(EntityFields(db_, v).point(10));
+      for (std::size_t i = 0; i < vertices.size(); ++i) {
+        s.ends.push_back(vertices[i]);
+        if (i + 1 < vertices.size()) s.middles.push_back((vertices[i] + vertices[i + 1]) * 0.5);
+      }
+    }
+    return s;
+  }
+
+  void points(std::string& out, const char* key, const std::vector<Vector3>& list, const Placement& at) {
+    std::string flat;
+    for (const Vector3& p : list) {
+      const Vector3 q = at.point(p);
+      if (!finite(q)) continue;
+      if (!flat.empty()) flat += ',';
+      xy(flat, q);
+    }
+    if (flat.empty()) return;
+    out += ",\"";
+    out += key;
+    out += "\":[" + flat + "]";
+  }
+
+  void loop(std::string& out, const Shape::Loop& vertices) {
+    out += '[';
+    bool first = true;
+    for (const Vector3& p : vertices) {
+      if (!finite(p)) continue;
+      if (!first) out += ',';
+      first = false;
+      xy(out, p);
+    }
+    out += ']';
+  }
+
+  void shape(const EntityName& e, std::string_view type, const EntityFields& f, const Placement& at,
+             const std::string& colour) {
+    const Shape own = reader_.shapeOf(e);
+    if (own.empty()) return;
+    Shape placed;
+    placed.add(own, at);
+    const bool filled = type == "SOLID" || type == "TRACE" || (type == "HATCH" && (f.integer(70) & 1) != 0);
+    std::string item = "{\"h\":\"" + handle_ + "\",\"c\":\"" + colour + "\"";
+    if (!placed.paths.empty()) {
+      item += ",\"p\":[";
+      for (std::size_t i = 0; i < placed.paths.size(); ++i) {
+        if (i) item += ',';
+        loop(item, placed.paths[i]);
+      }
+      item += ']';
+    }
+    if (!placed.areas.empty()) {
+      item += filled ? ",\"f\":[" : ",\"o\":[";
+      for (std::size_t i = 0; i < placed.areas.size(); ++i) {
+        if (i) item += ',';
+        item += '[';
+        for (std::size_t j = 0; j < placed.areas[i].size(); ++j) {
+          if (j) item += ',';
+          loop(item, placed.areas[i][j]);
+        }
+        item += ']';
+      }
+      item += ']';
+    }
+    points(item, "pt", placed.points, Placement{});
+    if (placed.halfWidth > 0) {
+      item += ",\"w\":";
+      number(item, 2 * placed.halfWidth * norm(at.ax));
+    }
+    const Snaps snaps = snapsOf(e, type, f);
+    points(item, "end", snaps.ends, at);
+    points(item, "mid", snaps.middles, at);
+    points(item, "cen", snaps.centres, at);
+    item += '}';
+    if (!items_.empty()) items_ += ',';
+    items_ += item;
+  }
+
+  const Database& db_;
+  const std::filesystem::path& drawingPath_;
+  ShapeReader reader_;
+  std::vector<std::pair<std::string, int>> layerColours_;
+  std::string items_, texts_, images_;
+  std::string handle_; // of the model-space entity being drawn
+};
+
+} // namespace
+
+Scene buildScene(const Database& db, const std::filesystem::path& drawingPath,
+                 const std::vector<TemporaryVector>& temporary) {
+  SceneWriter writer(db, drawingPath);
+  std::size_t paper = 0;
+  for (const EntityName& e : db.entities()) {
+    if (db.space(e).paper) {
+      ++paper;
+      continue;
+    }
+    writer.entity(e, Placement{}, Inherited{}, 0, true);
+  }
+  Scene scene;
+  scene.json = writer.finish(temporary, paper);
+  scene.rasters = std::move(writer.rasters);
+  return scene;
+}
+
+} // namespace cadhost::view
