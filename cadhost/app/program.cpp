@@ -17,6 +17,7 @@
 #include "cadhost/modules/loader.h"
 #include "cadhost/registry/demand_load.h"
 #include "cadhost/registry/registry_store.h"
+#include "cadhost/spatial/spatial_index.h"
 
 namespace cadhost {
 namespace {
@@ -110,6 +111,7 @@ int runProgram(const std::vector<std::string>& arguments) {
     s.drawing = Database::createEmpty();
   }
   setCurrentDatabase(s.drawing.get());
+  spatialIndex(*s.drawing); // with the drawing, so that the first pick is as quick as the next
   if (options.registry) s.registryPath = *options.registry;
   startRegistry(s.registryPath);
 

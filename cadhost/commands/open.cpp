@@ -18,6 +18,7 @@
 #include "cadhost/editor/temporary_graphics.h"
 #include "cadhost/modules/doc_manager.h"
 #include "cadhost/modules/loader.h"
+#include "cadhost/spatial/spatial_index.h"
 #include "host/arx.h"
 
 namespace cadhost {
@@ -51,6 +52,7 @@ void replaceDrawing(std::unique_ptr<Database> next, std::filesystem::path path) 
   rememberSelection({});
   clearTemporaryVectors();
   setCurrentDatabase(next.get());
+  spatialIndex(*next); // with the drawing, so that the first pick is as quick as the next
   s.drawing = std::move(next);
   s.drawingPath = std::move(path);
   modules::drawingOpened();

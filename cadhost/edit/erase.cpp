@@ -143,7 +143,10 @@ bool Database::erase(const EntityName& name) {
   std::erase_if(gone, [&](std::uint32_t e) { return owned.shared.contains(e); });
 
   if (object) leaveOwnerDictionary(db, *id);
-  for (const std::uint32_t e : gone) db.records[e].flags |= Record::kErased;
+  for (const std::uint32_t e : gone) {
+    db.records[e].flags |= Record::kErased;
+    db.changed(e);
+  }
   db.changed();
   std::vector<std::uint32_t> alsoGone;
   for (const std::uint32_t e : gone) {
