@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cadhost/editor/rough_bounds.h"
+#include "cadhost/spatial/quick_boxes.h"
 
 namespace cadhost {
 
@@ -15,16 +16,25 @@ ShapeReader boxReader(const Database& db) {
 
 std::optional<Rectangle> indexBox(ShapeReader& reader, const EntityName& entity) {
   const Database& db = reader.database();
-  if (const auto rough = roughBounds(db.type(entity), db.tags(entity))) return rough;
-  const Shape shape = reader.shapeOf(entity);
-  if (shape.empty() || !shape.lines.empty()) return std::nullopt;
-  const Extents e = extentsOf(shape);
-  if (e.empty) return std::nullopt;
+  const std::string_view type = db.type(entity);
+  const std::span<const Tag> tags = db.tags(entity);
+  if (const auto rough = roughBounds(type, tags)) return rough;
+  Extents e;
+  double halfWidth = 0;
+  if (const auto quick = quickBox(reader, type, tags)) {
+    e = {{quick->minX, quick->minY, 0}, {quick->maxX, quick->maxY, 0}, false};
+  } else {
+    const Shape shape = reader.shapeOf(entity);
+    if (shape.empty() || !shape.lines.empty()) return std::nullopt;
+    e = extentsOf(shape);
+    if (e.empty) return std::nullopt;
+    halfWidth = shape.halfWidth;
+  }
   // Chords a thousandth of a radius off the curve; a coarser or finer reading stays within a
   // hundredth of the size, and a wide path within its half width.
   const double size = std::max(e.max.x - e.min.x, e.max.y - e.min.y);
   const double scale = std::max({1.0, std::abs(e.min.x), std::abs(e.min.y), std::abs(e.max.x), std::abs(e.max.y)});
-  const double grow = shape.halfWidth + size * 1e-2 + scale * 1e-9;
+  const double grow = halfWidth + size * 1e-2 + scale * 1e-9;
   const Rectangle box{e.min.x - grow, e.min.y - grow, e.max.x + grow, e.max.y + grow};
   if (!std::isfinite(box.minX) || !std::isfinite(box.minY) || !std::isfinite(box.maxX) || !std::isfinite(box.maxY))
     return std::nullopt;

@@ -90,6 +90,7 @@ void SpatialIndex::rebuild() {
     }
   }
   repack(std::move(items));
+  visibleExtents(); // now rather than at the first pick
 }
 
 // Packed by sort-tile-recursive: slices by x, runs by y within each, so that each group of the
