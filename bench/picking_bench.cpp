@@ -508,7 +508,7 @@ void BM_IndexCost(benchmark::State& state) {
   state.counters["load_ms"] = median(load) * 1e3;
   state.counters["index_ms"] = median(build) * 1e3;
   state.counters["index_time_share"] = median(build) / median(load);
-  state.counters["index_memory_share"] = indexBytes / loadBytes;
+  if (loadBytes > 0) state.counters["index_memory_share"] = indexBytes / loadBytes;
 }
 
 } // namespace
