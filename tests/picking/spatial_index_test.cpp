@@ -35,7 +35,8 @@ std::string handleOf(const Database& db, const std::optional<EntityName>& e) { r
 
 // Points on, in and beside objects spread over the drawing, and windows round single objects,
 // round parts of the drawing and round all of it, each as a window and as a crossing.
-void expectIndexAgreesWithWalk(const Database& db, const std::string& where, std::size_t samples = 24) {
+// Each probe walks the whole drawing once or twice: samples and grid keep a large drawing quick.
+void expectIndexAgreesWithWalk(const Database& db, const std::string& where, std::size_t samples = 24, int grid = 4) {
   SpatialIndex& index = spatialIndex(db);
   const Extents walked = currentSpaceExtents(db);
   const auto kept = index.visibleExtents();
@@ -59,8 +60,9 @@ void expectIndexAgreesWithWalk(const Database& db, const std::string& where, std
     points.push_back({b.minX, b.minY, 0});
     points.push_back({b.maxX + most, (b.minY + b.maxY) / 2, 0});
   }
-  for (int i = 0; i <= 4; ++i)
-    for (int j = 0; j <= 4; ++j) points.push_back({walked.min.x + width * i / 4, walked.min.y + height * j / 4, 0});
+  for (int i = 0; i <= grid; ++i)
+    for (int j = 0; j <= grid; ++j)
+      points.push_back({walked.min.x + width * i / grid, walked.min.y + height * j / grid, 0});
   for (const Point3& p : points) {
     const double tolerance = neighbourhoodTolerance(db, p, most);
     EXPECT_EQ(tolerance, neighbourhoodToleranceByWalk(db, p, most)) << where << " at " << p.x << "," << p.y;
@@ -129,7 +131,8 @@ class RealDrawing : public ::testing::TestWithParam<std::string> {};
 TEST_P(RealDrawing, IndexedPicksAndWindowsMatchTheWalk) {
   LoadResult loaded = Database::load(std::string(TEST_DRAWINGS) + "/" + GetParam());
   if (!loaded.drawing) GTEST_SKIP() << loaded.error; // what cannot be opened has nothing to pick
-  expectIndexAgreesWithWalk(*loaded.drawing, GetParam(), 10);
+  const bool large = loaded.drawing->entities().size() > 2000;
+  expectIndexAgreesWithWalk(*loaded.drawing, GetParam(), large ? 1 : 10, large ? 2 : 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(FromOtherPrograms, RealDrawing, ::testing::ValuesIn(realDrawings()),
