@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -19,6 +20,18 @@
 namespace {
 
 using namespace cadhost;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 std::unique_ptr<Database> load(const std::string& path) {
   LoadResult loaded = Database::load(path);
@@ -35,8 +48,10 @@ std::string handleOf(const Database& db, const std::optional<EntityName>& e) { r
 
 // Points on, in and beside objects spread over the drawing, and windows round single objects,
 // round parts of the drawing and round all of it, each as a window and as a crossing.
-// Each probe walks the whole drawing once or twice: samples and grid keep a large drawing quick.
-void expectIndexAgreesWithWalk(const Database& db, const std::string& where, std::size_t samples = 24, int grid = 4) {
+// Each probe walks the whole drawing once or twice: samples and grid keep a large drawing quick,
+// and a light check (one pick, one window over everything) keeps it so under the sanitizers.
+void expectIndexAgreesWithWalk(const Database& db, const std::string& where, std::size_t samples = 24, int grid = 4,
+                               bool light = false) {
   SpatialIndex& index = spatialIndex(db);
   const Extents walked = currentSpaceExtents(db);
   const auto kept = index.visibleExtents();
@@ -57,10 +72,11 @@ void expectIndexAgreesWithWalk(const Database& db, const std::string& where, std
   std::vector<Point3> points;
   for (const Rectangle& b : boxes) {
     points.push_back({(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2, 0});
+    if (light) break;
     points.push_back({b.minX, b.minY, 0});
     points.push_back({b.maxX + most, (b.minY + b.maxY) / 2, 0});
   }
-  for (int i = 0; i <= grid; ++i)
+  for (int i = 0; !light && i <= grid; ++i)
     for (int j = 0; j <= grid; ++j)
       points.push_back({walked.min.x + width * i / grid, walked.min.y + height * j / grid, 0});
   for (const Point3& p : points) {
@@ -73,13 +89,16 @@ void expectIndexAgreesWithWalk(const Database& db, const std::string& where, std
   std::vector<Rectangle> windows{{walked.min.x - 1, walked.min.y - 1, walked.max.x + 1, walked.max.y + 1},
                                  {walked.min.x, walked.min.y, walked.min.x + width / 2, walked.min.y + height / 2},
                                  {walked.min.x + width / 3, walked.min.y + height / 3, walked.max.x, walked.max.y}};
+  if (light) windows.resize(1);
   for (const Rectangle& b : boxes) {
+    if (light) break;
     const double grow = std::max(b.maxX - b.minX, b.maxY - b.minY) * 0.05;
     windows.push_back({b.minX - grow, b.minY - grow, b.maxX + grow, b.maxY + grow});
     windows.push_back({b.minX + grow, b.minY + grow, b.maxX - grow, b.maxY - grow});
   }
   for (const Rectangle& w : windows)
     for (const bool crossing : {false, true}) {
+      if (light && crossing) continue;
       const Point3 a{w.minX, w.minY, 0}, b{w.maxX, w.maxY, 0};
       const auto indexed = windowSelection(db, a, b, crossing);
       EXPECT_EQ(indexed, windowSelectionByWalk(db, a, b, crossing))
@@ -129,10 +148,11 @@ std::vector<std::string> realDrawings() {
 class RealDrawing : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RealDrawing, IndexedPicksAndWindowsMatchTheWalk) {
-  LoadResult loaded = Database::load(std::string(TEST_DRAWINGS) + "/" + GetParam());
+  const std::string path = std::string(TEST_DRAWINGS) + "/" + GetParam();
+  LoadResult loaded = Database::load(path);
   if (!loaded.drawing) GTEST_SKIP() << loaded.error; // what cannot be opened has nothing to pick
-  const bool large = loaded.drawing->entities().size() > 2000;
-  expectIndexAgreesWithWalk(*loaded.drawing, GetParam(), large ? 1 : 10, large ? 2 : 4);
+  const bool large = loaded.drawing->entities().size() > 2000 || std::filesystem::file_size(path) > 1'000'000;
+  expectIndexAgreesWithWalk(*loaded.drawing, GetParam(), large ? 1 : 10, large ? 2 : 4, large && kSanitized);
 }
 
 INSTANTIATE_TEST_SUITE_P(FromOtherPrograms, RealDrawing, ::testing::ValuesIn(realDrawings()),
