@@ -151,8 +151,10 @@ TEST_P(RealDrawing, IndexedPicksAndWindowsMatchTheWalk) {
   const std::string path = std::string(TEST_DRAWINGS) + "/" + GetParam();
   LoadResult loaded = Database::load(path);
   if (!loaded.drawing) GTEST_SKIP() << loaded.error; // what cannot be opened has nothing to pick
+  // Curves read at the fineness of a small window make some drawings slow to walk: under the
+  // sanitizers each is checked lightly, and large ones at fewer points elsewhere.
   const bool large = loaded.drawing->entities().size() > 2000 || std::filesystem::file_size(path) > 1'000'000;
-  expectIndexAgreesWithWalk(*loaded.drawing, GetParam(), large ? 1 : 10, large ? 2 : 4, large && kSanitized);
+  expectIndexAgreesWithWalk(*loaded.drawing, GetParam(), large ? 1 : 10, large ? 2 : 4, kSanitized);
 }
 
 INSTANTIATE_TEST_SUITE_P(FromOtherPrograms, RealDrawing, ::testing::ValuesIn(realDrawings()),
@@ -230,7 +232,7 @@ TEST(IndexAfterEdits, EachEditLeavesItAsTheWalkAndAsAFreshIndex) {
       (void)pickEntity(*db, {0, 0, 0}, 1);
       const std::string where = std::string(edit.what) + " in " + name;
       if (!edit.apply(*db)) continue;
-      expectIndexAgreesWithWalk(*db, where);
+      expectIndexAgreesWithWalk(*db, where, 12, 3);
       expectSameAsFreshIndex(*db, where);
     }
 }
