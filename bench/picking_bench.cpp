@@ -7,7 +7,24 @@
 // before_ms beside each figure is what the same case took before picks and windows passed over
 // far objects by a rough box and kept the default tolerance (Release build, on the machine the
 // figures were first taken on).
+//
+// BM_Session runs the real cadhost on drawings that also hold inserts of a block of 20 entities
+// and hatches, its input and output through pipes, and times what the user waits for at the
+// prompt: the open, the first pick, a pick after an ERASE, a small window and a window over
+// everything (medians of the runs). BM_Walked times the same on the same drawings in this process
+// the way every pick and window walked the whole drawing before the spatial index (the walk is
+// kept to check the index against), and BM_IndexCost what the index adds to opening the drawing.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <vector>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +40,7 @@
 #include "cadhost/db/database.h"
 #include "cadhost/editor/geometry/picking.h"
 #include "cadhost/editor/system_variables.h"
+#include "cadhost/editor/spatial/spatial_index.h"
 
 namespace {
 
@@ -236,6 +254,263 @@ void BM_LongPolylinePick(benchmark::State& state) {
   state.counters["peak_MB"] = peak / 1e6;
 }
 
+// Drawings with every kind the issue of speed was found on: lines, light polylines with a bulge,
+// arcs, texts, inserts of one block of 20 entities (lines and arcs) and solid hatches whose
+// boundary has an arc, one per cell of a square grid. The midpoints of the lines, to pick at.
+struct Mixed {
+  std::filesystem::path file;
+  std::vector<Point3> lines;
+  double size = 0;
+};
+
+std::filesystem::path benchFolder() {
+  const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench-tmp";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+const Mixed& mixedDrawing(long count) {
+  static std::map<long, Mixed> made;
+  auto found = made.find(count);
+  if (found != made.end()) return found->second;
+  Mixed m;
+  m.file = benchFolder() / ("mixed-" + std::to_string(count) + ".dxf");
+  const long n = side(count);
+  m.size = static_cast<double>(n) * kCell;
+  std::mt19937_64 random(static_cast<unsigned long>(count));
+  std::uniform_real_distribution<double> offset(1, 8);
+  const auto num = [](double v) { return std::to_string(v); };
+  std::string entities, block;
+  long handle = 0x1000;
+  const auto head = [&](std::string& out, const char* type, const char* subclass) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lX", handle++);
+    out += std::string("  0\n") + type + "\n  5\n" + text + "\n100\nAcDbEntity\n  8\n0\n100\n" + subclass + "\n";
+  };
+  for (int k = 0; k < 20; ++k) {
+    const double a = k * 0.05;
+    if (k % 2 == 0) {
+      head(block, "LINE", "AcDbLine");
+      block += " 10\n" + num(a) + "\n 20\n0.0\n 30\n0.0\n 11\n" + num(a + 0.3) + "\n 21\n0.8\n 31\n0.0\n";
+    } else {
+      head(block, "ARC", "AcDbCircle");
+      block += " 10\n" + num(a) + "\n 20\n0.4\n 30\n0.0\n 40\n0.2\n100\nAcDbArc\n 50\n0.0\n 51\n180.0\n";
+    }
+  }
+  for (long i = 0; i < count; ++i) {
+    const double x = static_cast<double>(i % n) * kCell + offset(random);
+    const double y = static_cast<double>(i / n) * kCell + offset(random);
+    switch (i % 6) {
+    case 0:
+      head(entities, "LINE", "AcDbLine");
+      entities += " 10\n" + num(x) + "\n 20\n" + num(y) + "\n 30\n0.0\n 11\n" + num(x + 0.8) + "\n 21\n" +
+                  num(y + 0.6) + "\n 31\n0.0\n";
+      m.lines.push_back({x + 0.4, y + 0.3, 0});
+      break;
+    case 1:
+      head(entities, "LWPOLYLINE", "AcDbPolyline");
+      entities += " 90\n3\n 70\n0\n 10\n" + num(x) + "\n 20\n" + num(y) + "\n 42\n0.4\n 10\n" + num(x + 0.9) +
+                  "\n 20\n" + num(y) + "\n 10\n" + num(x + 0.9) + "\n 20\n" + num(y + 0.7) + "\n";
+      break;
+    case 2:
+      head(entities, "ARC", "AcDbCircle");
+      entities += " 10\n" + num(x) + "\n 20\n" + num(y) + "\n 30\n0.0\n 40\n0.7\n100\nAcDbArc\n 50\n30.0\n 51\n250.0\n";
+      break;
+    case 3:
+      head(entities, "TEXT", "AcDbText");
+      entities += " 10\n" + num(x) + "\n 20\n" + num(y) + "\n 30\n0.0\n 40\n0.25\n  1\nLabel " + std::to_string(i) +
+                  "\n100\nAcDbText\n";
+      break;
+    case 4:
+      head(entities, "INSERT", "AcDbBlockReference");
+      entities += "  2\nCELL\n 10\n" + num(x) + "\n 20\n" + num(y) + "\n 30\n0.0\n 50\n20.0\n";
+      break;
+    default:
+      head(entities, "HATCH", "AcDbHatch");
+      entities += " 10\n0.0\n 20\n0.0\n 30\n0.0\n210\n0.0\n220\n0.0\n230\n1.0\n  2\nSOLID\n 70\n1\n 71\n0\n 91\n1\n"
+                  " 92\n3\n 72\n1\n 73\n1\n 93\n3\n 10\n" + num(x) + "\n 20\n" + num(y) + "\n 42\n0.5\n 10\n" +
+                  num(x + 0.8) + "\n 20\n" + num(y) + "\n 42\n0.0\n 10\n" + num(x + 0.4) + "\n 20\n" + num(y + 0.7) +
+                  "\n 42\n0.0\n 97\n0\n 75\n0\n 76\n1\n 98\n0\n";
+    }
+  }
+  std::string text = Database::createEmpty()->serialize();
+  const auto blocks = text.find("  0\nENDSEC", text.find("BLOCKS\n"));
+  text.insert(blocks, "  0\nBLOCK\n  5\n" + std::to_string(0xF00) + "\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockBegin\n"
+                      "  2\nCELL\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\nCELL\n  1\n\n" + block +
+                      "  0\nENDBLK\n  5\nF01\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockEnd\n");
+  text.insert(text.find("  0\nENDSEC", text.find("ENTITIES\n")), entities);
+  std::ofstream(m.file, std::ios::binary) << text;
+  return made.emplace(count, std::move(m)).first->second;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// cadhost on a drawing, its standard input and output through pipes.
+class Cadhost {
+public:
+  explicit Cadhost(const std::filesystem::path& drawing) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
+    const std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "cadhost").string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      ::close(in[1]);
+      ::close(out[0]);
+      std::string a = program, b = drawing.string();
+      char* argv[] = {a.data(), b.data(), nullptr};
+      ::execv(argv[0], argv);
+      _exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+  }
+  ~Cadhost() {
+    ::close(input_); // the end of the input cancels what waits and ends the program
+    char buffer[65536];
+    while (::read(output_, buffer, sizeof buffer) > 0) {
+    }
+    ::close(output_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  Cadhost(const Cadhost&) = delete;
+  Cadhost& operator=(const Cadhost&) = delete;
+
+  // Seconds from writing the line until the prompt comes again (the echo of the line aside).
+  double answer(const std::string& line, std::string_view prompt) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = line + "\n";
+    if (::write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) throw std::runtime_error("write");
+    waitFor(prompt);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  // Seconds until the prompt shows, from the start of the program or the last answer.
+  double waitFor(std::string_view prompt) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const auto at = seen_.find(prompt, from_);
+      if (at != std::string::npos) {
+        from_ = at + prompt.size();
+        if (seen_.size() > (1u << 20)) {
+          seen_.erase(0, from_);
+          from_ = 0;
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
+      char buffer[65536];
+      const ssize_t n = ::read(output_, buffer, sizeof buffer);
+      if (n <= 0) throw std::runtime_error("cadhost ended before \"" + std::string(prompt) + "\"");
+      seen_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+private:
+  pid_t pid_ = -1;
+  int input_ = -1, output_ = -1;
+  std::string seen_;
+  std::size_t from_ = 0;
+};
+
+std::string pointText(const Point3& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+// At 10^6 before the index (the default build, as first measured): the first pick after opening
+// 1.93 s, the first after an edit 3.94 s, a small window 1.88 s.
+void BM_Session(benchmark::State& state) {
+  const long count = state.range(0);
+  const Mixed& m = mixedDrawing(count);
+  std::vector<double> open, first, afterEdit, small, all;
+  for (auto _ : state) {
+    Cadhost cadhost(m.file);
+    open.push_back(cadhost.waitFor("Command: "));
+    cadhost.answer("ERASE", "Select objects: ");
+    first.push_back(cadhost.answer(pointText(m.lines[m.lines.size() / 2]), "Select objects: "));
+    cadhost.answer("", "Command: "); // the line is erased: an edit
+    cadhost.answer("ERASE", "Select objects: ");
+    afterEdit.push_back(cadhost.answer(pointText(m.lines[m.lines.size() / 3]), "Select objects: "));
+    const Point3 a = m.lines[m.lines.size() / 4];
+    small.push_back(cadhost.answer("W " + pointText(a) + " " + pointText({a.x + 40, a.y + 30, 0}), "Select objects: "));
+    all.push_back(cadhost.answer("W -1,-1 " + pointText({m.size + 1, m.size + 1, 0}), "Select objects: "));
+    state.SetIterationTime(first.back());
+  }
+  state.counters["open_ms"] = median(open) * 1e3;
+  state.counters["first_pick_ms"] = median(first) * 1e3;
+  state.counters["after_edit_ms"] = median(afterEdit) * 1e3;
+  state.counters["small_window_ms"] = median(small) * 1e3;
+  state.counters["all_window_ms"] = median(all) * 1e3;
+  if (count == 1'000'000) {
+    state.counters["before_first_pick_ms"] = 1930;
+    state.counters["before_after_edit_ms"] = 3940;
+    state.counters["before_small_window_ms"] = 1880;
+  }
+}
+
+// The same picks and windows on the same drawings walking every entity, as before the index:
+// the tolerance from the extents worked out anew after each change and from the neighbourhood.
+void BM_Walked(benchmark::State& state) {
+  const long count = state.range(0);
+  const Mixed& m = mixedDrawing(count);
+  auto loaded = Database::load(m.file);
+  if (!loaded.drawing) throw std::runtime_error(loaded.error);
+  const Database& db = *loaded.drawing;
+  std::vector<double> pick, small, all;
+  const auto seconds = [](auto&& what) {
+    const auto start = std::chrono::steady_clock::now();
+    what();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    const Point3 p = m.lines[m.lines.size() / 3];
+    pick.push_back(seconds([&] {
+      const cadhost::Extents box = cadhost::currentSpaceExtents(db);
+      const double most = std::hypot(box.max.x - box.min.x, box.max.y - box.min.y) / 1000;
+      benchmark::DoNotOptimize(cadhost::pickEntityByWalk(db, p, cadhost::neighbourhoodToleranceByWalk(db, p, most)));
+    }));
+    const Point3 a = m.lines[m.lines.size() / 4];
+    small.push_back(seconds([&] { benchmark::DoNotOptimize(cadhost::windowSelectionByWalk(db, a, {a.x + 40, a.y + 30, 0}, false)); }));
+    all.push_back(seconds([&] { benchmark::DoNotOptimize(cadhost::windowSelectionByWalk(db, {-1, -1, 0}, {m.size + 1, m.size + 1, 0}, false)); }));
+    state.SetIterationTime(pick.back());
+  }
+  state.counters["pick_after_edit_ms"] = median(pick) * 1e3;
+  state.counters["small_window_ms"] = median(small) * 1e3;
+  state.counters["all_window_ms"] = median(all) * 1e3;
+}
+
+// Opening the drawing and then building its index: the time and the memory of each.
+void BM_IndexCost(benchmark::State& state) {
+  const long count = state.range(0);
+  const Mixed& m = mixedDrawing(count);
+  std::vector<double> load, build;
+  double loadBytes = 0, indexBytes = 0;
+  for (auto _ : state) {
+    const double before = statusBytes("VmRSS");
+    auto start = std::chrono::steady_clock::now();
+    auto loaded = Database::load(m.file);
+    load.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!loaded.drawing) throw std::runtime_error(loaded.error);
+    // The first load shows the memory it takes; later ones reuse what the last one gave back.
+    loadBytes = std::max(loadBytes, statusBytes("VmRSS") - before);
+    start = std::chrono::steady_clock::now();
+    const cadhost::SpatialIndex& index = cadhost::spatialIndex(*loaded.drawing);
+    build.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    indexBytes = static_cast<double>(index.bytes());
+    state.SetIterationTime(build.back());
+  }
+  state.counters["load_ms"] = median(load) * 1e3;
+  state.counters["index_ms"] = median(build) * 1e3;
+  state.counters["index_time_share"] = median(build) / median(load);
+  if (loadBytes > 0) state.counters["index_memory_share"] = indexBytes / loadBytes;
+}
+
 } // namespace
 
 BENCHMARK(BM_LongPolylinePick)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -246,6 +521,9 @@ BENCHMARK(BM_PointPick)
 BENCHMARK(BM_PointPickAfterEdit)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Window)->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_WindowAll)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Session)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Walked)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IndexCost)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -20,6 +20,7 @@
 #include "cadhost/registry/registry_store.h"
 #include "cadhost/view/live_view.h"
 #include "cadhost/view/view_command.h"
+#include "cadhost/editor/spatial/spatial_index.h"
 
 namespace cadhost {
 namespace {
@@ -119,6 +120,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   } else {
     setDrawing(Database::createEmpty());
   }
+  spatialIndex(*s.drawing); // with the drawing, so that the first pick is as quick as the next
   if (options.registry) s.registryPath = *options.registry;
   startRegistry(s.registryPath);
 

@@ -17,6 +17,7 @@
 #include "cadhost/editor/temporary_graphics.h"
 #include "cadhost/modules/doc_manager.h"
 #include "cadhost/modules/loader.h"
+#include "cadhost/editor/spatial/spatial_index.h"
 #include "host/arx.h"
 
 namespace cadhost {
@@ -49,6 +50,7 @@ void replaceDrawing(std::unique_ptr<Database> next, std::filesystem::path path) 
   // What points into the old drawing goes with it.
   rememberSelection({});
   clearTemporaryVectors();
+  spatialIndex(*next); // with the drawing, so that the first pick is as quick as the next
   setDrawing(std::move(next));
   s.drawingPath = std::move(path);
   modules::drawingOpened();

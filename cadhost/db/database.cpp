@@ -97,7 +97,7 @@ void Database::Impl::replaceTags(std::uint32_t id, std::span<const Tag> newTags)
     tags.insert(tags.end(), newTags.begin(), newTags.end());
   }
   r.count = static_cast<std::uint32_t>(newTags.size());
-  changed();
+  changed(id);
 }
 
 namespace {
@@ -120,7 +120,7 @@ void Database::Impl::reserve(std::size_t moreRecords, std::size_t moreTags) {
 void Database::Impl::setTag(std::uint32_t id, std::size_t index, const Tag& tag) {
   journalRecord(*this, id);
   tags[records[id].first + index] = tag;
-  changed();
+  changed(id);
 }
 
 void Database::Impl::dropTag(std::uint32_t id, std::size_t index) {
@@ -137,7 +137,7 @@ void Database::Impl::dropTag(std::uint32_t id, std::size_t index) {
     std::copy(at + i + 1, at + r.count, at + i);
   }
   --r.count;
-  changed();
+  changed(id);
 }
 
 std::uint32_t Database::Impl::addRecord(std::span<const Tag> recordTags, std::uint32_t section,
@@ -156,7 +156,7 @@ std::uint32_t Database::Impl::addRecord(std::span<const Tag> recordTags, std::ui
   body.insert(body.begin() + position, id);
   for (std::uint32_t p = position + 1; p < body.size(); ++p) records[body[p]].position = p;
   indexHandle(id);
-  changed();
+  changed(id, true);
   return id;
 }
 

@@ -100,6 +100,7 @@ struct Layer {
 };
 
 class Database;
+class SpatialIndex;
 
 struct LoadResult {
   std::unique_ptr<Database> drawing; // null on failure
@@ -254,6 +255,24 @@ public:
     bool operator==(const Revision&) const = default;
   };
   Revision revision() const;
+  // What changed since a revision of this drawing, for what is kept from the whole drawing and
+  // brought up to date rather than worked out anew. Nothing when that is no longer known (another
+  // drawing, or too many changes ago).
+  struct Changes {
+    // Graphical entities made, changed or erased, each once; a vertex or attribute counts as the
+    // entity it belongs to.
+    std::vector<EntityName> entities;
+    // A layer, style or other table entry, or what a block that was there draws, changed: what
+    // any entity shows may have changed.
+    bool definitions = false;
+  };
+  std::optional<Changes> changedSince(const Revision& since) const;
+  // Where a graphical entity stands in database order (a later one has a larger key); valid until
+  // the next change.
+  std::uint64_t orderKey(const EntityName& entity) const;
+  // Where the spatial index of model space (cadhost/spatial) is kept with the drawing: empty until
+  // it is made, freed with the drawing.
+  std::shared_ptr<SpatialIndex>& spatialIndexSlot() const;
 
   // Undo. A step gathers what changes from beginStep to endStep; a step begun inside another
   // joins it (beginStep returns true for the outermost only, which ends it). endStep with keep

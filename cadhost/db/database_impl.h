@@ -99,6 +99,17 @@ struct Database::Impl {
     modified = true;
     ++changes;
   }
+  // The same for a change of one record (made when made), which the journal keeps for those that
+  // follow the drawing's changes (changedSince).
+  void changed(std::uint32_t id, bool made = false);
+  struct JournalEntry {
+    std::uint64_t change;
+    std::uint32_t id;
+    bool made;
+  };
+  std::vector<JournalEntry> journal;
+  std::uint64_t journalFrom = 0; // what came before this change is no longer in the journal
+  mutable std::shared_ptr<SpatialIndex> spatialIndex;
 
   EntityName nameOf(std::uint32_t id) const;
   std::optional<std::uint32_t> idOf(const EntityName& name) const; // live, named objects only

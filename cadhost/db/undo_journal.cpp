@@ -100,6 +100,7 @@ UndoStep apply(Database::Impl& db, UndoStep&& step) {
   for (std::size_t id = step.recordCount; id < db.records.size(); ++id) {
     db.records[id].flags |= Record::kErased;
     markGone(static_cast<std::uint32_t>(id));
+    db.changed(static_cast<std::uint32_t>(id)); // for those who follow the changes (the spatial index)
   }
   // In the pool's own layout every record goes back to its own range; after a compaction the
   // ranges are new ones at the end.
@@ -126,6 +127,7 @@ UndoStep apply(Database::Impl& db, UndoStep&& step) {
       renumber(db, section, saved.keep);
     }
   }
+  for (const auto& saved : step.records) db.changed(saved.id);
   db.nextMemoryHandle = step.nextMemoryHandle;
   db.handSeedAt = 0;
   db.staleSortEntries.clear();

@@ -8,6 +8,7 @@
 #include "cadhost/db/database.h"
 #include "cadhost/editor/geometry/picking.h"
 #include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/spatial/spatial_index.h"
 #include "host/arx.h"
 
 namespace cadhost {
@@ -145,8 +146,8 @@ double pickTolerance(const Point3& at) {
   const Database& db = drawing();
   auto& kept = variables.drawingTolerance;
   if (!kept || !(kept->revision == db.revision())) {
-    const Extents box = currentSpaceExtents(db);
-    const double size = box.empty ? 0 : std::hypot(box.max.x - box.min.x, box.max.y - box.min.y);
+    const auto box = spatialIndex(db).visibleExtents();
+    const double size = box ? std::hypot(box->maxX - box->minX, box->maxY - box->minY) : 0;
     kept = SessionVariables::DrawingTolerance{db.revision(), size > 0 ? size / 1000.0 : 1e-3};
   }
   return neighbourhoodTolerance(db, at, kept->tolerance);

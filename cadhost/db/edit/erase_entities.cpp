@@ -150,6 +150,7 @@ bool Database::erase(const EntityName& name) {
   for (const std::uint32_t e : gone) {
     journalRecord(db, e);
     db.records[e].flags |= Record::kErased;
+    db.changed(e);
   }
   db.changed();
   std::vector<std::uint32_t> alsoGone;

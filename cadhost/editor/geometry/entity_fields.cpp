@@ -51,7 +51,9 @@ bool integerType(ValueType type) {
 
 Vector3 EntityFields::point(int code, const Vector3& fallback) const {
   const Tags t = first(code);
-  return t.count > 1 ? pointOfTags(t.first, t.count) : fallback;
+  if (t.count > 1) return pointOfTags(t.first, t.count);
+  if (t.count == 1 && isPointCode(code)) return scatteredPoint(tags_, code).value_or(fallback);
+  return fallback;
 }
 
 double EntityFields::real(int code, double fallback) const {

@@ -20,6 +20,9 @@ Vector3 pointOf(const Field& field);
 
 // A point from its x, y (and z) tags.
 Vector3 pointOfTags(const Tag* first, std::size_t count);
+// The first point of a code read by the codes of its coordinates wherever they stand (old files
+// write 10 11 20 21): nothing without both an x and a y.
+std::optional<Vector3> scatteredPoint(std::span<const Tag> tags, int code);
 
 class EntityFields {
 public:

@@ -32,7 +32,7 @@ InWindow byRoughBox(const Database& db, const EntityName& entity, const Rectangl
 
 bool inCurrentSpace(const Database& db, const EntityName& entity) { return !db.space(entity).paper; }
 
-std::optional<EntityName> pickEntity(const Database& db, const Point3& point, double tolerance) {
+std::optional<EntityName> pickEntityByWalk(const Database& db, const Point3& point, double tolerance) {
   ShapeReader reader(db, tolerance / 4);
   std::optional<EntityName> best;
   double nearest = tolerance;
@@ -50,7 +50,7 @@ std::optional<EntityName> pickEntity(const Database& db, const Point3& point, do
   return best;
 }
 
-double neighbourhoodTolerance(const Database& db, const Point3& point, double most) {
+double neighbourhoodToleranceByWalk(const Database& db, const Point3& point, double most) {
   ShapeReader reader(db, std::numeric_limits<double>::infinity());
   reader.outlineReferences();
   double reach = std::numeric_limits<double>::infinity();
@@ -74,8 +74,8 @@ double neighbourhoodTolerance(const Database& db, const Point3& point, double mo
   return std::min(most, 2 * reach / 250);
 }
 
-std::vector<EntityName> windowSelection(const Database& db, const Point3& corner1, const Point3& corner2,
-                                        bool crossing) {
+std::vector<EntityName> windowSelectionByWalk(const Database& db, const Point3& corner1, const Point3& corner2,
+                                              bool crossing) {
   const Rectangle r{std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y), std::max(corner1.x, corner2.x),
                     std::max(corner1.y, corner2.y)};
   // Chords as fine as a ten-thousandth of the window.

@@ -29,8 +29,16 @@ std::vector<EntityName> windowSelection(const Database& db, const Point3& corner
 // Every graphical entity of every space but those on frozen layers, in database order: "ALL".
 std::vector<EntityName> entitiesOnThawedLayers(const Database& db);
 
-// The extents of what picks and windows see in the current space.
+// The extents of what picks and windows see in the current space, worked out from every entity;
+// the spatial index keeps their plan view up to date (SpatialIndex::visibleExtents).
 Extents currentSpaceExtents(const Database& db);
+
+// The same answers found by walking every entity and building what may be near: what the
+// spatial index must agree with.
+std::optional<EntityName> pickEntityByWalk(const Database& db, const Point3& point, double tolerance);
+double neighbourhoodToleranceByWalk(const Database& db, const Point3& point, double most);
+std::vector<EntityName> windowSelectionByWalk(const Database& db, const Point3& corner1, const Point3& corner2,
+                                              bool crossing);
 
 // Model space is the current space: paper-space objects are out of reach of picks and windows.
 bool inCurrentSpace(const Database& db, const EntityName& entity);

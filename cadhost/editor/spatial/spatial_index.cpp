@@ -1,0 +1,284 @@
+#include "cadhost/editor/spatial/spatial_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cadhost/editor/spatial/entity_box.h"
+
+namespace cadhost {
+namespace {
+
+constexpr std::size_t kFanOut = 16;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::uint32_t kUnbounded = 0xFFFFFFFEu;
+constexpr std::uint32_t kExtra = 0x80000000u;
+
+// Floats rounded outwards: the box still holds what the exact one held.
+float below(double v) {
+  float f = static_cast<float>(v);
+  if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  return f;
+}
+float above(double v) {
+  float f = static_cast<float>(v);
+  if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+  return f;
+}
+
+std::optional<SpatialIndex::Box> stored(const Rectangle& r) {
+  const SpatialIndex::Box b{below(r.minX), below(r.minY), above(r.maxX), above(r.maxY)};
+  if (!std::isfinite(b.minX) || !std::isfinite(b.minY) || !std::isfinite(b.maxX) || !std::isfinite(b.maxY))
+    return std::nullopt;
+  return b;
+}
+
+Rectangle widened(const SpatialIndex::Box& b) { return {b.minX, b.minY, b.maxX, b.maxY}; }
+
+bool meets(const SpatialIndex::Box& a, const SpatialIndex::Box& b) {
+  return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+bool within(const SpatialIndex::Box& inner, const Rectangle& outer) {
+  return inner.minX >= outer.minX && inner.maxX <= outer.maxX && inner.minY >= outer.minY && inner.maxY <= outer.maxY;
+}
+bool strictlyWithin(const SpatialIndex::Box& inner, const Rectangle& outer) {
+  return inner.minX > outer.minX && inner.maxX < outer.maxX && inner.minY > outer.minY && inner.maxY < outer.maxY;
+}
+SpatialIndex::Box joined(const SpatialIndex::Box& a, const SpatialIndex::Box& b) {
+  return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
+}
+
+bool removed(const SpatialIndex::Item& item) { return item.entity[0] == 0; }
+
+std::size_t recordOf(const EntityName& e) { return static_cast<std::size_t>(e[0] - 1); }
+
+bool indexed(const Database& db, const EntityName& e) {
+  return db.isValid(e) && db.isGraphical(e) && !db.space(e).paper;
+}
+
+} // namespace
+
+SpatialIndex::SpatialIndex(const Database& db) : db_(db) { rebuild(); }
+
+std::size_t SpatialIndex::bytes() const {
+  std::size_t total = items_.capacity() * sizeof(Item) + extra_.capacity() * sizeof(Item) +
+                      where_.capacity() * sizeof(std::uint32_t) + unbounded_.size() * 48;
+  for (const auto& level : levels_) total += level.capacity() * sizeof(Box);
+  return total;
+}
+
+void SpatialIndex::rebuild() {
+  revision_ = db_.revision();
+  where_.clear();
+  unbounded_.clear();
+  extra_.clear();
+  live_ = 0;
+  extentsKnown_ = false;
+  ShapeReader reader = boxReader(db_);
+  std::vector<Item> items;
+  for (const EntityName& e : db_.entities()) {
+    if (db_.space(e).paper) continue;
+    const auto box = indexBox(reader, e);
+    const auto kept = box ? stored(*box) : std::nullopt;
+    if (kept) {
+      items.push_back({*kept, e});
+    } else {
+      if (where_.size() <= recordOf(e)) where_.resize(recordOf(e) + 1, kNone);
+      where_[recordOf(e)] = kUnbounded;
+      unbounded_.emplace(e[0], e);
+      ++live_;
+    }
+  }
+  repack(std::move(items));
+  visibleExtents(); // now rather than at the first pick
+}
+
+// Packed by sort-tile-recursive: slices by x, runs by y within each, so that each group of the
+// tree covers a compact piece of the plane.
+void SpatialIndex::repack(std::vector<Item> items) {
+  std::erase_if(items, removed);
+  const auto centreX = [](const Item& i) { return i.box.minX + i.box.maxX; };
+  const auto centreY = [](const Item& i) { return i.box.minY + i.box.maxY; };
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return centreX(a) < centreX(b); });
+  const std::size_t leaves = (items.size() + kFanOut - 1) / kFanOut;
+  const auto slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(leaves))));
+  const std::size_t perSlice = std::max<std::size_t>(1, slices) * kFanOut;
+  for (std::size_t from = 0; from < items.size(); from += perSlice) {
+    const auto to = items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), from + perSlice));
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(from), to,
+              [&](const Item& a, const Item& b) { return centreY(a) < centreY(b); });
+  }
+  items_ = std::move(items);
+  extra_.clear();
+  levels_.clear();
+  std::size_t most = 0;
+  for (const Item& i : items_) most = std::max<std::size_t>(most, recordOf(i.entity) + 1);
+  for (const auto& [first, e] : unbounded_) most = std::max<std::size_t>(most, recordOf(e) + 1);
+  std::vector<std::uint32_t> where(std::max(most, where_.size()), kNone);
+  for (const auto& [first, e] : unbounded_) where[recordOf(e)] = kUnbounded;
+  for (std::size_t k = 0; k < items_.size(); ++k) where[recordOf(items_[k].entity)] = static_cast<std::uint32_t>(k);
+  where_ = std::move(where);
+  live_ = items_.size() + unbounded_.size();
+  // Each level bounds groups of the one below, up to a single root.
+  std::vector<Box> level;
+  for (std::size_t k = 0; k < items_.size(); k += kFanOut) {
+    Box b = items_[k].box;
+    for (std::size_t j = k + 1; j < std::min(items_.size(), k + kFanOut); ++j) b = joined(b, items_[j].box);
+    level.push_back(b);
+  }
+  while (!level.empty()) {
+    levels_.push_back(level);
+    if (level.size() == 1) break;
+    std::vector<Box> up;
+    for (std::size_t k = 0; k < level.size(); k += kFanOut) {
+      Box b = level[k];
+      for (std::size_t j = k + 1; j < std::min(level.size(), k + kFanOut); ++j) b = joined(b, level[j]);
+      up.push_back(b);
+    }
+    level = std::move(up);
+  }
+}
+
+std::optional<SpatialIndex::Box> SpatialIndex::remove(const EntityName& entity) {
+  const std::size_t id = recordOf(entity);
+  if (id >= where_.size() || where_[id] == kNone) return std::nullopt;
+  const std::uint32_t at = where_[id];
+  where_[id] = kNone;
+  --live_;
+  if (at == kUnbounded) {
+    unbounded_.erase(entity[0]);
+    return std::nullopt;
+  }
+  Item& item = (at & kExtra) != 0 ? extra_[at & ~kExtra] : items_[at];
+  item.entity = {0, 0};
+  return item.box;
+}
+
+void SpatialIndex::place(const EntityName& entity, std::optional<Rectangle> box) {
+  const std::size_t id = recordOf(entity);
+  if (where_.size() <= id) where_.resize(id + 1, kNone);
+  ++live_;
+  const auto kept = box ? stored(*box) : std::nullopt;
+  if (!kept) {
+    where_[id] = kUnbounded;
+    unbounded_.emplace(entity[0], entity);
+    return;
+  }
+  where_[id] = kExtra | static_cast<std::uint32_t>(extra_.size());
+  extra_.push_back({*kept, entity});
+}
+
+void SpatialIndex::update() {
+  if (db_.revision() == revision_) return;
+  const auto changes = db_.changedSince(revision_);
+  if (!changes || changes->definitions) return rebuild();
+  ShapeReader reader = boxReader(db_);
+  ShapeReader exact(db_, std::numeric_limits<double>::infinity());
+  for (const EntityName& e : changes->entities) {
+    const auto old = remove(e);
+    // What stood on the edge of the extents may have made them.
+    if (extentsKnown_ && extents_ && (!old || !strictlyWithin(*old, *extents_))) extentsKnown_ = false;
+    if (!indexed(db_, e)) continue;
+    place(e, indexBox(reader, e));
+    if (extentsKnown_ && !exact.hidden(e))
+      if (const auto one = exactExtents(exact, e)) addTo(extents_, *one);
+  }
+  revision_ = db_.revision();
+  if (extra_.size() > 4096 + items_.size() / 8) {
+    std::vector<Item> all = std::move(items_);
+    all.insert(all.end(), extra_.begin(), extra_.end());
+    repack(std::move(all));
+  }
+}
+
+template <typename Visit>
+void SpatialIndex::visitItems(const Box& region, Visit visit) const {
+  if (!levels_.empty()) {
+    // Depth first from the root; a group is entered only where its box meets the region.
+    struct Node {
+      std::size_t level, index;
+    };
+    std::vector<Node> stack{{levels_.size() - 1, 0}};
+    while (!stack.empty()) {
+      const Node node = stack.back();
+      stack.pop_back();
+      if (!meets(levels_[node.level][node.index], region)) continue;
+      const std::size_t from = node.index * kFanOut;
+      if (node.level == 0) {
+        for (std::size_t k = from; k < std::min(items_.size(), from + kFanOut); ++k)
+          if (!removed(items_[k]) && meets(items_[k].box, region)) visit(items_[k]);
+        continue;
+      }
+      for (std::size_t k = std::min(levels_[node.level - 1].size(), from + kFanOut); k-- > from;)
+        stack.push_back({node.level - 1, k});
+    }
+  }
+  for (const Item& item : extra_)
+    if (!removed(item) && meets(item.box, region)) visit(item);
+}
+
+std::vector<EntityName> SpatialIndex::meeting(const Rectangle& region) const {
+  std::vector<EntityName> out;
+  for (const auto& [first, e] : unbounded_) out.push_back(e);
+  const auto box = stored(region);
+  if (!box) {
+    for (const Item& i : items_)
+      if (!removed(i)) out.push_back(i.entity);
+    for (const Item& i : extra_)
+      if (!removed(i)) out.push_back(i.entity);
+    return out;
+  }
+  visitItems(*box, [&](const Item& item) { out.push_back(item.entity); });
+  return out;
+}
+
+std::optional<Rectangle> SpatialIndex::boxOf(const EntityName& entity) const {
+  const std::size_t id = recordOf(entity);
+  if (id >= where_.size() || where_[id] == kNone || where_[id] == kUnbounded) return std::nullopt;
+  const Item& item = (where_[id] & kExtra) != 0 ? extra_[where_[id] & ~kExtra] : items_[where_[id]];
+  if (item.entity != entity) return std::nullopt;
+  return widened(item.box);
+}
+
+std::optional<Rectangle> SpatialIndex::visibleExtents() {
+  if (extentsKnown_) return extents_;
+  ShapeReader exact(db_, std::numeric_limits<double>::infinity());
+  std::optional<Rectangle> all;
+  const auto consider = [&](const EntityName& e) {
+    if (exact.hidden(e)) return;
+    if (const auto one = exactExtents(exact, e)) addTo(all, *one);
+  };
+  for (const auto& [first, e] : unbounded_) consider(e);
+  // Only what reaches past the extents found so far can widen them.
+  const auto adds = [&](const Box& b) { return !all || !within(b, *all); };
+  if (!levels_.empty()) {
+    std::vector<std::pair<std::size_t, std::size_t>> stack{{levels_.size() - 1, 0}};
+    while (!stack.empty()) {
+      const auto [level, index] = stack.back();
+      stack.pop_back();
+      if (!adds(levels_[level][index])) continue;
+      const std::size_t from = index * kFanOut;
+      if (level == 0) {
+        for (std::size_t k = from; k < std::min(items_.size(), from + kFanOut); ++k)
+          if (!removed(items_[k]) && adds(items_[k].box)) consider(items_[k].entity);
+        continue;
+      }
+      for (std::size_t k = std::min(levels_[level - 1].size(), from + kFanOut); k-- > from;)
+        stack.push_back({level - 1, k});
+    }
+  }
+  for (const Item& item : extra_)
+    if (!removed(item) && adds(item.box)) consider(item.entity);
+  extents_ = all;
+  extentsKnown_ = true;
+  return extents_;
+}
+
+SpatialIndex& spatialIndex(const Database& db) {
+  auto& slot = db.spatialIndexSlot();
+  if (!slot) slot = std::make_shared<SpatialIndex>(db);
+  else slot->update();
+  return *slot;
+}
+
+} // namespace cadhost

@@ -1,0 +1,71 @@
+// The spatial index of model space: a box (plan view, world coordinates) sure to hold each
+// entity's shape, a block reference's placed by its transform, in a packed tree over the boxes.
+// It follows the drawing's changes (Database::changedSince) and is read again whole only when a
+// definition changed or too much did. Picks, windows, the default pick tolerance and the drawing's
+// extents ask it which entities may lie where; the exact tests stay with the shapes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "cadhost/db/database.h"
+#include "cadhost/editor/geometry/shape.h"
+
+namespace cadhost {
+
+class SpatialIndex {
+public:
+  explicit SpatialIndex(const Database& db);
+
+  // Brings the index up to the drawing's present revision.
+  void update();
+
+  // Model-space entities whose box meets the rectangle, and those that have no box (rays, xlines,
+  // invisible objects, kinds without a shape), in no particular order.
+  std::vector<EntityName> meeting(const Rectangle& region) const;
+  // The entity's box; nothing for one that has none or is not in the index.
+  std::optional<Rectangle> boxOf(const EntityName& entity) const;
+  // The plan extents of what picks and windows see (visible objects of model space), as
+  // currentSpaceExtents tells them; nothing for none. Kept from change to change.
+  std::optional<Rectangle> visibleExtents();
+
+  std::size_t size() const { return live_; }
+  // Bytes held, for the record of what the index costs.
+  std::size_t bytes() const;
+
+  struct Box {
+    float minX, minY, maxX, maxY;
+  };
+  struct Item {
+    Box box;
+    EntityName entity;
+  };
+
+private:
+  void rebuild();
+  void place(const EntityName& entity, std::optional<Rectangle> box);
+  void repack(std::vector<Item> items);
+  // Takes the entity out; the box it had, if it had one.
+  std::optional<Box> remove(const EntityName& entity);
+  template <typename Visit>
+  void visitItems(const Box& region, Visit visit) const;
+
+  const Database& db_;
+  Database::Revision revision_;
+  std::vector<Item> items_;              // leaves in tree order; a removed one has entity {0, 0}
+  std::vector<std::vector<Box>> levels_; // levels_[0] bounds each group of items, and so up
+  std::vector<Item> extra_;              // placed since the tree was packed
+  std::unordered_map<std::int64_t, EntityName> unbounded_; // by the entity's first word
+  std::vector<std::uint32_t> where_; // by record: kNone, kUnbounded, an item, or kExtra | an extra
+  std::size_t live_ = 0;
+  std::optional<Rectangle> extents_;
+  bool extentsKnown_ = false;
+};
+
+// The index of the drawing, made on first use and brought up to date.
+SpatialIndex& spatialIndex(const Database& db);
+
+} // namespace cadhost

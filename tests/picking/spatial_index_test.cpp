@@ -1,0 +1,296 @@
+// The spatial index under picks, windows, the default tolerance and the extents gives what a
+// walk of every entity gives, on the fixtures of every kind and on real drawings, also after
+// each kind of edit; points written in old code order are read by their codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cadhost/db/database.h"
+#include "cadhost/editor/geometry/picking.h"
+#include "cadhost/editor/spatial/spatial_index.h"
+
+namespace {
+
+using namespace cadhost;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::unique_ptr<Database> load(const std::string& path) {
+  LoadResult loaded = Database::load(path);
+  EXPECT_TRUE(loaded.drawing) << loaded.error;
+  return std::move(loaded.drawing);
+}
+
+std::set<std::string> handles(const Database& db, const std::vector<EntityName>& names) {
+  std::set<std::string> out;
+  for (const auto& e : names) out.insert(db.handle(e));
+  return out;
+}
+std::string handleOf(const Database& db, const std::optional<EntityName>& e) { return e ? db.handle(*e) : "-"; }
+
+// Points on, in and beside objects spread over the drawing, and windows round single objects,
+// round parts of the drawing and round all of it, each as a window and as a crossing.
+// Each probe walks the whole drawing once or twice: samples and grid keep a large drawing quick,
+// and a light check (one pick, one window over everything) keeps it so under the sanitizers.
+void expectIndexAgreesWithWalk(const Database& db, const std::string& where, std::size_t samples = 24, int grid = 4,
+                               bool light = false) {
+  SpatialIndex& index = spatialIndex(db);
+  const Extents walked = currentSpaceExtents(db);
+  const auto kept = index.visibleExtents();
+  ASSERT_EQ(walked.empty, !kept.has_value()) << where;
+  if (walked.empty) return;
+  EXPECT_EQ(walked.min.x, kept->minX) << where;
+  EXPECT_EQ(walked.min.y, kept->minY) << where;
+  EXPECT_EQ(walked.max.x, kept->maxX) << where;
+  EXPECT_EQ(walked.max.y, kept->maxY) << where;
+  const double width = walked.max.x - walked.min.x, height = walked.max.y - walked.min.y;
+  const double most = std::max(1e-3, std::hypot(width, height) / 1000);
+
+  std::vector<Rectangle> boxes;
+  const std::vector<EntityName> all = db.entities();
+  const std::size_t step = std::max<std::size_t>(1, all.size() / samples);
+  for (std::size_t k = 0; k < all.size(); k += step)
+    if (const auto box = index.boxOf(all[k])) boxes.push_back(*box);
+  std::vector<Point3> points;
+  for (const Rectangle& b : boxes) {
+    points.push_back({(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2, 0});
+    if (light) break;
+    points.push_back({b.minX, b.minY, 0});
+    points.push_back({b.maxX + most, (b.minY + b.maxY) / 2, 0});
+  }
+  for (int i = 0; !light && i <= grid; ++i)
+    for (int j = 0; j <= grid; ++j)
+      points.push_back({walked.min.x + width * i / grid, walked.min.y + height * j / grid, 0});
+  for (const Point3& p : points) {
+    const double tolerance = neighbourhoodTolerance(db, p, most);
+    EXPECT_EQ(tolerance, neighbourhoodToleranceByWalk(db, p, most)) << where << " at " << p.x << "," << p.y;
+    EXPECT_EQ(handleOf(db, pickEntity(db, p, tolerance)), handleOf(db, pickEntityByWalk(db, p, tolerance)))
+        << where << " pick at " << p.x << "," << p.y;
+  }
+
+  std::vector<Rectangle> windows{{walked.min.x - 1, walked.min.y - 1, walked.max.x + 1, walked.max.y + 1},
+                                 {walked.min.x, walked.min.y, walked.min.x + width / 2, walked.min.y + height / 2},
+                                 {walked.min.x + width / 3, walked.min.y + height / 3, walked.max.x, walked.max.y}};
+  if (light) windows.resize(1);
+  for (const Rectangle& b : boxes) {
+    if (light) break;
+    const double grow = std::max(b.maxX - b.minX, b.maxY - b.minY) * 0.05;
+    windows.push_back({b.minX - grow, b.minY - grow, b.maxX + grow, b.maxY + grow});
+    windows.push_back({b.minX + grow, b.minY + grow, b.maxX - grow, b.maxY - grow});
+  }
+  for (const Rectangle& w : windows)
+    for (const bool crossing : {false, true}) {
+      if (light && crossing) continue;
+      const Point3 a{w.minX, w.minY, 0}, b{w.maxX, w.maxY, 0};
+      const auto indexed = windowSelection(db, a, b, crossing);
+      EXPECT_EQ(indexed, windowSelectionByWalk(db, a, b, crossing))
+          << where << (crossing ? " crossing " : " window ") << w.minX << "," << w.minY << " " << w.maxX << ","
+          << w.maxY;
+    }
+}
+
+// The index brought up to date answers as one read anew.
+void expectSameAsFreshIndex(const Database& db, const std::string& where) {
+  SpatialIndex& kept = spatialIndex(db);
+  SpatialIndex fresh(db);
+  EXPECT_EQ(kept.size(), fresh.size()) << where;
+  const auto extents = fresh.visibleExtents();
+  if (!extents) return;
+  const double w = extents->maxX - extents->minX, h = extents->maxY - extents->minY;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const Rectangle r{extents->minX + w * i / 3, extents->minY + h * j / 3, extents->minX + w * (i + 1) / 3,
+                        extents->minY + h * (j + 1) / 3};
+      EXPECT_EQ(handles(db, kept.meeting(r)), handles(db, fresh.meeting(r))) << where << " part " << i << "," << j;
+    }
+}
+
+class Fixtures : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Fixtures, IndexedPicksAndWindowsMatchTheWalk) {
+  const auto db = load(std::string(PICKING_FIXTURES) + "/" + GetParam());
+  ASSERT_TRUE(db);
+  expectIndexAgreesWithWalk(*db, GetParam(), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, Fixtures,
+                         ::testing::Values("rich.dxf", "columns_r2010.dxf", "r12.dxf", "nearest.dxf", "layers.dxf",
+                                           "deep_first.dxf", "shallow_first.dxf", "locked_image.dxf"));
+
+std::vector<std::string> realDrawings() {
+  std::vector<std::string> out;
+  std::ifstream sources(std::string(TEST_DRAWINGS) + "/SOURCES.tsv");
+  std::string line;
+  std::getline(sources, line); // the column names
+  while (std::getline(sources, line))
+    if (const auto tab = line.find('\t'); tab != std::string::npos) out.push_back(line.substr(0, tab));
+  return out;
+}
+
+class RealDrawing : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RealDrawing, IndexedPicksAndWindowsMatchTheWalk) {
+  const std::string path = std::string(TEST_DRAWINGS) + "/" + GetParam();
+  LoadResult loaded = Database::load(path);
+  if (!loaded.drawing) GTEST_SKIP() << loaded.error; // what cannot be opened has nothing to pick
+  // Curves read at the fineness of a small window make some drawings slow to walk: under the
+  // sanitizers each is checked lightly, and large ones at fewer points elsewhere.
+  const bool large = loaded.drawing->entities().size() > 2000 || std::filesystem::file_size(path) > 1'000'000;
+  expectIndexAgreesWithWalk(*loaded.drawing, GetParam(), large ? 1 : 10, large ? 2 : 4, kSanitized);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromOtherPrograms, RealDrawing, ::testing::ValuesIn(realDrawings()),
+                         [](const auto& info) {
+                           std::string name = std::to_string(info.index) + "_" + info.param;
+                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                           return name;
+                         });
+
+std::optional<EntityName> firstOfType(const Database& db, std::string_view type) {
+  for (const EntityName& e : db.entities())
+    if (db.type(e) == type && !db.space(e).paper) return e;
+  return std::nullopt;
+}
+std::optional<EntityName> firstInABlock(const Database& db) {
+  for (const EntityName& e : db.entities())
+    if (db.type(e) == "INSERT")
+      if (const auto def = db.blockDefinition(std::get<std::string>(*db.field(e, 2))))
+        for (const EntityName& inside : db.blockContents(*def))
+          if (db.type(inside) == "LINE" || db.type(inside) == "CIRCLE") return inside;
+  return std::nullopt;
+}
+
+struct Edit {
+  const char* what;
+  std::function<bool(Database&)> apply; // false: the drawing has nothing to apply it to
+};
+
+const Edit kEdits[] = {
+    {"a line moved", [](Database& db) {
+       const auto line = firstOfType(db, "LINE");
+       return line && db.setField(*line, Field{10, Vector3{-500, -300, 0}});
+     }},
+    {"an insert turned", [](Database& db) {
+       const auto insert = firstOfType(db, "INSERT");
+       return insert && db.setField(*insert, Field{50, 33.0});
+     }},
+    {"an attribute moved", [](Database& db) {
+       for (const EntityName& e : db.entities())
+         if (db.type(e) == "INSERT")
+           for (const EntityName& sub : db.subEntities(e))
+             if (db.type(sub) == "ATTRIB") return db.setField(sub, Field{10, Vector3{900, 900, 0}});
+       return false;
+     }},
+    {"the newest erased", [](Database& db) { return db.erase(db.entities().back()); }},
+    {"a hatch erased", [](Database& db) {
+       const auto hatch = firstOfType(db, "HATCH");
+       return hatch && db.erase(*hatch);
+     }},
+    {"everything copied away", [](Database& db) {
+       const auto all = db.entities();
+       return !db.copy(all, Vector3{1000, 40, 0}).empty();
+     }},
+    {"a copy in place", [](Database& db) { return db.copy(db.entities().front()).has_value(); }},
+    {"a line made far out", [](Database& db) {
+       const Field fields[] = {{0, std::string("LINE")}, {10, Vector3{5000, 5000, 0}}, {11, Vector3{5010, 5003, 0}}};
+       return db.makeEntity(fields).has_value();
+     }},
+    {"a layer frozen", [](Database& db) {
+       const auto line = firstOfType(db, "LINE");
+       return line && db.setLayerFlags(db.layerOf(*line), 1);
+     }},
+    {"what a block draws moved", [](Database& db) {
+       const auto inside = firstInABlock(db);
+       return inside && db.setField(*inside, Field{10, Vector3{-70, 80, 0}});
+     }},
+};
+
+TEST(IndexAfterEdits, EachEditLeavesItAsTheWalkAndAsAFreshIndex) {
+  for (const Edit& edit : kEdits)
+    for (const char* name : {"rich.dxf", "r12.dxf"}) {
+      const auto db = load(std::string(PICKING_FIXTURES) + "/" + name);
+      ASSERT_TRUE(db);
+      spatialIndex(*db); // made before the edit: the edit must reach it
+      (void)pickEntity(*db, {0, 0, 0}, 1);
+      const std::string where = std::string(edit.what) + " in " + name;
+      if (!edit.apply(*db)) continue;
+      expectIndexAgreesWithWalk(*db, where, 12, 3);
+      expectSameAsFreshIndex(*db, where);
+    }
+}
+
+// U and REDO put records back without the edits' own paths: the index follows them too.
+TEST(IndexAfterEdits, UndoAndRedoOfEachEditLeaveItAsTheWalk) {
+  for (const Edit& edit : kEdits)
+    for (const char* name : {"rich.dxf", "r12.dxf"}) {
+      const auto db = load(std::string(PICKING_FIXTURES) + "/" + name);
+      ASSERT_TRUE(db);
+      spatialIndex(*db);
+      (void)pickEntity(*db, {0, 0, 0}, 1);
+      const std::string where = std::string(edit.what) + " in " + name;
+      const bool outermost = db->beginStep();
+      const bool applied = edit.apply(*db);
+      db->endStep(outermost, true, edit.what, 50);
+      if (!applied) continue;
+      ASSERT_EQ(db->undo(1).size(), 1u) << where;
+      expectIndexAgreesWithWalk(*db, where + ", undone", 12, 3);
+      expectSameAsFreshIndex(*db, where + ", undone");
+      ASSERT_EQ(db->redo(1).size(), 1u) << where;
+      expectIndexAgreesWithWalk(*db, where + ", redone", 12, 3);
+      expectSameAsFreshIndex(*db, where + ", redone");
+    }
+}
+
+// A LINE from (1,2) to (5,6) written as an old drawing writes it: 10 11 20 21 30 31.
+constexpr const char* kOldOrder = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1003\n  0\nENDSEC\n"
+                                  "  0\nSECTION\n  2\nENTITIES\n"
+                                  "  0\nLINE\n  8\n0\n 10\n1.0\n 11\n5.0\n 20\n2.0\n 21\n6.0\n 30\n0.0\n 31\n0.0\n"
+                                  "  0\nENDSEC\n  0\nEOF\n";
+
+TEST(OldCodeOrder, PicksAndWindowsReadEachCoordinateByItsCode) {
+  auto loaded = Database::parse(kOldOrder, "old.dxf");
+  ASSERT_TRUE(loaded.drawing) << loaded.error;
+  const Database& db = *loaded.drawing;
+  struct Case {
+    const char* why;
+    Point3 a, b;
+    bool crossing, takes;
+  };
+  const Case windows[] = {
+      {"a window round the whole line", {0, 1, 0}, {6, 7, 0}, false, true},
+      {"a window round its lower half", {0, 1, 0}, {6, 4, 0}, false, false},
+      {"a crossing through its lower half", {0, 1, 0}, {6, 4, 0}, true, true},
+      {"a crossing along y = 0", {0, -1, 0}, {6, 1, 0}, true, false},
+  };
+  for (const Case& c : windows) {
+    EXPECT_EQ(windowSelection(db, c.a, c.b, c.crossing).size(), c.takes ? 1u : 0u) << c.why;
+    EXPECT_EQ(windowSelectionByWalk(db, c.a, c.b, c.crossing).size(), c.takes ? 1u : 0u) << c.why;
+  }
+  EXPECT_TRUE(pickEntity(db, {3, 4, 0}, 0.01)) << "its middle";
+  EXPECT_FALSE(pickEntity(db, {3, 0, 0}, 0.01)) << "below it, where x alone would put it";
+  // What the fields hand out stays as the file has it.
+  const auto fields = db.fields(db.entities().front());
+  ASSERT_GE(fields.size(), 3u);
+  EXPECT_EQ(fields[1].code, 10);
+  EXPECT_EQ(fields[2].code, 11);
+}
+
+} // namespace
