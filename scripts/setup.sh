@@ -12,8 +12,6 @@ packages=(
   fp-utils-3.2.2 tmux locales
   libcpp-httplib-dev python3-selenium chromium chromium-driver
 )
-# Heavy packages only where the caller asks for them (the plot checks).
-if [[ "${TARVELIN_WITH_BROWSER:-0}" == 1 ]]; then packages+=(chromium); fi
 
 missing=()
 for p in "${packages[@]}"; do
