@@ -23,7 +23,17 @@ volatile std::sig_atomic_t interruptFlag = 0;
 // a key wakes up at once; -1 before the terminal is set up.
 volatile std::sig_atomic_t resizeWriteEnd = -1;
 
-extern "C" void onInterrupt(int) { interruptFlag = 1; }
+// A SIGINT also wakes a wait through a pipe: one that came just before the wait began would
+// otherwise leave the wait blocked with the flag set.
+volatile std::sig_atomic_t interruptWriteEnd = -1;
+
+extern "C" void onInterrupt(int) {
+  const int saved = errno;
+  interruptFlag = 1;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = interruptWriteEnd >= 0 ? ::write(interruptWriteEnd, &byte, 1) : 0;
+  errno = saved;
+}
 
 extern "C" void onResize(int) {
   const int saved = errno;
@@ -45,6 +55,7 @@ struct ConsoleState {
   std::optional<termios> terminalAtStart; // put back when the program ends
   void (*beforeRead)() = nullptr;
   int resizeReadEnd = -1;     // readable after the terminal was resized
+  int interruptReadEnd = -1;  // readable after a SIGINT
   std::string input;          // bytes read from standard input and not used yet
   std::size_t inputPos = 0;   // the first of them
 };
@@ -54,7 +65,12 @@ ConsoleState& state() {
   return s;
 }
 
-void installInterruptHandler() {
+void installInterruptHandler(ConsoleState& s) {
+  int ends[2];
+  if (s.interruptReadEnd < 0 && ::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+    s.interruptReadEnd = ends[0];
+    interruptWriteEnd = ends[1];
+  }
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
@@ -113,23 +129,38 @@ constexpr std::size_t kBlock = 64 * 1024; // a pipe is read in blocks, not byte 
 
 enum class FdRead { data, interrupted, none, end, outside };
 
+void clearStaleInterrupt(ConsoleState& s) {
+  char bytes[64];
+  if (s.interruptReadEnd >= 0)
+    while (::read(s.interruptReadEnd, bytes, sizeof bytes) > 0) {
+    }
+}
+
 // Reads what standard input has (up to a block) onto the unused input. A SIGINT on a terminal
-// interrupts a wait without limit; with a timeout (ms, not negative) none may come. With
-// outside, an answer from the view ends a wait without limit too.
-FdRead readMore(ConsoleState& s, int timeoutMs = -1, bool outside = false) {
+// interrupts a wait without limit; with a timeout (ms, not negative) none may come. A line read
+// (lineRead) also ends at a SIGINT that came just before it began, and at an answer from the view.
+FdRead readMore(ConsoleState& s, int timeoutMs = -1, bool lineRead = false) {
   if (s.inputPos > 0 && s.inputPos == s.input.size()) {
     s.input.clear();
     s.inputPos = 0;
   }
   for (;;) {
-    if (outside && timeoutMs < 0 && outsideAnswerDescriptor() >= 0) {
-      pollfd fds[] = {{0, POLLIN, 0}, {outsideAnswerDescriptor(), POLLIN, 0}};
-      const int ready = ::poll(fds, 2, -1);
-      if (ready < 0 && errno == EINTR) {
-        if (interruptFlag) return FdRead::interrupted;
-        continue;
+    if (timeoutMs < 0 && lineRead) {
+      // A wait without limit: for input, a SIGINT and an answer from the view.
+      if (interruptFlag) return FdRead::interrupted;
+      const int answers = outsideAnswerDescriptor();
+      pollfd fds[] = {{0, POLLIN, 0}, {s.interruptReadEnd, POLLIN, 0}, {answers, POLLIN, 0}};
+      const int ready = ::poll(fds, 3, -1); // negative descriptors are left out
+      if (interruptFlag) return FdRead::interrupted;
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+      } else if ((fds[0].revents & POLLIN) == 0) {
+        if ((fds[2].revents & POLLIN) != 0) return FdRead::outside;
+        if ((fds[1].revents & POLLIN) != 0) { // a SIGINT already taken back: its byte is stale
+          clearStaleInterrupt(s);
+          continue;
+        }
       }
-      if (ready > 0 && (fds[1].revents & POLLIN) != 0 && (fds[0].revents & POLLIN) == 0) return FdRead::outside;
     }
     if (timeoutMs >= 0) {
       pollfd fd{0, POLLIN, 0};
@@ -303,7 +334,7 @@ void useStandardInput() {
   // A terminal echoes what is typed; anything else is echoed into the transcript.
   s.echo = !(s.source == InputSource::terminal && isatty(1));
   if (s.source != InputSource::terminal) return;
-  installInterruptHandler();
+  installInterruptHandler(s);
   installResizeHandler(s);
   // Escape ends a line as Enter does, so that it cancels the prompt at once, as a CAD host's
   // command line does; the terminal gets its own setting back when the program ends.
@@ -531,6 +562,9 @@ Key readKey(bool reportResize) {
 
 bool interruptPending() { return interruptFlag != 0; }
 
-void clearInterrupt() { interruptFlag = 0; }
+void clearInterrupt() {
+  interruptFlag = 0;
+  clearStaleInterrupt(state());
+}
 
 } // namespace cadhost
