@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_file.h"
+
 extern char** environ;
 
 namespace {
@@ -83,7 +85,7 @@ std::string firstHandle(const fs::path& dxf) {
 
 fs::path script(const std::string& name, const std::string& text) {
   const fs::path path = buildDir() / "bench-tmp" / name;
-  std::ofstream(path) << text;
+  writeScratchFile(path, text);
   return path;
 }
 

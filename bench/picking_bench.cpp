@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/scratch_file.h"
 #include "cadhost/session/session.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
@@ -242,7 +243,14 @@ void BM_LongPolylinePick(benchmark::State& state) {
     state.PauseTiming();
     shift = 0.5 - shift;
     slot->setField(slot->entities().front(), cadhost::Field{38, shift});
-    std::ofstream("/proc/self/clear_refs") << "5";
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";
+    reset.close();
+    if (!reset) {
+      state.SkipWithError("the peak memory cannot be reset (/proc/self/clear_refs)");
+      state.ResumeTiming();
+      break;
+    }
     const double before = statusBytes("VmRSS");
     state.ResumeTiming();
     const Point3 at{static_cast<double>(vertices) - 9.5, 0.5, 0};
@@ -339,7 +347,7 @@ const Mixed& mixedDrawing(long count) {
                       "  2\nCELL\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\nCELL\n  1\n\n" + block +
                       "  0\nENDBLK\n  5\nF01\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockEnd\n");
   text.insert(text.find("  0\nENDSEC", text.find("ENTITIES\n")), entities);
-  std::ofstream(m.file, std::ios::binary) << text;
+  writeScratchFile(m.file, text);
   return made.emplace(count, std::move(m)).first->second;
 }
 
@@ -360,8 +368,8 @@ public:
     if (pid_ == 0) {
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 2);
+      // What cadhost says on its standard error is no part of the figure.
+      if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, 2);
       ::close(in[1]);
       ::close(out[0]);
       std::string a = program, b = drawing.string();

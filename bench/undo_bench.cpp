@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_file.h"
+
 extern char** environ;
 
 namespace {
@@ -71,7 +73,7 @@ fs::path drawing(long count) {
 
 fs::path script(const std::string& name, const std::string& text) {
   const fs::path path = buildDir() / "bench-tmp" / name;
-  std::ofstream(path) << text;
+  writeScratchFile(path, text);
   return path;
 }
 

@@ -4,6 +4,8 @@
 // drawings whose place only ezdxf's reading tells.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -106,7 +108,11 @@ long peakGrowthKb(const std::function<void()>& call) {
       if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
     return 0L;
   };
-  std::ofstream("/proc/self/clear_refs") << "5";
+  std::ofstream reset("/proc/self/clear_refs");
+  reset << "5";
+  reset.close();
+  // Without the reset the peak holds what came before: the growth then reads too large, never too small.
+  if (!reset) std::fprintf(stderr, "the peak memory could not be reset (/proc/self/clear_refs)\n");
   const long before = status("VmRSS");
   call();
   return status("VmHWM") - before;
