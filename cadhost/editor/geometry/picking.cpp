@@ -71,13 +71,12 @@ double neighbourhoodToleranceByWalk(const Database& db, const Point3& point, dou
                                       std::abs(box.minY - point.y), std::abs(box.maxY - point.y)}));
   }
   if (!std::isfinite(reach)) return most;
-  return std::min(most, 2 * reach / 250);
+  return toleranceForReach(reach, most);
 }
 
 std::vector<EntityName> windowSelectionByWalk(const Database& db, const Point3& corner1, const Point3& corner2,
                                               bool crossing) {
-  const Rectangle r{std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y), std::max(corner1.x, corner2.x),
-                    std::max(corner1.y, corner2.y)};
+  const Rectangle r = windowRectangle(corner1, corner2);
   // Chords as fine as a ten-thousandth of the window.
   ShapeReader reader(db, std::max(r.maxX - r.minX, r.maxY - r.minY) * 1e-4);
   std::vector<EntityName> found;

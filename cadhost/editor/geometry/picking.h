@@ -1,10 +1,12 @@
 // Which objects a pick point, a window or a crossing hits, in the current space.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "cadhost/db/database.h"
+#include "cadhost/editor/geometry/shape.h"
 #include "cadhost/editor/input/input_parser.h"
 
 namespace cadhost {
@@ -19,6 +21,13 @@ std::optional<EntityName> pickEntity(const Database& db, const Point3& point, do
 // the point that holds a whole object with a size, about a pick box's share of a view zoomed to
 // what lies there; at most `most`, which it also is when no object has a size.
 double neighbourhoodTolerance(const Database& db, const Point3& point, double most);
+// That tolerance from the reach: the half side of the smallest such square.
+inline double toleranceForReach(double reach, double most) { return std::min(most, 2 * reach / 250); }
+
+// The rectangle a window's two corners span, whichever way it was dragged.
+inline Rectangle windowRectangle(const Point3& a, const Point3& b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
 
 // Entities of the current space wholly inside the rectangle of the two corners (window) or inside
 // or crossing it (crossing), in database order, as pickEntity sees them. A window never holds a

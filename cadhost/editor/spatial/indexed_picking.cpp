@@ -79,13 +79,12 @@ double neighbourhoodTolerance(const Database& db, const Point3& point, double mo
     if (reach <= half || half >= farthest) break;
   }
   if (!std::isfinite(reach)) return most;
-  return std::min(most, 2 * reach / 250);
+  return toleranceForReach(reach, most);
 }
 
 std::vector<EntityName> windowSelection(const Database& db, const Point3& corner1, const Point3& corner2,
                                         bool crossing) {
-  const Rectangle r{std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y), std::max(corner1.x, corner2.x),
-                    std::max(corner1.y, corner2.y)};
+  const Rectangle r = windowRectangle(corner1, corner2);
   SpatialIndex& index = spatialIndex(db);
   std::vector<EntityName> candidates = index.meeting(r);
   inDatabaseOrder(db, candidates, false);
