@@ -35,10 +35,7 @@ void PrintTo(const Batch& b, std::ostream* out) { *out << b.name; }
 // The drawings of each folder below tests/drawings, in name order, a few to a case.
 std::vector<Batch> batches() {
   const fs::path root = testsupport::sourceDir() / "tests/drawings";
-  std::vector<fs::path> all;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file() && entry.path().extension() == ".dxf") all.push_back(fs::relative(entry.path(), root));
-  std::sort(all.begin(), all.end());
+  const std::vector<fs::path> all = testsupport::realDrawings();
   std::vector<Batch> out;
   std::uintmax_t bytes = 0;
   for (const fs::path& drawing : all) {
@@ -53,16 +50,6 @@ std::vector<Batch> batches() {
     bytes += size;
   }
   return out;
-}
-
-std::string run(const std::string& command) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return "cannot run " + command;
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  pclose(pipe);
-  return output;
 }
 
 class CorpusCopy : public testing::TestWithParam<Batch> {};
@@ -91,7 +78,8 @@ TEST_P(CorpusCopy, EveryCopyIsItsOriginalTranslated) {
   }
   testsupport::writeFile(folder / "list", listing);
   const fs::path script = testsupport::sourceDir() / "tests/editing/check_corpus.py";
-  const std::string output = "\n" + run("/usr/bin/python3 '" + script.string() + "' copied '" + (folder / "list").string() + "'");
+  const std::string output =
+      "\n" + testsupport::commandOutput("/usr/bin/python3 '" + script.string() + "' copied '" + (folder / "list").string() + "'");
   EXPECT_NE(output.find("\nok\n"), std::string::npos) << output;
 }
 

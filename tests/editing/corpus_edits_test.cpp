@@ -35,10 +35,7 @@ void PrintTo(const Batch& b, std::ostream* out) { *out << b.name; }
 
 std::vector<Batch> batches() {
   const fs::path root = testsupport::sourceDir() / "tests/drawings";
-  std::vector<fs::path> all;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file() && entry.path().extension() == ".dxf") all.push_back(fs::relative(entry.path(), root));
-  std::sort(all.begin(), all.end());
+  const std::vector<fs::path> all = testsupport::realDrawings();
   std::vector<Batch> out;
   std::uintmax_t bytes = 0;
   for (const fs::path& drawing : all) {
@@ -56,19 +53,10 @@ std::vector<Batch> batches() {
   return out;
 }
 
-std::string run(const std::string& command) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return "cannot run " + command;
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
-
 std::string checkCorpus(const std::string& command, const fs::path& listing) {
   const fs::path script = testsupport::sourceDir() / "tests/editing/check_corpus_edits.py";
-  return "\n" + run("/usr/bin/python3 '" + script.string() + "' " + command + " '" + listing.string() + "'");
+  return "\n" + testsupport::commandOutput("/usr/bin/python3 '" + script.string() + "' " + command + " '" +
+                                           listing.string() + "'");
 }
 
 class CorpusEdits : public testing::TestWithParam<Batch> {};

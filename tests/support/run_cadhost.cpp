@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -90,6 +92,25 @@ RunResult runCadhost(const fs::path& folder, const std::vector<std::string>& arg
   result.transcript = readFile(outPath);
   result.errors = readFile(errPath);
   return result;
+}
+
+std::vector<fs::path> realDrawings() {
+  const fs::path root = sourceDir() / "tests/drawings";
+  std::vector<fs::path> all;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file() && entry.path().extension() == ".dxf") all.push_back(fs::relative(entry.path(), root));
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+std::string commandOutput(const std::string& command) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return "cannot run " + command;
+  std::string output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  pclose(pipe);
+  return output;
 }
 
 } // namespace testsupport

@@ -33,6 +33,10 @@ private:
 };
 
 std::string readFile(const std::filesystem::path& path);
+// The real drawings of tests/drawings: their paths relative to that folder, in name order.
+std::vector<std::filesystem::path> realDrawings();
+// What a command of the test tools (python checks) prints on standard output and error.
+std::string commandOutput(const std::string& command);
 void writeFile(const std::filesystem::path& path, const std::string& contents);
 
 // The environment that preloads the write fault library (tests/support/write_faults.cpp) with

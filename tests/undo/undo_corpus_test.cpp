@@ -21,15 +21,6 @@ constexpr const char* kEdits = "copy\nALL\n\n0,0\n3,4\n"
                                "erase\nw\n-1e6,-1e6\n0,0\n\n"
                                "line\n0,0\n1,1\n\n";
 
-std::vector<fs::path> drawings() {
-  const fs::path root = testsupport::sourceDir() / "tests/drawings";
-  std::vector<fs::path> all;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file() && entry.path().extension() == ".dxf") all.push_back(fs::relative(entry.path(), root));
-  std::sort(all.begin(), all.end());
-  return all;
-}
-
 class UndoCorpus : public testing::TestWithParam<fs::path> {};
 
 TEST_P(UndoCorpus, UndoAndRedoGiveTheSavesBack) {
@@ -50,7 +41,7 @@ TEST_P(UndoCorpus, UndoAndRedoGiveTheSavesBack) {
   EXPECT_TRUE(readFile(folder / "redone.dxf") == after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, UndoCorpus, testing::ValuesIn(drawings()),
+INSTANTIATE_TEST_SUITE_P(Drawings, UndoCorpus, testing::ValuesIn(testsupport::realDrawings()),
                          [](const testing::TestParamInfo<fs::path>& info) {
                            std::string name = info.param.string();
                            std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
