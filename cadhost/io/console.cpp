@@ -383,6 +383,9 @@ ReadResult readLine(std::string_view prompt) {
   auto& s = state();
   runBeforeReadHook();
   runWaitListener();
+  // A Ctrl-C from before this prompt is stale; one typed once the prompt shows must count, so
+  // it is cleared before the prompt reaches the terminal, not after.
+  if (s.source != InputSource::script) clearInterrupt();
   writeRaw(prompt);
   ReadResult result;
   if (s.ended) {
@@ -400,7 +403,6 @@ ReadResult readLine(std::string_view prompt) {
     }
   } else {
     flushOutput();
-    clearInterrupt();
     FdRead read = readFdLine(s, line, s.source == InputSource::terminal);
     for (; read == FdRead::outside; read = readFdLine(s, line, s.source == InputSource::terminal))
       if (auto answer = outsideLine()) return std::move(*answer);
