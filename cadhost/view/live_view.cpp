@@ -218,7 +218,7 @@ void routes(LiveView::State& s) {
         });
   });
   // The page's own files last: their pattern would take the names above.
-  s.server.Get(prefix + R"(([a-z.]*))", [](const httplib::Request& request, httplib::Response& response) {
+  s.server.Get(prefix + R"(([a-z_.]*))", [](const httplib::Request& request, httplib::Response& response) {
     const PageFile* file = pageFile(request.matches[1].str());
     if (!file) return refuse(response, 404, "not found\n");
     response.set_content(file->bytes.data(), file->bytes.size(), file->mimeType.data());

@@ -1,16 +1,32 @@
 # The view's page is kept as plain files beside the code and compiled in as bytes: a header in
-# the build folder, written again whenever one of the files changes.
+# the build folder, written again whenever one of the files changes. The scripts are classic
+# scripts sharing one global scope, loaded in the order index.html names them.
 set(VIEW_PAGE_HEADER ${CMAKE_BINARY_DIR}/generated/cadhost/view/page_bytes.h)
-set(view_page_content "// Written by the build from cadhost/view/page/.\n#pragma once\n")
-foreach(pair "index.html;kPageHtml" "view.js;kPageScript" "view.css;kPageStyle")
-  list(GET pair 0 file)
-  list(GET pair 1 symbol)
+set(view_page_files index.html view.css view.js scene.js draw_image.js draw_items.js draw_text.js draw.js
+    snaps.js input.js live.js)
+set(view_page_content "// Written by the build from cadhost/view/page/.\n#pragma once\n\n#include \"cadhost/view/page_files.h\"\n\nnamespace cadhost::view {\n")
+set(view_page_table "")
+set(index 0)
+foreach(file ${view_page_files})
   set(path ${CMAKE_SOURCE_DIR}/cadhost/view/page/${file})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
   file(READ ${path} hex HEX)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," hex "${hex}")
   string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n"
          hex "${hex}")
-  string(APPEND view_page_content "constexpr unsigned char ${symbol}[] = {\n${hex}};\n")
+  string(APPEND view_page_content "inline constexpr unsigned char kPageFile${index}[] = {\n${hex}};\n")
+  if(file STREQUAL "index.html")
+    set(name "")
+    set(type "text/html; charset=utf-8")
+  elseif(file MATCHES "\\.css$")
+    set(name ${file})
+    set(type "text/css; charset=utf-8")
+  else()
+    set(name ${file})
+    set(type "text/javascript; charset=utf-8")
+  endif()
+  string(APPEND view_page_table "    {\"${name}\", \"${type}\", {reinterpret_cast<const char*>(kPageFile${index}), sizeof kPageFile${index}}},\n")
+  math(EXPR index "${index} + 1")
 endforeach()
+string(APPEND view_page_content "inline const PageFile kPageFiles[] = {\n${view_page_table}};\n\n} // namespace cadhost::view\n")
 file(CONFIGURE OUTPUT ${VIEW_PAGE_HEADER} CONTENT "${view_page_content}" @ONLY)
