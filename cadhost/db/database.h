@@ -229,6 +229,9 @@ public:
   std::optional<EntityName> blockDefinition(std::string_view name) const;
   std::vector<EntityName> blockContents(const EntityName& block) const;
   std::vector<EntityName> subEntities(const EntityName& entity) const;
+  // A record of a symbol table (TABLES) by its type ("STYLE", "LTYPE") and name (2),
+  // case-insensitive.
+  std::optional<EntityName> tableEntry(std::string_view type, std::string_view name) const;
 
   // System variables of the HEADER by their DXF name ("$TEXTSIZE"), case-insensitive.
   std::optional<std::vector<Field>> variable(std::string_view name) const;

@@ -2,7 +2,7 @@
 # the build folder, written again whenever one of the files changes. The scripts are classic
 # scripts sharing one global scope, loaded in the order index.html names them.
 set(VIEW_PAGE_HEADER ${CMAKE_BINARY_DIR}/generated/cadhost/view/page_bytes.h)
-set(view_page_files index.html view.css view.js scene.js draw_image.js draw_items.js draw_text.js draw.js
+set(view_page_files index.html view.css view.js scene.js draw_image.js draw_items.js draw_hatch.js draw_text.js draw.js
     snaps.js input.js live.js)
 set(view_page_content "// Written by the build from cadhost/view/page/.\n#pragma once\n\n#include \"cadhost/view/page_files.h\"\n\nnamespace cadhost::view {\n")
 set(view_page_table "")

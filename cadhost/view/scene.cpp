@@ -4,12 +4,16 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <numbers>
 
 #include "cadhost/db/views.h"
 #include "cadhost/editor/geometry/entity_shapes.h"
 #include "cadhost/editor/geometry/geometry.h"
 #include "cadhost/plot/plot_drawing.h"
+#include "cadhost/view/hatch_pattern.h"
+#include "cadhost/view/text_content.h"
+#include "cadhost/view/text_style.h"
 
 namespace cadhost::view {
 namespace {
@@ -58,6 +62,13 @@ struct Inherited {
   std::string colour; // of the reference (BYBLOCK)
   std::string layer;  // of the reference (entities on layer 0 take it)
   std::string handle; // of the model-space entity that draws it all
+};
+
+// How a text looks beyond its place and size.
+struct TextLook {
+  TextFont font;
+  double referenceWidth = 0; // MTEXT wraps its lines at this width
+  double lineSpacing = 1;    // MTEXT's factor on the usual distance of its lines
 };
 
 class SceneWriter {
@@ -197,35 +208,11 @@ private:
     // 0 left, 1 centre, 2 right; 3 aligned and 5 fitted between two points as TEXT has them.
     const int align = horizontal == 4 ? 1 : (horizontal >= 0 && horizontal <= 5) ? horizontal : 0;
     const int valign = horizontal == 4 ? 2 : vertical; // 0 base, 1 bottom, 2 middle, 3 top
-    addText(at, ocs.point(anchor), ocs.vector({std::cos(rotation), std::sin(rotation), 0}), height, content, align,
-            valign, fitWidth, colour, f.real(41, 1));
-  }
-
-  // MTEXT: the formatting codes that matter for reading are turned into text, the rest dropped.
-  static std::string plainMtext(const std::string& raw) {
-    std::string out;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      const char c = raw[i];
-      if (c == '{' || c == '}') continue;
-      if (c != '\\' || i + 1 >= raw.size()) {
-        out += c;
-        continue;
-      }
-      const char code = raw[++i];
-      if (code == 'P' || code == 'n') out += '\n';
-      else if (code == '~') out += ' ';
-      else if (code == '\\' || code == '{' || code == '}') out += code;
-      else if (std::string_view("ACcFfHhQTWpl").find(code) != std::string_view::npos) {
-        const std::size_t end = raw.find(';', i);
-        if (code != 'l' && end != std::string::npos) i = end;
-      } else if (code == 'S') {
-        const std::size_t end = raw.find(';', i);
-        const std::string stacked = raw.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
-        for (const char s : stacked) out += (s == '^' || s == '#') ? '/' : s;
-        i = end == std::string::npos ? raw.size() : end;
-      }
-    }
-    return out;
+    TextLook look{styleFont(f.text(7))};
+    if (f.has(41)) look.font.widthFactor = f.real(41, 1);
+    if (f.has(51)) look.font.oblique = f.real(51);
+    addText(at, ocs.point(anchor), ocs.vector({std::cos(rotation), std::sin(rotation), 0}), height,
+            withSpecialCharacters(content), align, valign, fitWidth, colour, look);
   }
 
   void mtext(const EntityName&, const EntityFields& f, const Placement& at, const std::string& colour) {
@@ -241,13 +228,23 @@ private:
     const int attachment = static_cast<int>(std::clamp<std::int64_t>(f.integer(71, 1), 1, 9));
     const int align = (attachment - 1) % 3;
     const int valign = 3 - (attachment - 1) / 3; // 3 top, 2 middle, 1 bottom
+    TextLook look{styleFont(f.text(7)), f.real(41), f.real(44, 1)};
     addText(at, f.has(11) ? f.point(10) : ocs.point(f.point(10)), direction, f.real(40, 1), plainMtext(raw), align,
-            valign + 10, 0, colour, 1);
+            valign + 10, 0, colour, look);
+  }
+
+  // A style's font, read once per scene.
+  const TextFont& styleFont(const std::string& style) {
+    const std::string key = upper(style);
+    auto found = fonts_.find(key);
+    if (found == fonts_.end()) found = fonts_.emplace(key, textStyleFont(db_, style)).first;
+    return found->second;
   }
 
   void addText(const Placement& at, const Vector3& anchor, const Vector3& direction, double height,
                const std::string& content, int align, int valign, double fitWidth, const std::string& colour,
-               double widthFactor) {
+               const TextLook& look) {
+    const double widthFactor = look.font.widthFactor;
     const Vector3 p = at.point(anchor);
     const Vector3 d = at.vector(direction);
     const Vector3 upward = at.vector(cross({0, 0, 1}, direction));
@@ -264,9 +261,30 @@ private:
     number(texts_, fitWidth * norm(d));
     texts_ += ",\"wf\":";
     number(texts_, widthFactor > 0 ? widthFactor : 1);
+    textLook(texts_, look, norm(d));
     texts_ += ",\"c\":\"" + colour + "\",\"s\":";
     quoted(texts_, content);
     texts_ += '}';
+  }
+
+  // The font, the slant and, for MTEXT, the width it wraps at and its line spacing.
+  static void textLook(std::string& out, const TextLook& look, double stretch) {
+    out += ",\"ff\":";
+    quoted(out, look.font.family);
+    if (look.font.bold) out += ",\"bold\":true";
+    if (look.font.italic) out += ",\"italic\":true";
+    if (look.font.oblique != 0 && std::abs(look.font.oblique) < 85) {
+      out += ",\"ob\":";
+      number(out, look.font.oblique * kDegree);
+    }
+    if (look.referenceWidth > 0) {
+      out += ",\"rw\":";
+      number(out, look.referenceWidth * stretch);
+    }
+    if (look.lineSpacing > 0 && look.lineSpacing != 1) {
+      out += ",\"ls\":";
+      number(out, look.lineSpacing);
+    }
   }
 
   void image(const EntityName& e, const EntityFields& f, const std::string& colour) {
@@ -417,6 +435,7 @@ private:
       }
       item += ']';
     }
+    if (type == "HATCH") hatchPattern(item, f, at);
     points(item, "pt", placed.points, Placement{});
     if (placed.halfWidth > 0) {
       item += ",\"w\":";
@@ -431,8 +450,32 @@ private:
     items_ += item;
   }
 
+  // A pattern hatch's line families, each as base, direction, offset and dashes.
+  static void hatchPattern(std::string& item, const EntityFields& f, const Placement& at) {
+    const std::vector<PatternLine> lines = hatchPatternLines(f, at);
+    if (lines.empty()) return;
+    item += ",\"hp\":[";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const PatternLine& line = lines[i];
+      if (i) item += ',';
+      item += '[';
+      xy(item, line.base);
+      item += ',';
+      xy(item, line.direction);
+      item += ',';
+      xy(item, line.offset);
+      for (const double dash : line.dashes) {
+        item += ',';
+        number(item, dash);
+      }
+      item += ']';
+    }
+    item += ']';
+  }
+
   const Database& db_;
   const std::filesystem::path& drawingPath_;
+  std::map<std::string, TextFont> fonts_; // by the style's name in upper case
   ShapeReader reader_;
   std::vector<std::pair<std::string, int>> layerColours_;
   std::string items_, texts_, images_;

@@ -1,96 +1,30 @@
 #!/usr/bin/python3
 """The live view of cadhost in headless Chromium: where the page puts the scan, what a click and
-a drag answer at cadhost's prompts, that a change shows without a reload, and what the server
-refuses. Usage: view_in_browser.py CADHOST EXAMPLES_FOLDER"""
+a drag answer at cadhost's prompts, the pan and zoom gestures, the pixel readout, that a change
+shows without a reload, the module's dialog picking in the page, and what the server refuses.
+Usage: view_in_browser.py CADHOST EXAMPLES_FOLDER TARVELIN_ARX"""
 import http.client
-import io
-import math
 import os
-import queue
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
 import ezdxf
 import numpy as np
 from PIL import Image
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.mouse_button import MouseButton
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-CADHOST, EXAMPLES = sys.argv[1], sys.argv[2]
-WIDTH, HEIGHT = 1100, 800
+from browser_driver import PageTest
 
-
-class Cadhost:
-    """cadhost on a drawing with the view, its input a pipe, its transcript read as it comes."""
-
-    def __init__(self, folder, drawing):
-        self.process = subprocess.Popen([CADHOST, drawing, '--view'], cwd=folder, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                        env=dict(os.environ, DISPLAY='', WAYLAND_DISPLAY='', CADHOST_OPENER=''))
-        self.transcript = ''
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-        self.address = re.search(r'View of the drawing: (http://\S+)', self.wait_for(r'View of the drawing: \S+/\n'))[1]
-
-    def _read(self):
-        # Chunks as they come: a prompt has no line end after it.
-        for raw in iter(lambda: os.read(self.process.stdout.fileno(), 65536), b''):
-            self.lines.put(raw.decode('utf-8', 'replace'))
-
-    def wait_for(self, pattern, seconds=15):
-        end = time.time() + seconds
-        while not re.search(pattern, self.transcript):
-            try:
-                self.transcript += self.lines.get(timeout=max(0.01, end - time.time()))
-            except queue.Empty:
-                raise AssertionError('no %r in the transcript:\n%s' % (pattern, self.transcript))
-        return self.transcript
-
-    def forget(self):
-        """Starts the transcript afresh once cadhost waits for a command and has said all."""
-        while True:
-            self.wait_for('Command: $')
-            try:
-                self.transcript += self.lines.get(timeout=0.3)
-            except queue.Empty:
-                break
-        self.transcript = ''
-
-    def type(self, *lines):
-        for line in lines:
-            self.process.stdin.write((line + '\n').encode())
-        self.process.stdin.flush()
-
-    def close(self):
-        self.type('QUIT', 'n')
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        # Once the page has gone, cadhost ends as ever (and the sanitizers found nothing).
-        return self.process.returncode
-
-
-def browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    for flag in ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
-                 '--window-size=%d,%d' % (WIDTH, HEIGHT), '--force-device-scale-factor=1']:
-        options.add_argument(flag)
-    if os.getuid() == 0:
-        options.add_argument('--no-sandbox')
-    return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+CADHOST, EXAMPLES, TARVELIN = sys.argv[1], sys.argv[2], sys.argv[3]
 
 
 def image_of(path):
@@ -106,7 +40,13 @@ def pixel_centre(image, column, row):
     return o[0] + a * u[0] + b * v[0], o[1] + a * u[1] + b * v[1]
 
 
-class ViewInBrowser(unittest.TestCase):
+def distance_to_segment(p, a, b):
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    t = max(0.0, min(1.0, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / (dx * dx + dy * dy or 1)))
+    return ((p[0] - a[0] - t * dx) ** 2 + (p[1] - a[1] - t * dy) ** 2) ** 0.5
+
+
+class ViewInBrowser(PageTest):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix='view-test-')
@@ -118,44 +58,19 @@ class ViewInBrowser(unittest.TestCase):
         cls.drawing = os.path.join(cls.folder, 'scan.dxf')
         doc.saveas(cls.drawing)
         cls.image, cls.lines = image_of(cls.drawing)
-        cls.cadhost = Cadhost(cls.folder, 'scan.dxf')
-        cls.driver = browser(os.path.join(cls.folder, 'profile'))
-        cls.driver.get(cls.cadhost.address)
-        cls.until("v.scene && v.scene.images[0].picture.complete && v.scene.images[0].picture.naturalWidth > 0")
-        cls.canvas = cls.driver.find_element(By.ID, 'drawing')
+        cls.open_page(CADHOST, cls.folder, 'scan.dxf', '--load', TARVELIN,
+                      ready="v.scene && v.scene.images[0].picture.complete && v.scene.images[0].picture.naturalWidth > 0")
 
     @classmethod
     def tearDownClass(cls):
-        cls.driver.quit()
-        status = cls.cadhost.close()
-        shutil.rmtree(cls.folder, ignore_errors=True)
-        if status != 0:
-            raise AssertionError('cadhost ended with %d:\n%s' % (status, cls.cadhost.transcript))
-
-    @classmethod
-    def page(cls, script):
-        return cls.driver.execute_script('const v = window.tarvelinView; return ' + script)
-
-    @classmethod
-    def until(cls, condition, seconds=15):
-        end = time.time() + seconds
-        while not cls.page(condition):
-            if time.time() > end:
-                raise AssertionError('the page never had ' + condition)
-            time.sleep(0.02)
-
-    def screen(self, x, y):
-        return self.page('v.toScreen(%r, %r)' % (x, y))
-
-    def move_to(self, sx, sy):
-        # Offsets from the canvas's centre.
-        size = self.canvas.size
-        ActionChains(self.driver).move_to_element_with_offset(
-            self.canvas, int(round(sx - size['width'] / 2)), int(round(sy - size['height'] / 2))).perform()
+        try:
+            cls.close_page()
+        finally:
+            shutil.rmtree(cls.folder, ignore_errors=True)
 
     def test_scan_lands_where_its_placement_puts_it(self):
         self.page('v.zoomExtents()')
-        shot = np.asarray(Image.open(io.BytesIO(self.canvas.screenshot_as_png)).convert('RGB')).astype(int)
+        shot = self.shot()
         o, u, v = self.image.dxf.insert, self.image.dxf.u_pixel, self.image.dxf.v_pixel
         w, h = self.image.dxf.image_size[0], self.image.dxf.image_size[1]
         corners = [self.screen(o[0] + a * u[0] + b * v[0], o[1] + a * u[1] + b * v[1])
@@ -256,6 +171,179 @@ class ViewInBrowser(unittest.TestCase):
         original = next(l for l in self.lines if l.dxf.handle == handle)
         self.assertEqual(copied, [original.dxf.start[0] + 10, original.dxf.start[1] + 10,
                                   original.dxf.end[0] + 10, original.dxf.end[1] + 10])
+
+    def assertSameWorldPoint(self, found, expected):
+        tolerance = 1e-9 * max(1.0, *map(abs, expected))
+        for f, e in zip(found, expected):
+            self.assertLessEqual(abs(f - e), tolerance, (found, expected))
+
+    def test_the_wheel_zooms_about_the_cursor(self):
+        cases = [('in', -240, True), ('out', 360, False), ('in near a corner', -120, True)]
+        self.page('v.zoomExtents()')
+        for name, delta, closer in cases:
+            with self.subTest(name):
+                sx, sy = (80, 90) if 'corner' in name else (420, 300)
+                self.move_to(sx, sy)
+                cursor = self.page('v.mouse')  # where the page has the cursor
+                scale, under = self.page('v.scale'), self.world(*cursor)
+                ActionChains(self.driver).scroll_from_origin(
+                    ScrollOrigin.from_element(self.canvas, *self.offset(sx, sy)), 0, delta).perform()
+                self.until('v.scale !== %r' % scale)
+                self.assertEqual(self.page('v.scale') > scale, closer)
+                self.assertSameWorldPoint(self.world(*cursor), under)
+
+    def middle_button_drag(self, start, end):
+        action = ActionBuilder(self.driver)
+        action.pointer_action.move_to(self.canvas, *self.offset(*start))
+        action.pointer_action.pointer_down(MouseButton.MIDDLE)
+        action.pointer_action.move_to(self.canvas, *self.offset((start[0] + end[0]) / 2, (start[1] + end[1]) / 2))
+        action.pointer_action.move_to(self.canvas, *self.offset(*end))
+        action.pointer_action.pointer_up(MouseButton.MIDDLE)
+        action.perform()
+
+    def space_drag(self, start, end):
+        self.move_to(*start)
+        ActionChains(self.driver).key_down(Keys.SPACE).click_and_hold().perform()
+        self.move_to((start[0] + end[0]) / 2, (start[1] + end[1]) / 2)
+        self.move_to(*end)
+        ActionChains(self.driver).release().key_up(Keys.SPACE).perform()
+
+    def test_a_drag_with_the_middle_button_or_space_held_pans_and_answers_nothing(self):
+        # While a point is asked for: a pan is no click.
+        self.cadhost.forget()
+        self.cadhost.type('LINE')
+        self.cadhost.wait_for('Specify first point: ')
+        self.until("v.prompt.wants === 'point' && !v.prompt.answered")
+        self.page('v.zoomExtents()')
+        answers = self.page('v.answers.length')
+        cases = [('middle button', self.middle_button_drag, (300, 200), (520, 430)),
+                 ('space held', self.space_drag, (600, 500), (380, 260))]
+        for name, drag, start, end in cases:
+            with self.subTest(name):
+                self.move_to(*start)
+                pressed = self.page('v.mouse')
+                scale, under = self.page('v.scale'), self.world(*pressed)
+                drag(start, end)
+                released = self.page('v.mouse')
+                self.assertNotEqual(pressed, released)
+                self.assertEqual(self.page('v.scale'), scale)
+                self.assertSameWorldPoint(self.world(*released), under)
+                self.assertEqual(self.page('v.answers.length'), answers)
+                self.assertTrue(self.page('!v.prompt.answered && v.panFrom === null && !v.spaceHeld'))
+        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+        transcript = self.cadhost.wait_for(r'\*Cancel\*')
+        self.assertRegex(transcript, r'Specify first point: \^C\n')
+
+    def test_zoom_to_a_handle(self):
+        line = self.lines[2]
+        a, b = line.dxf.start, line.dxf.end
+        middle = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        image = self.image_corners()
+        image_middle = (sum(c[0] for c in image) / 4, sum(c[1] for c in image) / 4)
+        cases = [  # name, what is typed, how it is asked for, where the view looks then (None: unchanged)
+            ('a line, Enter', line.dxf.handle, 'enter', middle),
+            ('the image, with a #, by the button', '#' + self.image.dxf.handle.lower(), 'button', image_middle),
+            ('no such handle', 'FFFFFF', 'enter', None),
+        ]
+        field = self.driver.find_element(By.ID, 'handle')
+        for name, typed, how, centre in cases:
+            with self.subTest(name):
+                self.page('v.zoomTo(0, 0, 1e-3)')
+                field.clear()
+                field.send_keys(typed + (Keys.ENTER if how == 'enter' else ''))
+                if how == 'button':
+                    self.driver.find_element(By.ID, 'zoomHandle').click()
+                time.sleep(0.1)
+                if centre is None:
+                    self.assertEqual(self.page('[v.cx, v.cy, v.scale]'), [0, 0, 1e-3])
+                    continue
+                self.assertSameWorldPoint(self.page('[v.cx, v.cy]'), centre)
+                # The object fills most of the page and all of it is on it.
+                size = self.canvas.size
+                ends = [self.screen(p[0], p[1]) for p in ([a, b] if typed == line.dxf.handle else image)]
+                for x, y in ends:
+                    self.assertTrue(0 <= x <= size['width'] and 0 <= y <= size['height'], (x, y))
+                spread = max(max(e[0] for e in ends) - min(e[0] for e in ends),
+                             max(e[1] for e in ends) - min(e[1] for e in ends))
+                self.assertGreater(spread, 0.5 * min(size['width'], size['height']))
+
+    def image_corners(self):
+        o, u, v = self.image.dxf.insert, self.image.dxf.u_pixel, self.image.dxf.v_pixel
+        w, h = self.image.dxf.image_size[0], self.image.dxf.image_size[1]
+        return [(o[0] + a * u[0] + b * v[0], o[1] + a * u[1] + b * v[1]) for a, b in [(0, 0), (w, 0), (w, h), (0, h)]]
+
+    def test_the_readout_names_the_pixel_under_the_cursor(self):
+        w, h = int(self.image.dxf.image_size[0]), int(self.image.dxf.image_size[1])
+        u = self.image.dxf.u_pixel
+        cases = [  # column, row (from the top-left), what the readout says
+            (0, 0, 'pixel 0, 0'),
+            (w - 1, h - 1, 'pixel %d, %d' % (w - 1, h - 1)),
+            (w - 1, 0, 'pixel %d, 0' % (w - 1)),
+            (37, h - 12, 'pixel 37, %d' % (h - 12)),
+            (-2, 5, ''),  # left of the scan
+            (4, h + 1, ''),  # below it
+        ]
+        for column, row, expected in cases:
+            with self.subTest(column=column, row=row):
+                x, y = pixel_centre(self.image, column, row)
+                self.page('v.zoomTo(%r, %r, %r)' % (x + 0.3 * u[0], y, 12 / abs(u[0])))  # a pixel is 12 screen pixels
+                self.move_to(*self.screen(x, y))
+                self.assertEqual(self.driver.find_element(By.ID, 'pixel').text, expected)
+                shown = [float(c) for c in self.driver.find_element(By.ID, 'coords').text.split(',')]
+                self.assertLessEqual(max(abs(shown[0] - x), abs(shown[1] - y)), abs(u[0]) / 12)
+
+    def test_the_dialog_picks_its_image_by_a_click_and_shows_a_pair_s_line(self):
+        self.cadhost.forget()
+        self.cadhost.type('tarv')
+        self.cadhost.wait_for('Transformationstyp: Helmert')
+        self.cadhost.type('b')
+        self.cadhost.wait_for('Bild wählen:')
+        self.until("v.prompt.wants === 'object' && !v.prompt.answered")
+        self.page('v.zoomExtents()')
+        # A place on the scan far from every control line.
+        corners = self.image_corners()
+
+        def clearance(p):
+            return min(distance_to_segment(p, l.dxf.start, l.dxf.end) for l in self.lines)
+
+        inside = [(corners[0][0] + (corners[2][0] - corners[0][0]) * i / 8,
+                   corners[0][1] + (corners[2][1] - corners[0][1]) * j / 8) for i in range(1, 8) for j in range(1, 8)]
+        self.move_to(*self.screen(*max(inside, key=clearance)))
+        ActionChains(self.driver).click().perform()
+        self.cadhost.wait_for('Bild scan.tif')
+        self.cadhost.type('l')
+        self.cadhost.wait_for('Select objects: $')
+        self.cadhost.type('ALL', '')
+        self.cadhost.wait_for(r'\d+ Punktpaare')
+        # A double click on a pair: its control line drawn red and highlighted until Return.
+        self.cadhost.type('dblclick 1005 1')
+        self.cadhost.wait_for('Zurück mit Return')
+        self.until('v.scene.temp.length > 0')
+        temp = self.page('v.scene.temp')
+        self.assertEqual(len(temp), 1)
+        self.assertTrue(temp[0]['hl'])
+        self.assertEqual(temp[0]['c'], '#ff0000')
+        shown = [l for l in self.lines if temp[0]['p'] == [l.dxf.start[0], l.dxf.start[1], l.dxf.end[0], l.dxf.end[1]]]
+        self.assertEqual(len(shown), 1, temp)
+        # On the screen the highlighted vector is broader than the line itself: more red round its
+        # middle while it is shown than once Return took it away.
+        self.page('v.zoomExtents()')
+        (x0, y0), (x1, y1) = self.screen(*temp[0]['p'][:2]), self.screen(*temp[0]['p'][2:])
+
+        def red_round_the_middle():
+            picture, count = self.shot(), 0
+            for t in np.linspace(0.3, 0.7, 41):
+                x, y = int(round(x0 + t * (x1 - x0))), int(round(y0 + t * (y1 - y0)))
+                patch = picture[y - 4:y + 5, x - 4:x + 5]
+                count += int(((patch[:, :, 0] > 180) & (patch[:, :, 1] < 80) & (patch[:, :, 2] < 80)).sum())
+            return count
+
+        shown_red = red_round_the_middle()
+        self.cadhost.type('')
+        self.until('v.scene.temp.length === 0')
+        self.assertGreater(shown_red, 1.5 * red_round_the_middle())
+        self.cadhost.type('{esc}')
+        self.cadhost.wait_for('Command: $')
 
     def test_the_server_refuses_what_is_not_its_page(self):
         port = int(re.search(r':(\d+)/', self.cadhost.address)[1])

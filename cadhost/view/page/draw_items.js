@@ -21,6 +21,7 @@ function drawItem(item) {
     for (const loop of area) if (loop.length >= 6) tracePath(loop, true);
     context.fill('evenodd');
   }
+  if (drawHatchPattern(item)) return;
   for (const area of item.o || []) {
     context.beginPath();
     for (const loop of area) if (loop.length >= 4) tracePath(loop, true);
