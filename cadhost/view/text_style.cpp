@@ -46,7 +46,7 @@ std::string plainName(std::string_view name) {
   return out;
 }
 
-constexpr std::int64_t kItalicFlag = 0x1000000, kBoldFlag = 0x2000000; // of the style's ACAD data
+constexpr std::int64_t kBoldFlag = 0x1000000, kItalicFlag = 0x2000000; // of the style's ACAD data
 
 } // namespace
 
