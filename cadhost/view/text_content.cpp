@@ -69,7 +69,17 @@ std::string plainMtext(std::string_view raw) {
       appendUtf8(out, kNoBreakSpace);
     } else if (code == '\\' || code == '{' || code == '}') {
       out += code;
-    } else if (std::string_view("ACcFfHhQTWpa").find(code) != std::string_view::npos) {
+    } else if (code == 'U' && i + 5 < raw.size() && raw[i + 1] == '+') {
+      // \U+XXXX: a character by its code.
+      unsigned value = 0;
+      std::size_t j = i + 2;
+      for (; j < i + 6 && std::isxdigit(static_cast<unsigned char>(raw[j])); ++j)
+        value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(raw[j])) ? raw[j] - '0' : (raw[j] | 0x20) - 'a' + 10);
+      if (j == i + 6) {
+        appendUtf8(out, value);
+        i = j - 1;
+      }
+    } else if (std::string_view("ACcFfHhQTWp").find(code) != std::string_view::npos) {
       // A group with a value up to its semicolon.
       const std::size_t end = raw.find(';', i);
       i = end == std::string_view::npos ? raw.size() : end;

@@ -53,7 +53,7 @@ MTEXT_CODES = [
     (r'{\C1;rot} und {\c16711680;blau}', ['rot und blau']),
     (r'50%%d 10%%p %%c8 100%%%', ['50\u00b0 10\u00b1 \u23008 100%']),
     (r'a\~b \\P \{c\}', ['a\u00a0b \\P {c}']),
-    (r'\Lunter\l \Oüber\o', ['unter über']),
+    (r'\Lunter\l \Oüber\o \U+00B5m', ['unter über \u00b5m']),
 ]
 # MTEXT wrapped at its width: text, width in text heights.
 MTEXT_WRAPPED = [
