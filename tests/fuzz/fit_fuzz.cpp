@@ -2,8 +2,8 @@
 // placement and size in pixels and up to eight lines with any ends, then picks, line modes,
 // labels and double clicks in the order the input gives, every kind of fit, and Durchführen.
 // The real module (Tarvelin.arx) is loaded into this process once. After each run every point
-// of the drawing is finite, no residual shown is NaN or infinite (a fit that cannot give
-// residuals says it is refused), and the command ended neither by a fault nor an exception.
+// of the drawing is finite, a fit that is not refused shows finite residuals, sum and spread,
+// and the command ended neither by a fault nor an exception.
 // Nothing here writes a file: the world file and report buttons are never pressed.
 #include "cadhost/io/console.h"
 #include "cadhost/db/database.h"
@@ -188,13 +188,14 @@ bool hasNonFiniteNumber(std::string_view line) {
   return lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos;
 }
 
-// A fit's lines on the command line: "Transformation Typ:N", a row of residuals a pair, the
-// sum and the spread; or the refusal instead of the numbers.
+// A fit's lines on the command line: "Transformation Typ:N", a row of residuals a pair, then the
+// sum and the spread, or the refusal in their place. A refused fit still lists the residuals of
+// the placement it keeps, which can be anything; an accepted one has finite numbers only.
 void checkTranscript(const std::string& transcript) {
   if (transcript.find("ended by a fault") != std::string::npos ||
       transcript.find("ended by an exception") != std::string::npos)
     std::abort();
-  bool inFit = false;
+  bool inFit = false, nonFinite = false;
   for (std::size_t start = 0; start < transcript.size();) {
     std::size_t end = transcript.find('\n', start);
     if (end == std::string::npos) end = transcript.size();
@@ -202,13 +203,19 @@ void checkTranscript(const std::string& transcript) {
     start = end + 1;
     if (line.starts_with("Transformation Typ:")) {
       inFit = true;
+      nonFinite = false;
       continue;
     }
     if (!inFit) continue;
-    if (hasNonFiniteNumber(line)) std::abort();
-    if (line.starts_with("Standardabweichung") || line.starts_with("Transformation nicht bestimmbar") ||
-        line.starts_with("Dialog>"))
+    nonFinite = nonFinite || hasNonFiniteNumber(line);
+    if (line.starts_with("Transformation nicht bestimmbar!")) inFit = false;
+    if (line.starts_with("Standardabweichung")) {
       inFit = false;
+      if (nonFinite) {
+        std::fprintf(stderr, "an accepted fit shows a number that is not finite:\n%s\n", transcript.c_str());
+        std::abort();
+      }
+    }
   }
 }
 
