@@ -100,9 +100,9 @@ bool TransformState::pickImage() {
   placement.origin = {insertion->resval.rpoint[0], insertion->resval.rpoint[1], 0};
   placement.uVector = {u->resval.rpoint[0], u->resval.rpoint[1], 0};
   placement.vVector = {v->resval.rpoint[0], v->resval.rpoint[1], 0};
-  // Parallel pixel vectors have no inverse: no start point could be put into pixel units.
-  const double det = placementDeterminant(placement);
-  if (det == 0 || !std::isfinite(det)) {
+  // Parallel pixel vectors have no inverse: no start point could be put into pixel units. Nor
+  // has a vector so short that dividing by the determinant overflows.
+  if (!hasFiniteInverse(placement)) {
     stopBox(kParallel);
     return false;
   }

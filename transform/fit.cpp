@@ -48,23 +48,22 @@ bool TransformState::computeFit() {
   acutPrintf(kKindLine, static_cast<int>(kind));
 
   const Solver solve = solverOf(kind);
-  const bool solved = solve != nullptr && solve(imagePoints, targetPoints, &result, pairCount);
+  bool solved = solve != nullptr && solve(imagePoints, targetPoints, &result, pairCount);
+  // A fit whose residuals overflow (targets too far out for doubles) describes nothing: it is
+  // refused as one the solver could not determine.
+  if (solved && !sumResidualsOf(result)) {
+    solved = false;
+    result = source;
+  }
   // A refused fit keeps result = source, and what follows describes that placement.
-  if (!solved) MessageBoxA(nullptr, kNotDeterminable, kProductName, MB_OK | MB_ICONHAND);
+  if (!solved) {
+    sumResidualsOf(result);
+    MessageBoxA(nullptr, kNotDeterminable, kProductName, MB_OK | MB_ICONHAND);
+  }
   fitRefused = !solved;
   resultOrigin = solved ? ResultOrigin::fit : ResultOrigin::refusedFit;
-
-  sumResiduals = 0;
-  sumSquares = 0;
-  for (int k = 1; k <= pairCount; ++k) {
-    const PointRow fitted = mapToDrawing(result, imagePoints[k].x, imagePoints[k].y);
-    const double dx = targetPoints[k].x - fitted.x;
-    const double dy = targetPoints[k].y - fitted.y;
-    residuals[k] = {dx, dy, 0};
-    acutPrintf(kResidualLine, unsignedIfZero(dx, 3), unsignedIfZero(dy, 3));
-    sumResiduals = sumResiduals + dx + dy;
-    sumSquares = sumSquares + dx * dx + dy * dy;
-  }
+  for (int k = 1; k <= pairCount; ++k)
+    acutPrintf(kResidualLine, unsignedIfZero(residuals[k].x, 3), unsignedIfZero(residuals[k].y, 3));
   const int redundancy = 2 * pairCount - (4 + static_cast<int>(kind));
   // Without redundancy the fit is exact and there is no spread to estimate.
   sigma0 = redundancy > 0 ? std::sqrt(sumSquares / redundancy) : 0;
@@ -76,6 +75,20 @@ bool TransformState::computeFit() {
     acutPrintf(kRefusedLine);
   }
   return solved;
+}
+
+bool TransformState::sumResidualsOf(const ImagePlacement& placement) {
+  sumResiduals = 0;
+  sumSquares = 0;
+  for (int k = 1; k <= pairCount; ++k) {
+    const PointRow fitted = mapToDrawing(placement, imagePoints[k].x, imagePoints[k].y);
+    const double dx = targetPoints[k].x - fitted.x;
+    const double dy = targetPoints[k].y - fitted.y;
+    residuals[k] = {dx, dy, 0};
+    sumResiduals = sumResiduals + dx + dy;
+    sumSquares = sumSquares + dx * dx + dy * dy;
+  }
+  return std::isfinite(sumResiduals) && std::isfinite(sumSquares);
 }
 
 bool TransformState::canApply() const {

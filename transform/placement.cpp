@@ -7,6 +7,14 @@ double placementDeterminant(const ImagePlacement& p) {
   return p.uVector.x * p.vVector.y - p.uVector.y * p.vVector.x;
 }
 
+bool hasFiniteInverse(const ImagePlacement& p) {
+  const double det = placementDeterminant(p);
+  if (det == 0 || !std::isfinite(det)) return false;
+  for (const double entry : {p.uVector.x, p.uVector.y, p.vVector.x, p.vVector.y})
+    if (!std::isfinite(entry / det)) return false;
+  return true;
+}
+
 PointRow mapToDrawing(const ImagePlacement& p, double x, double y) {
   return {p.origin.x + x * p.uVector.x + y * p.vVector.x,
           p.origin.y + x * p.uVector.y + y * p.vVector.y, 0};

@@ -78,6 +78,9 @@ struct TransformState {
 
   // Fit and application.
   bool computeFit();
+  // The residuals of the pairs under placement, with their sum and sum of squares; false when
+  // a sum is not finite.
+  bool sumResidualsOf(const ImagePlacement& placement);
   // Confirmation may move the image: there is an image, and result is no refused fit.
   bool canApply() const;
   void showLine(int index);

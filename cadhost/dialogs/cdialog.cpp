@@ -94,6 +94,9 @@ INT_PTR CDialog::DoModal() {
       EndDialog(IDCANCEL);
     }
   }
+  // With a plain transcript no showing was drawn: the drawing code still sees the state
+  // the dialog ends in.
+  if (plainTranscript()) (void)renderWindow(window);
   // An end that is neither OK nor Cancel leaves for the drawing and comes back.
   if (window.endCode != IDOK && window.endCode != IDCANCEL) rememberFocus(window);
   return window.endCode;

@@ -70,7 +70,8 @@ std::string renderWindow(const Window& window);
 
 // Draws the window into the transcript. On a terminal a drawing after a mere key (focus,
 // selection) replaces the one before on a cleared screen; after the dialog's own code ran it is
-// drawn below, so that what that code printed stays in sight.
+// drawn below, so that what that code printed stays in sight. With a plain transcript
+// nothing is drawn here.
 void showWindow(Window& window);
 
 // A caption as shown: "&&" becomes '&', the mnemonic's '&' stays so that it can be seen.

@@ -291,8 +291,13 @@ void showWindow(Window& window) {
   if (outputMidLine()) print("\n");
   if (inputSource() == InputSource::terminal && window.drawings > 0 && !window.handlerRan)
     printControl("\x1b[H\x1b[2J");
-  if (inputSource() != InputSource::terminal) printLatin1(renderWindow(window));
-  else showOnTerminal(window);
+  if (plainTranscript()) {
+    // No one reads this drawing: the dialog's last state is drawn once as it closes.
+  } else if (inputSource() != InputSource::terminal) {
+    printLatin1(renderWindow(window));
+  } else {
+    showOnTerminal(window);
+  }
   ++window.drawings;
   window.handlerRan = false;
   window.listWritten = -1;

@@ -50,6 +50,7 @@ struct ConsoleState {
   bool ended = false;
   bool midLine = false;
   bool echo = true;          // echo input after the prompt
+  bool plain = false;        // no person reads the transcript
   int rawDepth = 0;
   std::optional<termios> savedTerminal;
   std::optional<termios> terminalAtStart; // put back when the program ends
@@ -277,7 +278,7 @@ void writeVerbatim(std::string_view text) {
 
 // Everything bound for the transcript passes here: file names, drawing texts and module output
 // can hold bytes that would drive the terminal.
-void writeRaw(std::string_view text) { writeVerbatim(terminalText(text)); }
+void writeRaw(std::string_view text) { writeVerbatim(state().plain ? text : terminalText(text)); }
 
 // "^C" as typed, or Ctrl+C or Escape anywhere in the line.
 bool isCancelText(std::string_view line) {
@@ -365,7 +366,10 @@ InputSource inputSource() { return state().source; }
 
 void print(std::string_view utf8) { writeRaw(utf8); }
 
-void printLatin1(std::string_view latin1) { writeRaw(latin1ToUtf8(latin1)); }
+void printLatin1(std::string_view latin1) {
+  if (state().plain) writeVerbatim(latin1);
+  else writeRaw(latin1ToUtf8(latin1));
+}
 
 void printControl(std::string_view sequence) { writeVerbatim(sequence); }
 
@@ -378,6 +382,10 @@ void printError(std::string_view utf8) {
 void flushOutput() { std::fflush(stdout); }
 
 bool outputMidLine() { return state().midLine; }
+
+void usePlainTranscript() { state().plain = true; }
+
+bool plainTranscript() { return state().plain; }
 
 ReadResult readLine(std::string_view prompt) {
   auto& s = state();
@@ -508,58 +516,19 @@ Key readKey(bool reportResize) {
       return key;
     }
   }
-  const auto first = readByte(s, -1);
-  if (!first) {
+  if (!peekByte(s, -1)) {
     s.ended = true;
     return key;
   }
-  const unsigned char c = *first;
-  key.text.assign(1, static_cast<char>(c));
-  switch (c) {
-  case '\r': case '\n': key.kind = KeyKind::enter; return key;
-  case '\t': key.kind = KeyKind::tab; return key;
-  case ' ': key.kind = KeyKind::space; return key;
-  case 0x7F: case 0x08: key.kind = KeyKind::backspace; return key;
-  case kCtrlC: key.kind = KeyKind::cancel; return key;
-  default: break;
-  }
-  if (c == kEscape) {
-    if (const std::string tail = readSequenceTail(s); !tail.empty()) {
-      key.text += tail;
-      key.kind = KeyKind::other;
-      if (key.text.size() == 3) {
-        switch (key.text.back()) {
-        case 'A': key.kind = KeyKind::up; break;
-        case 'B': key.kind = KeyKind::down; break;
-        case 'C': key.kind = KeyKind::right; break;
-        case 'D': key.kind = KeyKind::left; break;
-        default: break;
-        }
-      }
-      return key;
+  // The key's bytes come together: one that could go on waits the gap for its next byte.
+  for (bool more = true;;) {
+    if (auto decoded = decodeKey(std::string_view(s.input).substr(s.inputPos), more)) {
+      s.inputPos += decoded->text.size();
+      return std::move(*decoded);
     }
-    // Alt with a key sends Escape and the key; a lone Escape has nothing right behind it.
-    const auto second = readByte(s, kSequenceGapMs);
-    if (!second) {
-      key.kind = KeyKind::escape;
-      return key;
-    }
-    key.text.push_back(static_cast<char>(*second));
-    key.kind = KeyKind::other;
-    return key;
+    const FdRead read = readMore(s, kSequenceGapMs);
+    more = read != FdRead::none && read != FdRead::end;
   }
-  if (c < 0x20) {
-    key.kind = KeyKind::other;
-    return key;
-  }
-  key.kind = KeyKind::character;
-  const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = readByte(s, kSequenceGapMs);
-    if (!next) break;
-    key.text.push_back(static_cast<char>(*next));
-  }
-  return key;
 }
 
 bool interruptPending() { return interruptFlag != 0; }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cadhost/io/code_page.h"
+#include "cadhost/io/key_decoder.h"
 
 namespace cadhost {
 
@@ -41,6 +42,10 @@ void printError(std::string_view utf8);
 void flushOutput();
 // True while the last character printed was not a newline.
 bool outputMidLine();
+// From now on no person reads the transcript (fuzzing): texts go out as they come, without the
+// conversions for a terminal, and a dialog is drawn only once, as it closes (see showWindow).
+void usePlainTranscript();
+bool plainTranscript();
 
 // --- Line input. ---
 enum class ReadStatus { line, cancelled, endOfInput };
@@ -72,18 +77,6 @@ private:
   bool active_ = false;
 };
 
-enum class KeyKind {
-  character, // text holds one UTF-8 character
-  enter, escape, tab, space, up, down, left, right, backspace,
-  cancel,    // Ctrl+C
-  resized,   // no key: the terminal changed its size (only when asked for)
-  endOfInput,
-  other,     // an escape sequence not listed here (text holds its bytes)
-};
-struct Key {
-  KeyKind kind = KeyKind::endOfInput;
-  std::string text;
-};
 // Reads one key from the terminal; use inside a RawTerminal. Not for script or stream input:
 // there the dialog runtime reads lines with readLine. With reportResize, a resize of the
 // terminal while it waits ends the wait with KeyKind::resized, so that what is shown can be

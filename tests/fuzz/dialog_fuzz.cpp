@@ -1,6 +1,7 @@
 // Any input lines given to a shown dialog: parsed as dialog input, applied to every kind of
 // control, the dialog drawn again, handlers that nest dialogs and message boxes, enable and
-// disable controls and refill lists. Must never crash and always end.
+// disable controls and refill lists. Must never crash and always end. The transcript is
+// plain, so each dialog is drawn once, in the state it closes in.
 #include "cadhost/io/console.h"
 #include "cadhost/modules/doc_manager.h"
 #include "platform/dialog.h"
@@ -103,7 +104,10 @@ int marker;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
+  static const bool quiet = [] {
+    cadhost::usePlainTranscript();
+    return std::freopen("/dev/null", "w", stdout) != nullptr;
+  }();
   (void)quiet;
   cadhost::useScriptText(std::string(reinterpret_cast<const char*>(data), size));
   const HINSTANCE module = AfxAttachModule(&marker, &kResources);

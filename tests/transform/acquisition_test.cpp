@@ -69,6 +69,9 @@ TEST_F(PickImage, RefusalsKeepTheImageHeldBefore) {
       {"parallel pixel vectors",
        [&] { return addImage(at, {1, 1}, {2, 2}, size, addImageDefinition(&skew)); },
        "Bildvektoren U und V sind parallel!"},
+      {"a pixel vector too short to invert",
+       [&] { return addImage(at, {0.2, 0}, {0, 1e-310}, size, addImageDefinition(&skew)); },
+       "Bildvektoren U und V sind parallel!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

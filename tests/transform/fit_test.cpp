@@ -152,6 +152,25 @@ TEST_F(ComputeFit, RefusalKeepsTheSourcePlacementAndDescribesIt) {
             "\nTransformation nicht bestimmbar!");
 }
 
+// Targets so far out that the squares of the residuals overflow: the solver gives parameters,
+// but no spread can be told, so the fit is refused as one that cannot be determined.
+TEST_F(ComputeFit, OverflowingResidualsRefuseTheFit) {
+  TransformState state;
+  pickPairs(state, {{{0, 0}, {1e160, -1e160}}, {{10, 0}, {-1e160, 1e160}}, {{0, 10}, {1e160, 1e160}}});
+  state.kind = kHelmert;
+  drawing().printed.clear();
+  EXPECT_FALSE(state.computeFit());
+  EXPECT_TRUE(state.fitRefused);
+  EXPECT_EQ(state.resultOrigin, ResultOrigin::refusedFit);
+  ASSERT_EQ(drawing().boxes.size(), 1u);
+  EXPECT_EQ(drawing().boxes[0].text,
+            "Transformation nicht bestimmbar!\nZu wenige oder ung\xFCnstig verteilte Passpunkte.");
+  EXPECT_EQ(state.result.uVector.x, 1); // the source placement, not the fit
+  EXPECT_EQ(state.residuals[1].x, 1e160);
+  EXPECT_EQ(drawing().printed.find("Standardabweichung"), std::string::npos) << drawing().printed;
+  EXPECT_NE(drawing().printed.find("\nTransformation nicht bestimmbar!"), std::string::npos);
+}
+
 TEST_F(ComputeFit, RefusesWithoutPairsAndPrintsNothing) {
   TransformState state;
   EXPECT_FALSE(state.computeFit());
