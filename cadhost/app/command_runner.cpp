@@ -6,6 +6,7 @@
 
 #include "cadhost/app/command_step.h"
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/editor/input/input_parser.h"
@@ -27,6 +28,8 @@ bool runCaught(const std::string& globalName, Run run) {
   try {
     run();
     return true;
+  } catch (const WorkCancelled&) {
+    markCommandCancelled(); // its step, or the outermost's, puts back what it did
   } catch (const std::exception& e) {
     print("\nCommand " + upperAscii(globalName) + " ended by an exception: " + e.what() + "\n");
   } catch (...) {

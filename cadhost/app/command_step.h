@@ -1,10 +1,13 @@
 // One undo step per command: the outermost command that runs gathers what it and the commands
-// it runs change; one that faults or ends by an exception puts all of it back.
+// it runs change; one that faults, ends by an exception or is cancelled while it works puts all
+// of it back. A cancel is said ("*Cancel*") once, when the outermost ends.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "cadhost/io/long_work.h"
 
 namespace cadhost {
 
@@ -22,7 +25,9 @@ private:
   Database* drawing_ = nullptr; // null: no step (U and REDO themselves)
   std::uint32_t serial_ = 0;
   bool outermost_ = false;
+  bool finished_ = false;
   std::string name_;
+  CommandWork work_;
 };
 
 } // namespace cadhost

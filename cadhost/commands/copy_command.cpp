@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
@@ -42,7 +43,10 @@ void copyCommand() {
     }
     return at->second;
   };
-  for (const auto& e : inDatabaseOrder(db, selection.objects)) {
+  const auto ordered = inDatabaseOrder(db, selection.objects);
+  LongWork checking("Checking", ordered.size());
+  for (const auto& e : ordered) {
+    checking.advance(accepted.size() + locked + otherSpace);
     if (!inCurrentSpace(db, e)) ++otherSpace;
     else if (isLocked(e)) ++locked;
     else accepted.push_back(e);

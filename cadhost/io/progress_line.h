@@ -1,17 +1,18 @@
-// One line on the terminal that shows how far a long load or save has come. It appears only when
-// standard output is a terminal and the work has taken more than a second, and it is wiped when the
-// work ends: a script's transcript never holds it.
+// One line on the terminal that shows how far a long piece of work has come (a load, a save, a
+// command's loop). It appears only when standard output is a terminal and the work has taken
+// more than a second, and it is wiped when the work ends: a transcript never holds it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace cadhost {
 
 class ProgressLine {
 public:
-  // Shown on fd (standard output unless a test gives another) after quiet time.
+  // Shown on fd (standard output unless a test gives another; -1 for nowhere) after quiet time.
   ProgressLine(std::string what, std::uint64_t total, int fd = 1,
                std::chrono::milliseconds quiet = std::chrono::milliseconds(1000));
   ~ProgressLine();
@@ -20,8 +21,13 @@ public:
 
   // Cheap enough to call every few thousand tags.
   void update(std::uint64_t done);
+  // For work whose end is not known: what is done so far, in words ("20000 objects read").
+  void updateText(std::string_view detail);
 
 private:
+  bool due();
+  void show(std::string_view detail);
+
   std::string what_;
   std::uint64_t total_;
   int fd_;
@@ -29,6 +35,7 @@ private:
   bool terminal_;
   bool shown_ = false;
   int lastPercent_ = -1;
+  std::string lastDetail_;
   std::chrono::steady_clock::time_point start_;
 };
 
