@@ -24,7 +24,7 @@ std::uint32_t itemsPerLook() { return cancelLookArmed() ? 1 : kItemsPerLook; }
 struct CommandWork::Running {
   bool cancelled = false;
   std::array<std::uint64_t, 4> calls{}; // by ModuleCall
-  std::uint32_t untilLook = kItemsPerLook;
+  std::uint32_t untilLook = itemsPerLook();
   ProgressLine line;
   explicit Running(std::string_view commandName) : line(std::string(commandName), 0, progressDescriptor()) {}
 };

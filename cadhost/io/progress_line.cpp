@@ -21,7 +21,18 @@ void writeAll(int fd, std::string_view data) {
   }
 }
 
+std::chrono::milliseconds& quietTime() {
+  static std::chrono::milliseconds quiet{1000};
+  return quiet;
+}
+
 } // namespace
+
+std::chrono::milliseconds progressQuietTime() { return quietTime(); }
+void setProgressQuietTime(std::chrono::milliseconds quiet) { quietTime() = quiet; }
+
+ProgressLine::ProgressLine(std::string what, std::uint64_t total, int fd)
+    : ProgressLine(std::move(what), total, fd, progressQuietTime()) {}
 
 ProgressLine::ProgressLine(std::string what, std::uint64_t total, int fd, std::chrono::milliseconds quiet)
     : what_(terminalText(what)), total_(total), fd_(fd), quiet_(quiet), terminal_(fd >= 0 && ::isatty(fd) == 1),

@@ -12,9 +12,10 @@ namespace cadhost {
 
 class ProgressLine {
 public:
-  // Shown on fd (standard output unless a test gives another; -1 for nowhere) after quiet time.
-  ProgressLine(std::string what, std::uint64_t total, int fd = 1,
-               std::chrono::milliseconds quiet = std::chrono::milliseconds(1000));
+  // Shown on fd (standard output unless a test gives another; -1 for nowhere) after quiet time
+  // (progressQuietTime unless given).
+  ProgressLine(std::string what, std::uint64_t total, int fd = 1);
+  ProgressLine(std::string what, std::uint64_t total, int fd, std::chrono::milliseconds quiet);
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -38,5 +39,10 @@ private:
   std::string lastDetail_;
   std::chrono::steady_clock::time_point start_;
 };
+
+// How long work runs before its line shows: a second, so that quick work shows none. A test at a
+// terminal shortens it to see the line of work that it can keep short.
+std::chrono::milliseconds progressQuietTime();
+void setProgressQuietTime(std::chrono::milliseconds quiet);
 
 } // namespace cadhost
