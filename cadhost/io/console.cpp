@@ -1,6 +1,7 @@
 // The transcript on standard output and the input from the terminal, a stream or a script.
 #include "cadhost/io/console.h"
 #include "cadhost/io/outside_answers.h"
+#include "cadhost/io/progress_line.h"
 #include "cadhost/io/terminal_text.h"
 
 #include <fcntl.h>
@@ -272,6 +273,7 @@ FdRead readFdLine(ConsoleState& s, std::string& line, bool terminal) {
 
 void writeVerbatim(std::string_view text) {
   if (text.empty()) return;
+  wipeProgressLine();
   std::fwrite(text.data(), 1, text.size(), stdout);
   state().midLine = text.back() != '\n';
 }

@@ -21,6 +21,13 @@ void writeAll(int fd, std::string_view data) {
   }
 }
 
+// Where a progress line stands on the screen now, -1 for nowhere: no object is named, so that
+// a line whose destructor a caught fault skipped is still wiped by the next text.
+int& lineOnScreen() {
+  static int fd = -1;
+  return fd;
+}
+
 std::chrono::milliseconds& quietTime() {
   static std::chrono::milliseconds quiet{1000};
   return quiet;
@@ -38,8 +45,15 @@ ProgressLine::ProgressLine(std::string what, std::uint64_t total, int fd, std::c
     : what_(terminalText(what)), total_(total), fd_(fd), quiet_(quiet), terminal_(fd >= 0 && ::isatty(fd) == 1),
       start_(std::chrono::steady_clock::now()) {}
 
+void wipeProgressLine() {
+  int& fd = lineOnScreen();
+  if (fd < 0) return;
+  writeAll(fd, "\r\x1b[K");
+  fd = -1;
+}
+
 ProgressLine::~ProgressLine() {
-  if (shown_) writeAll(fd_, "\r\x1b[K");
+  if (shown_ && lineOnScreen() == fd_) wipeProgressLine();
 }
 
 bool ProgressLine::due() {
@@ -53,6 +67,7 @@ bool ProgressLine::due() {
 
 void ProgressLine::show(std::string_view detail) {
   writeAll(fd_, "\r" + what_ + ": " + std::string(detail) + "\x1b[K");
+  lineOnScreen() = fd_;
 }
 
 void ProgressLine::update(std::uint64_t done) {

@@ -40,6 +40,10 @@ private:
   std::chrono::steady_clock::time_point start_;
 };
 
+// Wipes the progress line that is on the screen, if one is: the transcript's text never runs
+// on behind it. The line comes back at its next change.
+void wipeProgressLine();
+
 // How long work runs before its line shows: a second, so that quick work shows none. A test at a
 // terminal shortens it to see the line of work that it can keep short.
 std::chrono::milliseconds progressQuietTime();
