@@ -101,9 +101,10 @@ bool runModuleCommand(const std::string& name, bool typedTransparent) {
   if (!command || !command->function) return false;
   const std::string globalName = latin1ToUtf8(command->globalName);
   if (!mayRun(upperAscii(globalName), (command->flags & kTransparentFlag) != 0, typedTransparent)) return true;
-  const TransparentRun nested(typedTransparent && !session().commandNames.empty());
+  const bool transparent = typedTransparent && !session().commandNames.empty();
+  const TransparentRun nested(transparent);
   RunningCommand running(globalName);
-  CommandStep step(globalName);
+  CommandStep step(globalName, transparent);
   step.finish(runGuardedCommand(globalName, *command));
   return true;
 }
@@ -112,9 +113,10 @@ bool runBuiltinCommand(const std::string& name, bool typedTransparent) {
   const BuiltinCommand* command = findBuiltinCommand(name);
   if (!command) return false;
   if (!mayRun(command->name, command->transparent, typedTransparent)) return true;
-  const TransparentRun nested(typedTransparent && !session().commandNames.empty());
+  const bool transparent = typedTransparent && !session().commandNames.empty();
+  const TransparentRun nested(transparent);
   RunningCommand running(command->name);
-  CommandStep step(command->name);
+  CommandStep step(command->name, transparent);
   step.finish(runCaught(command->name, command->run));
   return true;
 }

@@ -22,7 +22,8 @@ bool walksHistory(std::string_view name) {
 
 } // namespace
 
-CommandStep::CommandStep(std::string_view commandName) : name_(upperAscii(commandName)), work_(name_) {
+CommandStep::CommandStep(std::string_view commandName, bool transparent)
+    : name_(upperAscii(commandName)), work_(name_, transparent) {
   if (walksHistory(name_) || !session().drawing) return;
   drawing_ = session().drawing.get();
   serial_ = drawing_->revision().drawing;

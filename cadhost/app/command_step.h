@@ -15,7 +15,8 @@ class Database;
 
 class CommandStep {
 public:
-  explicit CommandStep(std::string_view commandName);
+  // transparent: run at a prompt of another command, whose step it joins; a cancel stops it alone.
+  explicit CommandStep(std::string_view commandName, bool transparent = false);
   ~CommandStep(); // ends the step as kept unless finish said otherwise
   CommandStep(const CommandStep&) = delete;
   CommandStep& operator=(const CommandStep&) = delete;

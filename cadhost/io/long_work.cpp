@@ -65,15 +65,16 @@ void LongWork::look(std::uint64_t done) {
   }
 }
 
-CommandWork::CommandWork(std::string_view commandName) {
-  if (running()) return;
+CommandWork::CommandWork(std::string_view commandName, bool transparent) {
+  if (running() && !transparent) return;
   owner_ = true;
+  outer_ = running();
   running_ = std::make_unique<Running>(commandName);
   running() = running_.get();
 }
 
 CommandWork::~CommandWork() {
-  if (owner_) running() = nullptr;
+  if (owner_) running() = outer_;
 }
 
 bool CommandWork::cancelled() const { return commandCancelled(); }

@@ -50,10 +50,12 @@ private:
 enum class ModuleCall { read, made, changed, erased };
 
 // The cancel of the outermost command that runs (one per command that the user, a script or
-// an expression started; those it runs share it). Made by the command's undo step.
+// an expression started; those it runs share it). Made by the command's undo step. A command
+// run transparently at another's prompt has a cancel of its own: it stops that command alone,
+// and the one whose prompt it answered goes on.
 class CommandWork {
 public:
-  explicit CommandWork(std::string_view commandName);
+  explicit CommandWork(std::string_view commandName, bool transparent = false);
   ~CommandWork();
   CommandWork(const CommandWork&) = delete;
   CommandWork& operator=(const CommandWork&) = delete;
@@ -66,6 +68,7 @@ public:
 
 private:
   bool owner_ = false;
+  Running* outer_ = nullptr;          // a transparent command's: the work it interrupts
   std::unique_ptr<Running> running_; // the owner's: what the command's calls count and show
 };
 

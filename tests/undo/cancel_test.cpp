@@ -73,4 +73,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UNDO 2, in the second step", kRich, "copy\nALL\n\n0,0\n1,0\ncopy\n#2A\n\n0,0\n2,0\n", "undo\n2\n", 20},
         Case{"REDO of a COPY", kRich, "copy\nALL\n\n0,0\n1,0\nu\n", "redo\n", 5}));
 
+// PLOT typed transparently at a prompt of LINE: the cancel stops the plot alone, and LINE goes on
+// to draw its segment.
+TEST(CancelTransparent, StopsThatCommandAlone) {
+  testsupport::TempFolder folder;
+  fs::copy_file(testsupport::sourceDir() / kScan, folder / "in.dxf");
+  const auto run = testsupport::runCadhost(
+      folder.path(), {"in.dxf"},
+      "(cadhost-cancel-at 3)\nline\n0,0\n'plot\nplot.svg\n7,7\n\n" + saveAs("after.dxf"));
+  ASSERT_EQ(run.status, 0) << run.errors << run.transcript;
+  EXPECT_NE(run.transcript.find("*Cancel*\nSpecify next point"), std::string::npos) << run.transcript;
+  EXPECT_FALSE(fs::exists(folder / "plot.svg"));
+  EXPECT_NE(readFile(folder / "after.dxf").find("\n 11\n7.0\n 21\n7.0\n"), std::string::npos) << run.transcript;
+}
+
 } // namespace
