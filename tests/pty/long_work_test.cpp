@@ -33,18 +33,20 @@ TEST(LongWork, EscapeOrCtrlCStopsCopyAllAndPutsTheDrawingBack) {
       {"Escape, with a command typed ahead", "commands\r\x1b", true},
       {"Ctrl+C", "\x03", false},
   };
-  TempFolder shared;
-  const fs::path drawing = manyLines(shared, 400000);
+  TempFolder folder;
+  const fs::path drawing = manyLines(folder, 400000);
+  // One session for all cases: the drawing is loaded and saved once before them.
+  Terminal terminal(folder.path(), {drawing.string()});
+  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+  // The line shows at once, so that the copy need not run for seconds before it does.
+  terminal.type("(cadhost-progress-after 0)\r");
+  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
+  terminal.type("saveas\rbefore.dxf\r");
+  ASSERT_TRUE(terminal.waitFor("Saved ")) << terminal.screen();
+  const std::string before = testsupport::readFile(folder / "before.dxf");
+  ASSERT_FALSE(before.empty());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
-    Terminal terminal(folder.path(), {drawing.string()});
-    ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
-    // The line shows at once, so that the copy need not run for seconds before it does.
-    terminal.type("(cadhost-progress-after 0)\r");
-    ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.screen();
-    terminal.type("saveas\rbefore.dxf\r");
-    ASSERT_TRUE(terminal.waitFor("Saved ")) << terminal.screen();
     terminal.type("copy\rALL\r\r0,0\r1,0\r");
     ASSERT_TRUE(terminal.waitFor("Copying: ")) << terminal.screen();
     terminal.type(c.keys);
@@ -57,13 +59,11 @@ TEST(LongWork, EscapeOrCtrlCStopsCopyAllAndPutsTheDrawingBack) {
     ASSERT_TRUE(terminal.waitFor("Nothing to undo.")) << "a cancelled command is no step\n" << terminal.screen();
     terminal.type("saveas\rafter.dxf\r");
     ASSERT_TRUE(terminal.waitFor("Saved ")) << terminal.screen();
-    terminal.type("quit\r");
-    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
-    EXPECT_EQ(terminal.screen().find("objects copied."), std::string::npos) << terminal.screen();
-    const std::string before = testsupport::readFile(folder / "before.dxf");
-    ASSERT_FALSE(before.empty());
     EXPECT_TRUE(testsupport::readFile(folder / "after.dxf") == before) << "the drawing is not as it was";
   }
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+  EXPECT_EQ(terminal.screen().find("objects copied."), std::string::npos) << terminal.screen();
 }
 
 TEST(LongWork, AScriptShowsNoProgressLine) {
