@@ -28,7 +28,7 @@ std::vector<std::string> walk(std::size_t steps, bool back) {
   Database& db = drawing();
   std::vector<std::string> names;
   try {
-    for (; names.size() < steps; ) {
+    while (names.size() < steps) {
       auto one = back ? db.undo(1, true) : db.redo(1, true);
       if (one.empty()) break;
       names.push_back(std::move(one.front()));

@@ -77,7 +77,7 @@ CommandWork::~CommandWork() {
   if (owner_) running() = outer_;
 }
 
-bool CommandWork::cancelled() const { return commandCancelled(); }
+bool CommandWork::cancelled() const { return running_ ? running_->cancelled : commandCancelled(); }
 
 void markCommandCancelled() {
   if (RunningWork* work = running()) work->cancelled = true;
