@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/session/session.h"
 #include "cadhost/editor/input/input.h"
 #include "host/arx.h"
@@ -70,6 +71,7 @@ extern "C" int acedCommand(int type, ...) {
   va_end(args);
   if (!valid) return RTERROR;
 
+  if (commandCancelled()) return RTCAN;
   QueuedInput queue(std::move(items));
   while (const auto item = queue.take()) {
     if (item->kind != InputItem::Kind::text) return RTERROR; // a value where a command name belongs
@@ -77,7 +79,7 @@ extern "C" int acedCommand(int type, ...) {
     if (name.empty()) continue; // Enter at the command prompt
     if (echoOn()) print("Command: " + std::string(name) + "\n");
     if (runCommand(name) == CommandOutcome::unknown) return RTERROR;
-    if (queue.ranOut()) return RTCAN;
+    if (queue.ranOut() || commandCancelled()) return RTCAN;
   }
   return RTNORM;
 }

@@ -7,6 +7,7 @@
 
 #include "cadhost/api/entity_lists.h"
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/db/current.h"
 #include "cadhost/db/database.h"
 #include "cadhost/db/field_alignment.h"
@@ -112,7 +113,7 @@ extern "C" {
 
 EntityList* acdbEntGet(const ads_name entity) {
   Database* db = currentDatabase();
-  if (!db || !entity) return nullptr;
+  if (!db || !entity || !moduleCallGoesOn(ModuleCall::read)) return nullptr;
   const EntityName name = nameFrom(entity);
   if (!db->isValid(name)) return nullptr;
   ChainBuilder chain;
@@ -132,6 +133,7 @@ int acdbEntMod(const EntityList* list) {
   Database* db = currentDatabase();
   const EntityList* head = findCode(list, -1);
   if (!db || !head) return RTERROR;
+  if (!moduleCallGoesOn(ModuleCall::changed)) return RTCAN;
   const EntityName name{head->resval.rlname[0], head->resval.rlname[1]};
   if (!db->isValid(name)) return RTERROR;
   // As COPY and ERASE, a change leaves objects on locked layers alone.
@@ -147,6 +149,7 @@ int acdbEntMod(const EntityList* list) {
 int acdbEntMake(const EntityList* list) {
   Database* db = currentDatabase();
   if (!db || !list) return RTERROR;
+  if (!moduleCallGoesOn(ModuleCall::made)) return RTCAN;
   // The type heads the list; a list from acdbEntGet has its entity name in front of it.
   const EntityList* typeNode = list;
   while (typeNode && typeNode->restype == -1) typeNode = typeNode->rbnext;
@@ -165,6 +168,7 @@ int acdbEntMake(const EntityList* list) {
 int acdbEntDel(const ads_name entity) {
   Database* db = currentDatabase();
   if (!db || !entity) return RTERROR;
+  if (!moduleCallGoesOn(ModuleCall::erased)) return RTCAN;
   return db->erase(nameFrom(entity)) ? RTNORM : RTERROR;
 }
 
@@ -180,6 +184,8 @@ int acdbEntLast(ads_name result) {
 int acdbEntNext(const ads_name entity, ads_name result) {
   Database* db = currentDatabase();
   if (!db || !result) return RTERROR;
+  // A walk over the drawing reads each entity it passes.
+  if (!moduleCallGoesOn(ModuleCall::read)) return RTCAN;
   const auto next = entity ? db->nextEntity(nameFrom(entity)) : db->firstEntity();
   if (!next) return RTERROR;
   nameTo(*next, result);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/geometry/picking.h"
@@ -67,6 +68,7 @@ extern "C" {
 
 int acedSSGet(const char* mode, const void* point1, const void* point2, const EntityList* filter, ads_name set) {
   if (!set) return RTERROR;
+  if (commandCancelled()) return RTCAN;
   std::vector<EntityName> objects;
   const std::string m = mode ? upperAscii(mode) : std::string();
   const Database& db = drawing();
@@ -74,7 +76,14 @@ int acedSSGet(const char* mode, const void* point1, const void* point2, const En
     if (point1) {
       if (const auto hit = pickEntity(db, pointOf(point1), pickTolerance(pointOf(point1)))) objects.push_back(*hit);
     } else {
-      ObjectSelection selection = selectObjects();
+      // A cancel of the command's work must not run into the module's frames: it fails the
+      // call, and the command is given up when it ends.
+      ObjectSelection selection;
+      try {
+        selection = selectObjects();
+      } catch (const WorkCancelled&) {
+        return RTCAN;
+      }
       if (selection.status == RTCAN) return RTCAN;
       objects = std::move(selection.objects);
     }

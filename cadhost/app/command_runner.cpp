@@ -6,6 +6,7 @@
 
 #include "cadhost/app/command_step.h"
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/editor/input/input_parser.h"
@@ -27,6 +28,8 @@ bool runCaught(const std::string& globalName, Run run) {
   try {
     run();
     return true;
+  } catch (const WorkCancelled&) {
+    markCommandCancelled(); // its step, or the outermost's, puts back what it did
   } catch (const std::exception& e) {
     print("\nCommand " + upperAscii(globalName) + " ended by an exception: " + e.what() + "\n");
   } catch (...) {
@@ -98,9 +101,10 @@ bool runModuleCommand(const std::string& name, bool typedTransparent) {
   if (!command || !command->function) return false;
   const std::string globalName = latin1ToUtf8(command->globalName);
   if (!mayRun(upperAscii(globalName), (command->flags & kTransparentFlag) != 0, typedTransparent)) return true;
-  const TransparentRun nested(typedTransparent && !session().commandNames.empty());
+  const bool transparent = typedTransparent && !session().commandNames.empty();
+  const TransparentRun nested(transparent);
   RunningCommand running(globalName);
-  CommandStep step(globalName);
+  CommandStep step(globalName, transparent);
   step.finish(runGuardedCommand(globalName, *command));
   return true;
 }
@@ -109,9 +113,10 @@ bool runBuiltinCommand(const std::string& name, bool typedTransparent) {
   const BuiltinCommand* command = findBuiltinCommand(name);
   if (!command) return false;
   if (!mayRun(command->name, command->transparent, typedTransparent)) return true;
-  const TransparentRun nested(typedTransparent && !session().commandNames.empty());
+  const bool transparent = typedTransparent && !session().commandNames.empty();
+  const TransparentRun nested(transparent);
   RunningCommand running(command->name);
-  CommandStep step(command->name);
+  CommandStep step(command->name, transparent);
   step.finish(runCaught(command->name, command->run));
   return true;
 }

@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "cadhost/io/console.h"
 #include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
+#include "cadhost/editor/input/input.h"
 #include "cadhost/editor/input/input_parser.h"
 #include "cadhost/editor/system_variables.h"
 
@@ -20,7 +22,8 @@ bool walksHistory(std::string_view name) {
 
 } // namespace
 
-CommandStep::CommandStep(std::string_view commandName) : name_(upperAscii(commandName)) {
+CommandStep::CommandStep(std::string_view commandName, bool transparent)
+    : name_(upperAscii(commandName)), work_(name_, transparent) {
   if (walksHistory(name_) || !session().drawing) return;
   drawing_ = session().drawing.get();
   serial_ = drawing_->revision().drawing;
@@ -30,11 +33,18 @@ CommandStep::CommandStep(std::string_view commandName) : name_(upperAscii(comman
 CommandStep::~CommandStep() { finish(true); }
 
 void CommandStep::finish(bool kept) {
+  if (finished_) return;
+  finished_ = true;
+  const bool cancelled = work_.owner() && work_.cancelled();
   Database* db = drawing_;
   drawing_ = nullptr;
   // OPEN and NEW put another drawing in place, with a history of its own.
-  if (db == nullptr || session().drawing.get() != db || db->revision().drawing != serial_) return;
-  db->endStep(outermost_, kept, name_, static_cast<std::size_t>(systemVariables().undolimit));
+  if (db != nullptr && session().drawing.get() == db && db->revision().drawing == serial_)
+    db->endStep(outermost_, kept && !cancelled, name_, static_cast<std::size_t>(systemVariables().undolimit));
+  if (cancelled) { // said after the drawing is whole again
+    if (outputMidLine()) print("\n");
+    printCancel();
+  }
 }
 
 } // namespace cadhost

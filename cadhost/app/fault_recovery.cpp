@@ -6,6 +6,7 @@
 // when a guard is entered. State of that kind that is added anywhere gets its row here.
 // The fault test hook also strikes where input is read.
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/input/input.h"
@@ -54,6 +55,7 @@ constexpr StateToRestore kStates[] = {
     {"calls into modules", modules::moduleCallsSnapshot},
     {"document manager", modules::documentManagerSnapshot},
     {"AutoLISP calls", lisp::callFramesSnapshot},
+    {"command work", commandWorkSnapshot},
 };
 
 const bool hooked = [] {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
@@ -42,10 +43,16 @@ void copyCommand() {
     }
     return at->second;
   };
-  for (const auto& e : inDatabaseOrder(db, selection.objects)) {
-    if (!inCurrentSpace(db, e)) ++otherSpace;
-    else if (isLocked(e)) ++locked;
-    else accepted.push_back(e);
+  {
+    // Gone before the copies are made: for a million objects it is a big list.
+    const auto ordered = inDatabaseOrder(db, selection.objects);
+    LongWork checking("Checking", ordered.size());
+    for (const auto& e : ordered) {
+      checking.advance(accepted.size() + locked + otherSpace);
+      if (!inCurrentSpace(db, e)) ++otherSpace;
+      else if (isLocked(e)) ++locked;
+      else accepted.push_back(e);
+    }
   }
   if (locked > 0)
     print(countOf(locked, "object is", "objects are") + " on a locked layer and " +

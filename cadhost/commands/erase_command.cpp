@@ -1,5 +1,6 @@
 // ERASE: erases the selected objects; those on locked layers are refused.
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
@@ -14,7 +15,9 @@ void eraseCommand() {
   if (selection.status != RTNORM) return;
   Database& db = drawing();
   std::size_t locked = 0, erased = 0;
+  LongWork work("Erasing", selection.objects.size());
   for (const auto& e : selection.objects) {
+    work.advance(locked + erased);
     if (!db.isValid(e)) continue;
     if (onLockedLayer(db, e)) {
       ++locked;

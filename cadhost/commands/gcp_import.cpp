@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
@@ -58,7 +59,10 @@ void gcpimportCommand() {
     return;
   }
   std::vector<EntityName> made;
+  // A cancel stops between two lines: the command's undo step takes back those drawn.
+  LongWork work("Drawing control lines", file.points.size());
   for (const ControlPoint& p : file.points) {
+    work.advance(made.size());
     const Vector3 from = drawingPosition(*placement, p.pixelX, p.pixelY);
     std::vector<Field> fields{{0, std::string("LINE"), true}, {10, from, true}, {11, Vector3{p.mapX, p.mapY, from.z}, true}};
     if (!p.enabled) fields.push_back({8, std::string(kDisabledLayer), true});

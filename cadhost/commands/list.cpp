@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/commands/command_helpers.h"
@@ -47,7 +48,11 @@ void listCommand() {
   const ObjectSelection selection = selectObjects();
   if (selection.status != RTNORM) return;
   const Database& db = drawing();
-  for (const auto& e : inDatabaseOrder(db, selection.objects)) {
+  const auto objects = inDatabaseOrder(db, selection.objects);
+  LongWork work("Listing", objects.size());
+  for (std::size_t k = 0; k < objects.size(); ++k) {
+    work.advance(k);
+    const EntityName& e = objects[k];
     const Space space = db.space(e);
     std::string line = std::string(db.type(e)) + "  handle " + db.handle(e) + "  layer \"" + db.layerOf(e) + "\"  " +
                        (space.paper ? "paper space \"" + space.layout + "\"" : std::string("model space"));

@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/session/session.h"
 #include "cadhost/commands/builtin_commands.h"
 #include "cadhost/db/database.h"
@@ -20,9 +21,37 @@ void tell(const std::vector<std::string>& names, const char* done, const char* n
   for (const std::string& name : names) commandEcho(name + " " + done + "\n");
 }
 
+// Walks the history one step at a time, so that a cancel stops between steps or inside one
+// before it changes anything; the steps walked until then are walked back, and the drawing and
+// its history are as they were before the command.
+std::vector<std::string> walk(std::size_t steps, bool back) {
+  Database& db = drawing();
+  std::vector<std::string> names;
+  try {
+    while (names.size() < steps) {
+      auto one = back ? db.undo(1, true) : db.redo(1, true);
+      if (one.empty()) break;
+      names.push_back(std::move(one.front()));
+    }
+  } catch (const WorkCancelled&) {
+    if (back) db.redo(names.size());
+    else db.undo(names.size());
+    markCommandCancelled();
+    return {};
+  }
+  return names;
+}
+
+void tellWalk(std::size_t steps, bool back) {
+  const auto names = walk(steps, back);
+  if (commandCancelled()) return; // the command's end says "*Cancel*"
+  if (back) tell(names, "undone.", "Nothing to undo.");
+  else tell(names, "redone.", "Nothing to redo.");
+}
+
 } // namespace
 
-void uCommand() { tell(drawing().undo(1), "undone.", "Nothing to undo."); }
+void uCommand() { tellWalk(1, true); }
 
 void undoCommand() {
   for (;;) {
@@ -37,11 +66,11 @@ void undoCommand() {
         continue;
       }
     }
-    tell(drawing().undo(steps), "undone.", "Nothing to undo.");
+    tellWalk(steps, true);
     return;
   }
 }
 
-void redoCommand() { tell(drawing().redo(1), "redone.", "Nothing to redo."); }
+void redoCommand() { tellWalk(1, false); }
 
 } // namespace cadhost

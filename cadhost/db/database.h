@@ -281,11 +281,13 @@ public:
   // joins it (beginStep returns true for the outermost only, which ends it). endStep with keep
   // false puts back everything of the step; a kept step ends the way of REDO, and no more than
   // limit steps are kept. undo and redo put back as many steps as there are, up to steps, and
-  // return their names, latest first.
+  // return their names, latest first. With cancellable, a cancel typed while a step is looked
+  // at stops there (WorkCancelled, cadhost/io/long_work.h) with that step and the drawing as
+  // they were; the steps put back before it stay put back.
   bool beginStep();
   void endStep(bool outermost, bool keep, std::string_view name, std::size_t limit);
-  std::vector<std::string> undo(std::size_t steps);
-  std::vector<std::string> redo(std::size_t steps);
+  std::vector<std::string> undo(std::size_t steps, bool cancellable = false);
+  std::vector<std::string> redo(std::size_t steps, bool cancellable = false);
   std::size_t undoSteps() const;
   std::size_t redoSteps() const;
 

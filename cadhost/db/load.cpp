@@ -13,7 +13,7 @@
 #include "cadhost/dxf/file_kind.h"
 #include "cadhost/dxf/huge_pages.h"
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/dxf/progress.h"
+#include "cadhost/io/progress_line.h"
 #include "cadhost/dxf/reader.h"
 
 namespace cadhost {

@@ -9,7 +9,7 @@
 
 #include "cadhost/db/database_impl.h"
 #include "cadhost/db/save_target.h"
-#include "cadhost/dxf/progress.h"
+#include "cadhost/io/progress_line.h"
 #include "cadhost/dxf/writer.h"
 
 namespace cadhost {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cadhost/db/edit/edit_state.h"
+#include "cadhost/io/long_work.h"
 
 namespace cadhost {
 namespace {
@@ -51,10 +52,18 @@ bool sameTags(std::span<const Tag> a, std::span<const Tag> b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Tag& x, const Tag& y) { return x.sameAs(y); });
 }
 
+// How many items apply goes through in each of its two halves.
+std::uint64_t itemsOf(const Database::Impl& db, const UndoStep& step) {
+  return step.records.size() + (db.records.size() > step.recordCount ? db.records.size() - step.recordCount : 0);
+}
+
 // Puts the drawing into the state the step holds; returns the step that takes it back there.
 // What the step held is reused for the way back where it is the same (the tags of an erased
-// record), so that putting a big step back costs little more than the step itself.
-UndoStep apply(Database::Impl& db, UndoStep&& step) {
+// record), so that putting a big step back costs little more than the step itself. The first
+// half only reads the drawing: a cancel there (thrown by work) leaves the drawing and the step
+// as they were; the second half changes the drawing and runs to its end.
+UndoStep apply(Database::Impl& db, UndoStep&& step, LongWork& work) {
+  std::uint64_t done = 0;
   UndoJournal& journal = *db.undo;
   UndoStep back;
   back.recordCount = db.records.size();
@@ -65,6 +74,7 @@ UndoStep apply(Database::Impl& db, UndoStep&& step) {
   const bool samePool = step.compactions == journal.compactions;
   std::vector<std::size_t> reused; // entries of back whose tags are the step's own
   for (const auto& saved : step.records) {
+    work.advance(done++);
     if (saved.id >= db.records.size()) continue;
     if (!saved.inPool && sameTags(db.recordTags(saved.id), savedTags(step, saved))) {
       reused.push_back(back.records.size());
@@ -74,6 +84,7 @@ UndoStep apply(Database::Impl& db, UndoStep&& step) {
     }
   }
   for (std::size_t id = step.recordCount; id < db.records.size(); ++id) {
+    work.advance(done++);
     // The pool is not cut back below what the step found: the tags of the records it takes
     // away stay where they are.
     const Record& r = db.records[id];
@@ -89,6 +100,7 @@ UndoStep apply(Database::Impl& db, UndoStep&& step) {
     }
   }
 
+  work.stopCancels();
   // The records the step made are erased, not taken out: their names stay unusable, as no
   // name is ever given to another object, and REDO gives them back under the same ones.
   if (db.records.size() < step.recordCount) db.records.resize(step.recordCount);
@@ -98,6 +110,7 @@ UndoStep apply(Database::Impl& db, UndoStep&& step) {
     gone[id] = true;
   };
   for (std::size_t id = step.recordCount; id < db.records.size(); ++id) {
+    work.advance(done++);
     db.records[id].flags |= Record::kErased;
     markGone(static_cast<std::uint32_t>(id));
     db.changed(static_cast<std::uint32_t>(id)); // for those who follow the changes (the spatial index)
@@ -106,6 +119,7 @@ UndoStep apply(Database::Impl& db, UndoStep&& step) {
   // ranges are new ones at the end.
   if (samePool && db.tags.size() < step.tagCount) db.tags.resize(step.tagCount);
   for (const auto& saved : step.records) {
+    work.advance(done++);
     Record r = saved.record;
     if (saved.inPool) {
       db.records[saved.id] = r;
@@ -261,7 +275,9 @@ void Database::endStep(bool outermost, bool keep, std::string_view name, std::si
   journal.touched = {};
   if (emptyStep(db, step)) return;
   if (!keep) {
-    apply(db, std::move(step));
+    LongWork work("Undoing " + std::string(name), 2 * itemsOf(db, step));
+    work.stopCancels(); // what gives up a command cannot itself be given up
+    apply(db, std::move(step), work);
     return;
   }
   step.name = std::string(name);
@@ -270,13 +286,15 @@ void Database::endStep(bool outermost, bool keep, std::string_view name, std::si
   while (journal.done.size() > std::max<std::size_t>(limit, 1)) journal.done.pop_front();
 }
 
-std::vector<std::string> Database::undo(std::size_t steps) {
+std::vector<std::string> Database::undo(std::size_t steps, bool cancellable) {
   std::vector<std::string> names;
   Impl& db = *impl_;
   if (!db.undo || db.undo->open) return names;
   UndoJournal& journal = *db.undo;
   for (; steps > 0 && !journal.done.empty(); --steps) {
-    UndoStep back = apply(db, std::move(journal.done.back()));
+    LongWork work("Undoing " + journal.done.back().name, 2 * itemsOf(db, journal.done.back()));
+    if (!cancellable) work.stopCancels();
+    UndoStep back = apply(db, std::move(journal.done.back()), work);
     journal.done.pop_back();
     names.push_back(back.name);
     journal.undone.push_back(std::move(back));
@@ -284,13 +302,15 @@ std::vector<std::string> Database::undo(std::size_t steps) {
   return names;
 }
 
-std::vector<std::string> Database::redo(std::size_t steps) {
+std::vector<std::string> Database::redo(std::size_t steps, bool cancellable) {
   std::vector<std::string> names;
   Impl& db = *impl_;
   if (!db.undo || db.undo->open) return names;
   UndoJournal& journal = *db.undo;
   for (; steps > 0 && !journal.undone.empty(); --steps) {
-    UndoStep again = apply(db, std::move(journal.undone.back()));
+    LongWork work("Redoing " + journal.undone.back().name, 2 * itemsOf(db, journal.undone.back()));
+    if (!cancellable) work.stopCancels();
+    UndoStep again = apply(db, std::move(journal.undone.back()), work);
     journal.undone.pop_back();
     names.push_back(again.name);
     journal.done.push_back(std::move(again));

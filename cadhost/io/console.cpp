@@ -1,6 +1,7 @@
 // The transcript on standard output and the input from the terminal, a stream or a script.
 #include "cadhost/io/console.h"
 #include "cadhost/io/outside_answers.h"
+#include "cadhost/io/progress_line.h"
 #include "cadhost/io/terminal_text.h"
 
 #include <fcntl.h>
@@ -59,6 +60,7 @@ struct ConsoleState {
   int interruptReadEnd = -1;  // readable after a SIGINT
   std::string input;          // bytes read from standard input and not used yet
   std::size_t inputPos = 0;   // the first of them
+  std::uint64_t cancelAt = 0; // the look that finds a cancel (a test's seam), 0 for none
 };
 
 ConsoleState& state() {
@@ -272,6 +274,7 @@ FdRead readFdLine(ConsoleState& s, std::string& line, bool terminal) {
 
 void writeVerbatim(std::string_view text) {
   if (text.empty()) return;
+  wipeProgressLine();
   std::fwrite(text.data(), 1, text.size(), stdout);
   state().midLine = text.back() != '\n';
 }
@@ -532,6 +535,44 @@ Key readKey(bool reportResize) {
 }
 
 bool interruptPending() { return interruptFlag != 0; }
+
+namespace {
+
+// Takes the first Escape or Ctrl+C out of the unused input (with the rest of a key sent as an
+// escape sequence); true if there was one. What stands around it stays.
+bool takeCancelKey(ConsoleState& s) {
+  constexpr char kCancelKeys[] = {kEscape, kCtrlC};
+  const std::size_t at = s.input.find_first_of(std::string_view(kCancelKeys, std::size(kCancelKeys)), s.inputPos);
+  if (at == std::string::npos) return false;
+  std::string before = s.input.substr(s.inputPos, at - s.inputPos);
+  const bool escape = s.input[at] == kEscape;
+  s.input.erase(0, at + 1);
+  s.inputPos = 0;
+  if (escape) dropEscapeSequenceRest(s);
+  s.input.insert(s.inputPos, before);
+  return true;
+}
+
+} // namespace
+
+bool cancelTyped() {
+  auto& s = state();
+  if (s.cancelAt > 0 && --s.cancelAt == 0) return true;
+  if (interruptFlag) {
+    clearInterrupt();
+    return true;
+  }
+  if (s.source != InputSource::terminal) return false;
+  // What the terminal has now, taken without waiting; a line in the making stays with it until
+  // its end (Escape is one), so the look costs nothing until a key completes it.
+  while (readMore(s, 0) == FdRead::data) {
+  }
+  return takeCancelKey(s);
+}
+
+void cancelAtLook(std::uint64_t n) { state().cancelAt = n; }
+
+bool cancelLookArmed() { return state().cancelAt > 0; }
 
 void clearInterrupt() {
   interruptFlag = 0;

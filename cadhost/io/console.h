@@ -2,6 +2,7 @@
 // from a script file. Everything the user sees goes through here.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -99,5 +100,15 @@ void runBeforeReadHook();
 // Set by SIGINT on a terminal; cleared by a read that reports it as cancelled.
 bool interruptPending();
 void clearInterrupt();
+
+// --- A cancel while a command works. ---
+// True when Ctrl+C or, at a terminal, Escape was typed since the last look; taken with the look.
+// The look never waits for input, and the keys typed ahead with the Escape stay for the next
+// prompt.
+bool cancelTyped();
+// A seam for tests: the n-th look from now on (1: the next) finds a cancel, as if typed; 0
+// takes the seam away again.
+void cancelAtLook(std::uint64_t n);
+bool cancelLookArmed();
 
 } // namespace cadhost

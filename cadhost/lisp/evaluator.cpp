@@ -1,5 +1,6 @@
 // Evaluation and the built-in functions.
 #include "cadhost/io/console.h"
+#include "cadhost/io/progress_line.h"
 #include "cadhost/faults/test_hook.h"
 #include "cadhost/lisp/printer.h"
 #include "cadhost/lisp/reader.h"
@@ -106,6 +107,23 @@ Value hostState(const Arguments& args) {
                           Value::makeInteger(static_cast<std::int32_t>(modules::resourceStackDepth()))});
 }
 
+// The cancel test hook: the n-th look for a cancel from now on, in the work of the commands that
+// follow, finds one (see cadhost/io/long_work.h); 0 disarms.
+Value cancelAt(const Arguments& args) {
+  expectCount(args, 1, 1);
+  if (args[0].kind != Kind::integer || args[0].integer < 0) badType("fixnump", args[0]);
+  cancelAtLook(static_cast<std::uint64_t>(args[0].integer));
+  return Value::makeT();
+}
+
+// For tests at a terminal: the progress lines of long work show after this many milliseconds.
+Value progressAfter(const Arguments& args) {
+  expectCount(args, 1, 1);
+  if (args[0].kind != Kind::integer || args[0].integer < 0) badType("fixnump", args[0]);
+  setProgressQuietTime(std::chrono::milliseconds(args[0].integer));
+  return Value::makeT();
+}
+
 struct BuiltinRow {
   const char* name;
   Builtin function;
@@ -114,7 +132,8 @@ struct BuiltinRow {
 constexpr BuiltinRow kBuiltins[] = {
     {"SSGET", ssget},     {"SSLENGTH", sslength}, {"SSNAME", ssname},
     {"ENTGET", entget},   {"HANDENT", handent},   {"PRINC", princ},
-    {"CADHOST-ARM-FAULT", armFault}, {"CADHOST-HOST-STATE", hostState},
+    {"CADHOST-ARM-FAULT", armFault}, {"CADHOST-HOST-STATE", hostState}, {"CADHOST-CANCEL-AT", cancelAt},
+    {"CADHOST-PROGRESS-AFTER", progressAfter},
 };
 
 Builtin findBuiltin(const std::string& name) {

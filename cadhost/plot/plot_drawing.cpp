@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cadhost/db/views.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/raster/raster_file.h"
 
 namespace cadhost {
@@ -82,7 +83,11 @@ PlotScene sceneOfDrawing(const Database& db, const std::filesystem::path& drawin
                          const std::vector<TemporaryVector>& temporary) {
   PlotScene scene;
   scene.title = drawingPath.empty() ? "unnamed drawing" : drawingPath.filename().string();
-  for (const EntityName& entity : db.entities()) {
+  const auto entities = db.entities();
+  LongWork work("Plotting", entities.size());
+  for (std::size_t k = 0; k < entities.size(); ++k) {
+    work.advance(k);
+    const EntityName& entity = entities[k];
     if (db.space(entity).paper) continue;
     const std::string_view type = db.type(entity);
     if (type == "IMAGE") {

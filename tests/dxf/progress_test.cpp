@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "cadhost/dxf/progress.h"
+#include "cadhost/io/progress_line.h"
 
 namespace {
 

@@ -8,6 +8,7 @@ file(GLOB MODULE_HOSTING_SOURCES CONFIGURE_DEPENDS
 list(APPEND MODULE_HOSTING_SOURCES
   ${CMAKE_SOURCE_DIR}/cadhost/io/console.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/io/key_decoder.cpp
+  ${CMAKE_SOURCE_DIR}/cadhost/io/progress_line.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/io/terminal_text.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/io/code_page.cpp
   ${CMAKE_SOURCE_DIR}/cadhost/io/outside_answers.cpp

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "cadhost/db/database_impl.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/dxf/numbers.h"
 #include "cadhost/db/edit/dimension_block.h"
 #include "cadhost/db/edit/displacement.h"
@@ -55,7 +56,12 @@ public:
     for (const Planned& p : plan_) tagCount += db_.recordTags(p.original).size() + 1;
     db_.reserve(plan_.size(), tagCount);
     std::vector<std::uint32_t> copies(plan_.size());
-    for (std::size_t i = 0; i < plan_.size(); ++i) copies[i] = place(plan_[i]);
+    // A cancel stops between two copies; the command's undo step takes back those made.
+    LongWork work("Copying", plan_.size());
+    for (std::size_t i = 0; i < plan_.size(); ++i) {
+      work.advance(i);
+      copies[i] = place(plan_[i]);
+    }
     for (const auto& [target, handles] : newReactors_) addReactors(db_, target, handles);
     for (const std::uint32_t id : copies) relinkFar(db_, id);
     if (offset_ == Vector3{}) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cadhost/io/console.h"
+#include "cadhost/io/long_work.h"
 #include "cadhost/session/session.h"
 #include "cadhost/editor/input/input.h"
 #include "cadhost/editor/geometry/picking.h"
@@ -56,8 +57,11 @@ public:
   void add(const std::vector<EntityName>& objects) {
     list_.reserve(list_.size() + objects.size());
     std::size_t added = 0;
-    for (const auto& e : objects)
-      if (keep(e, objects.size())) ++added;
+    LongWork work("Selecting", objects.size());
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+      work.advance(k);
+      if (keep(objects[k], objects.size())) ++added;
+    }
     std::string message = std::to_string(objects.size()) + " found";
     if (added < objects.size()) message += " (" + std::to_string(objects.size() - added) + " duplicate)";
     message += ", " + std::to_string(list_.size()) + " total\n";
