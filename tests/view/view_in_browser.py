@@ -121,7 +121,7 @@ class ViewInBrowser(unittest.TestCase):
         cls.cadhost = Cadhost(cls.folder, 'scan.dxf')
         cls.driver = browser(os.path.join(cls.folder, 'profile'))
         cls.driver.get(cls.cadhost.address)
-        cls.until("v.scene && v.scene.images[0].picture.complete && v.scene.images[0].picture.naturalWidth > 0")
+        cls.until("v.scene && v.rastersShown()")
         cls.canvas = cls.driver.find_element(By.ID, 'drawing')
 
     @classmethod
