@@ -106,23 +106,8 @@ def pixel_centre(image, column, row):
     return o[0] + a * u[0] + b * v[0], o[1] + a * u[1] + b * v[1]
 
 
-class ViewInBrowser(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix='view-test-')
-        shutil.copy(os.path.join(EXAMPLES, 'scan.tif'), cls.folder)
-        # The first control line goes: its cross is clicked with nothing but the scan under it.
-        doc = ezdxf.readfile(os.path.join(EXAMPLES, 'scan.dxf'))
-        cls.clicked_start = next(e for e in doc.modelspace() if e.dxftype() == 'LINE').dxf.start
-        doc.modelspace().delete_entity(next(e for e in doc.modelspace() if e.dxftype() == 'LINE'))
-        cls.drawing = os.path.join(cls.folder, 'scan.dxf')
-        doc.saveas(cls.drawing)
-        cls.image, cls.lines = image_of(cls.drawing)
-        cls.cadhost = Cadhost(cls.folder, 'scan.dxf')
-        cls.driver = browser(os.path.join(cls.folder, 'profile'))
-        cls.driver.get(cls.cadhost.address)
-        cls.until("v.scene && v.rastersShown()")
-        cls.canvas = cls.driver.find_element(By.ID, 'drawing')
+class InBrowser(unittest.TestCase):
+    """cadhost and a browser on its page, made by a subclass's setUpClass."""
 
     @classmethod
     def tearDownClass(cls):
@@ -153,8 +138,28 @@ class ViewInBrowser(unittest.TestCase):
         ActionChains(self.driver).move_to_element_with_offset(
             self.canvas, int(round(sx - size['width'] / 2)), int(round(sy - size['height'] / 2))).perform()
 
+
+class ViewInBrowser(InBrowser):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix='view-test-')
+        shutil.copy(os.path.join(EXAMPLES, 'scan.tif'), cls.folder)
+        # The first control line goes: its cross is clicked with nothing but the scan under it.
+        doc = ezdxf.readfile(os.path.join(EXAMPLES, 'scan.dxf'))
+        cls.clicked_start = next(e for e in doc.modelspace() if e.dxftype() == 'LINE').dxf.start
+        doc.modelspace().delete_entity(next(e for e in doc.modelspace() if e.dxftype() == 'LINE'))
+        cls.drawing = os.path.join(cls.folder, 'scan.dxf')
+        doc.saveas(cls.drawing)
+        cls.image, cls.lines = image_of(cls.drawing)
+        cls.cadhost = Cadhost(cls.folder, 'scan.dxf')
+        cls.driver = browser(os.path.join(cls.folder, 'profile'))
+        cls.driver.get(cls.cadhost.address)
+        cls.until("v.scene && v.rastersShown()")
+        cls.canvas = cls.driver.find_element(By.ID, 'drawing')
+
     def test_scan_lands_where_its_placement_puts_it(self):
         self.page('v.zoomExtents()')
+        self.until('v.rastersShown()')
         shot = np.asarray(Image.open(io.BytesIO(self.canvas.screenshot_as_png)).convert('RGB')).astype(int)
         o, u, v = self.image.dxf.insert, self.image.dxf.u_pixel, self.image.dxf.v_pixel
         w, h = self.image.dxf.image_size[0], self.image.dxf.image_size[1]
@@ -286,6 +291,85 @@ class ViewInBrowser(unittest.TestCase):
                 connection.endheaders()
                 self.assertEqual(connection.getresponse().status, status)
                 connection.close()
+
+
+class LargeRasterInBrowser(InBrowser):
+    """A scan of 20000 x 20000 pixels, one band: 8 x 8 blocks of one grey each, and a patch where
+    every pixel has a grey of its own. The page shows it from the tiles of its pyramid."""
+    SIDE, BLOCK = 20000, 2500
+    PATCH = (9800, 10300)  # columns and rows of the patch: across tile edges at every level
+    ORIGIN, PIXEL = (1000.0, 2000.0), 0.5
+
+    @staticmethod
+    def grey(column, row):
+        lo, hi = LargeRasterInBrowser.PATCH
+        if lo <= column < hi and lo <= row < hi:
+            return (column * 7 + row * 13) % 200 + 40
+        b = LargeRasterInBrowser.BLOCK
+        return 20 + 28 * (column // b) + 3 * (row // b)
+
+    @classmethod
+    def setUpClass(cls):
+        from osgeo import gdal
+        cls.folder = tempfile.mkdtemp(prefix='view-large-')
+        side, block = cls.SIDE, cls.BLOCK
+        tiff = gdal.GetDriverByName('GTiff').Create(os.path.join(cls.folder, 'big.tif'), side, side, 1, gdal.GDT_Byte)
+        columns = (20 + 28 * (np.arange(side) // block)).astype(np.uint8)
+        lo, hi = cls.PATCH
+        for top in range(0, side, block):  # a band of rows at a time: the whole would be 400 MB
+            rows = np.arange(top, top + block)
+            band = np.add(columns[None, :], (3 * (rows // block)).astype(np.uint8)[:, None], dtype=np.uint8)
+            inside = rows[(rows >= lo) & (rows < hi)]
+            if len(inside):
+                c = np.arange(lo, hi)
+                band[inside - top, lo:hi] = (c[None, :] * 7 + inside[:, None] * 13) % 200 + 40
+            tiff.GetRasterBand(1).WriteArray(band, 0, top)
+        tiff = None
+        doc = ezdxf.new('R2010')
+        definition = doc.add_image_def(filename='big.tif', size_in_pixel=(side, side))
+        doc.modelspace().add_image(definition, insert=cls.ORIGIN, size_in_units=(side * cls.PIXEL, side * cls.PIXEL))
+        doc.saveas(os.path.join(cls.folder, 'big.dxf'))
+        cls.cadhost = Cadhost(cls.folder, 'big.dxf')
+        cls.driver = browser(os.path.join(cls.folder, 'profile'))
+        cls.driver.get(cls.cadhost.address)
+        cls.until('v.scene && v.rastersShown()', 30)
+        cls.canvas = cls.driver.find_element(By.ID, 'drawing')
+
+    def world(self, column, row):
+        """The drawing point of a pixel's centre, column and row from the top-left."""
+        return (self.ORIGIN[0] + (column + 0.5) * self.PIXEL, self.ORIGIN[1] + (self.SIDE - row - 0.5) * self.PIXEL)
+
+    def shown_greys(self, pixels):
+        """The screen's colour at the centres of these pixels, and the level the page drew."""
+        self.until('v.rastersShown()', 30)
+        shot = np.asarray(Image.open(io.BytesIO(self.canvas.screenshot_as_png)).convert('RGB')).astype(int)
+        found = []
+        for column, row in pixels:
+            sx, sy = self.page('v.toScreen(%r, %r)' % self.world(column, row))
+            found.append(tuple(shot[int(sy), int(sx)]))
+        return found, self.page('v.scene.images[0].raster.level')
+
+    def test_the_blocks_show_when_the_whole_scan_is_in_view(self):
+        self.page('v.zoomExtents()')
+        b = self.BLOCK
+        centres = [(b * i + b // 2, b * j + b // 2) for i in range(8) for j in range(8) if (i, j) not in [(3, 3), (4, 4)]]
+        found, level = self.shown_greys(centres)
+        self.assertGreaterEqual(level, 4)  # a few thousand pixels of the pyramid, not the file's
+        for pixel, colour in zip(centres, found):
+            self.assertEqual(colour, (self.grey(*pixel),) * 3, pixel)
+
+    def test_each_pixel_shows_when_zoomed_in(self):
+        lo, hi = self.PATCH
+        cases = [('inside one tile', 9900, 9900), ('across tile edges', 10240, 10240), ('the patch edge', lo, lo)]
+        for name, column, row in cases:
+            with self.subTest(name):
+                # Eight screen pixels a scan pixel, round the named one.
+                self.page('v.zoomTo(%r, %r, %r)' % (*self.world(column, row), 8 / self.PIXEL))
+                pixels = [(column + dc, row + dr) for dc in range(-20, 21, 3) for dr in range(-20, 21, 3)]
+                found, level = self.shown_greys(pixels)
+                self.assertEqual(level, 0)
+                for pixel, colour in zip(pixels, found):
+                    self.assertEqual(colour, (self.grey(*pixel),) * 3, pixel)
 
 
 if __name__ == '__main__':
