@@ -102,6 +102,8 @@ Image bmpImage(const std::filesystem::path& file) {
 } // namespace
 
 struct RasterPyramid::Images {
+  std::filesystem::path file;
+  bool bmp = false;
   std::vector<PyramidLevel> levels;
   int overview = 0;
   Image base;                 // the file's pixels, read a region at a time
@@ -120,7 +122,17 @@ struct RasterPyramid::Images {
   bool makeOverview() {
     if (overviewTried) return overviewPixels != nullptr;
     overviewTried = true;
-    overviewPixels.reset(vips_image_copy_memory(overviewPipeline.get()));
+    // One pass from the top of the file down: read in sequence, a strip a time, several times
+    // faster than the same pass through the file opened for reading anywhere.
+    Image inOrder = bmp ? bmpImage(file)
+                        : Image(vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+    if (inOrder) inOrder = displayable(std::move(inOrder));
+    Image pipeline = inOrder ? shrunk(inOrder, 1 << overview) : nullptr;
+    if (!pipeline || vips_image_get_width(pipeline.get()) != levels[static_cast<std::size_t>(overview)].width ||
+        vips_image_get_height(pipeline.get()) != levels[static_cast<std::size_t>(overview)].height)
+      pipeline = then(overviewPipeline, [](VipsImage* i, VipsImage** o) { return vips_copy(i, o, nullptr); });
+    vips_error_clear();
+    overviewPixels.reset(pipeline ? vips_image_copy_memory(pipeline.get()) : nullptr);
     if (!overviewPixels) {
       vips_error_clear();
       return false;
@@ -192,6 +204,8 @@ std::unique_ptr<RasterPyramid> RasterPyramid::open(const std::filesystem::path& 
   }
   im.overviewPipeline = std::move(overviewPipeline);
   im.base = std::move(base);
+  im.file = file;
+  im.bmp = probe.size->format == RasterFormat::bmp;
   return pyramid;
 }
 
