@@ -275,6 +275,11 @@ class ViewInBrowser(InBrowser):
             ('GET', '/%s/' % token, 'attacker.example:%d' % port, 403),
             ('GET', '/%s/' % token, '127.0.0.1:%d' % (port + 1), 403),
             ('GET', '/%s/raster/7' % token, loopback, 404),
+            ('GET', '/%s/raster/0/info' % token, loopback, 200),
+            ('GET', '/%s/raster/0/0/0/0' % token, loopback, 200),
+            ('GET', '/%s/raster/0/0/99/0' % token, loopback, 404),
+            ('GET', '/%s/raster/0/40/0/0' % token, loopback, 404),
+            ('GET', '/%s/raster/7/0/0/0' % token, loopback, 404),
             ('GET', '/%s/scan.tif' % token, loopback, 404),
             ('GET', '/%s/raster/..%%2fscan.dxf' % token, loopback, 404),
             # At the command prompt nothing from the page is taken: it cannot run commands.
