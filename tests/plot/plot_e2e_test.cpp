@@ -191,9 +191,9 @@ TEST(Plot, EmbedsALargeRasterDownsampledUnlessFullQualityIsAsked) {
     SCOPED_TRACE(name);
     TempFolder folder;
     if (std::string(name).ends_with(".png"))
-      writePng(folder / name, 3000, 2000);
+      writePng(folder / name, 2200, 1200);
     else
-      writeTiff(folder / name, 3000, 2000);
+      writeTiff(folder / name, 2200, 1200);
     const std::string script = std::string("IMAGEATTACH\n") + name +
                                "\n10,10\n2\n25\nPLOT\nsmall.svg\nSETVAR\nPLOTQUALITY\n1\nPLOT\nfull.svg\n";
     const auto run = runCadhost(folder.path(), {}, script);
@@ -203,18 +203,18 @@ TEST(Plot, EmbedsALargeRasterDownsampledUnlessFullQualityIsAsked) {
     EXPECT_EQ(imageTag(small).first, imageTag(full).first);
 
     const auto [smallBytes, shrunk] = embeddedRaster(small);
-    EXPECT_EQ(shrunk.width, 1500);
-    EXPECT_EQ(shrunk.height, 1000);
-    ASSERT_EQ(shrunk.rgb.size(), 1500u * 1000 * 3);
-    for (const auto& [x, y, red] : {std::tuple{10, 10, true}, {1490, 490, true}, {10, 510, false}, {1490, 990, false}}) {
-      const unsigned char* p = &shrunk.rgb[3 * (static_cast<std::size_t>(y) * 1500 + x)];
+    EXPECT_EQ(shrunk.width, 1100);
+    EXPECT_EQ(shrunk.height, 600);
+    ASSERT_EQ(shrunk.rgb.size(), 1100u * 600 * 3);
+    for (const auto& [x, y, red] : {std::tuple{10, 10, true}, {1090, 290, true}, {10, 310, false}, {1090, 590, false}}) {
+      const unsigned char* p = &shrunk.rgb[3 * (static_cast<std::size_t>(y) * 1100 + x)];
       EXPECT_EQ(p[0], red ? 255 : 0) << x << "," << y;
       EXPECT_EQ(p[2], red ? 0 : 255) << x << "," << y;
     }
     const auto [fullBytes, whole] = embeddedRaster(full);
-    EXPECT_EQ(whole.width, 3000);
-    EXPECT_EQ(whole.height, 2000);
-    EXPECT_TRUE(whole.rgb == twoColours(3000, 2000));
+    EXPECT_EQ(whole.width, 2200);
+    EXPECT_EQ(whole.height, 1200);
+    EXPECT_TRUE(whole.rgb == twoColours(2200, 1200));
     if (std::string(name).ends_with(".png")) {
       EXPECT_TRUE(fullBytes == readFile(folder / name));
     }
@@ -226,7 +226,7 @@ TEST(Plot, EmbedsALargeRasterDownsampledUnlessFullQualityIsAsked) {
 TEST(PlotInBrowser, ImageLandsInsideItsFrame) {
   const auto chromium = plotcheck::findChromium();
   if (!chromium) GTEST_SKIP() << "chromium is not on PATH";
-  for (const auto& [name, width, height] : {std::tuple{"scan.png", 60, 40}, {"scan.tif", 60, 40}, {"large.tif", 3000, 2000}}) {
+  for (const auto& [name, width, height] : {std::tuple{"scan.png", 60, 40}, {"scan.tif", 60, 40}, {"large.tif", 2200, 1200}}) {
     SCOPED_TRACE(name);
     TempFolder folder;
     if (std::string(name).ends_with(".png"))
