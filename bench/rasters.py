@@ -26,6 +26,10 @@ import ezdxf
 import numpy as np
 from osgeo import gdal
 
+# The same PLOT on the same scans with the build before the pyramid (2 January 2027, three runs
+# each), printed beside when no OLD_CADHOST is given: seconds, peak MB, SVG MB. A TIFF of more
+# than 2^26 pixels was plotted, and shown in the view, as its frame only.
+BEFORE = {2000: (0.95, 94, 17.7), 8000: (16.05, 1138, 283.8), 16000: (0.02, 18, 0.0)}
 ENV = dict(os.environ, DISPLAY='', WAYLAND_DISPLAY='', CADHOST_OPENER='')
 CANVAS = (1100, 800)
 
@@ -160,6 +164,8 @@ def main():
             for name, program, full in rows:
                 seconds, peak, size = plot_figures(program, folder, full, args.runs)
                 print('%-8s %-12s %10.2f %10.0f %10.1f' % ('%d^2' % side, name, seconds, peak, size), flush=True)
+            if not args.old and side in BEFORE:
+                print('%-8s %-12s %10.2f %10.0f %10.1f' % (('%d^2' % side, 'before*') + BEFORE[side]))
         side = 20000
         make_scan(os.path.join(folder, 'scan.tif'), side, 1)
         make_drawing(folder, 'scan.tif', side)
@@ -168,6 +174,9 @@ def main():
         print('first tile after the address      %6.3f s' % statistics.median(f[0] for f in figures))
         print('all %3d tiles of the first picture %6.3f s' % (figures[0][3], statistics.median(f[1] for f in figures)))
         print('then %3d tiles at full resolution  %6.3f s' % (figures[0][4], statistics.median(f[2] for f in figures)))
+        print('before: the raster was served whole; one of more than 2^26 pixels not at all (its frame only)')
+        if not args.old:
+            print('* measured on the build before the pyramid, on the same scans')
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

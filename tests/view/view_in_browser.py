@@ -336,8 +336,10 @@ class LargeRasterInBrowser(InBrowser):
         doc.saveas(os.path.join(cls.folder, 'big.dxf'))
         cls.cadhost = Cadhost(cls.folder, 'big.dxf')
         cls.driver = browser(os.path.join(cls.folder, 'profile'))
+        asked = time.time()
         cls.driver.get(cls.cadhost.address)
         cls.until('v.scene && v.rastersShown()', 30)
+        print('the %d^2 scan showed %.0f ms after the page was asked for' % (side, (time.time() - asked) * 1000))
         cls.canvas = cls.driver.find_element(By.ID, 'drawing')
 
     def world(self, column, row):
