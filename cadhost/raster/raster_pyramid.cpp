@@ -262,6 +262,11 @@ std::optional<std::string> RasterPyramid::overviewPng() {
   return png(Image(out));
 }
 
+bool RasterPyramid::makeOverview() {
+  std::lock_guard guard(images_->lock);
+  return images_->makeOverview();
+}
+
 std::optional<std::string> downsampledPng(const std::filesystem::path& file) {
   std::string error;
   const auto pyramid = RasterPyramid::open(file, error);

@@ -37,6 +37,9 @@ public:
   std::optional<std::string> tilePng(int level, int column, int row);
   // The whole raster at the overview level, as PNG bytes.
   std::optional<std::string> overviewPng();
+  // Makes the overview now (one pass over the file) if it is not made yet; false if the file
+  // cannot be decoded.
+  bool makeOverview();
 
   struct Images;
 

@@ -2,8 +2,10 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <charconv>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -32,7 +34,11 @@ struct LiveView::State {
   std::uint64_t promptVersion = 0;  // goes up whenever the waiting prompt changes
   std::shared_ptr<const std::string> scene = std::make_shared<const std::string>("{}");
   std::vector<std::filesystem::path> rasters;
-  std::vector<std::shared_ptr<RasterPyramid>> pyramids; // opened when first asked for
+  // Opened when first asked for, one per file however many images show it.
+  std::map<std::filesystem::path, std::shared_ptr<RasterPyramid>> pyramids;
+  std::uint64_t rastersVersion = 0; // goes up whenever the list of rasters changes
+  std::condition_variable rastersChanged;
+  std::thread overviews; // makes the overviews of new rasters while the page is still loading
 
   // What the last scene was made from (main thread only).
   std::optional<Database::Revision> shownDrawing;
@@ -99,17 +105,37 @@ std::shared_ptr<RasterPyramid> pyramidOf(LiveView::State& s, std::size_t index) 
   {
     std::lock_guard guard(s.lock);
     if (index >= s.rasters.size() || s.rasters[index].empty()) return nullptr;
-    if (index < s.pyramids.size() && s.pyramids[index]) return s.pyramids[index];
     file = s.rasters[index];
+    if (const auto found = s.pyramids.find(file); found != s.pyramids.end()) return found->second;
   }
   std::string error;
   std::shared_ptr<RasterPyramid> opened = RasterPyramid::open(file, error);
   if (!opened) return nullptr;
   std::lock_guard guard(s.lock);
-  if (index >= s.rasters.size() || s.rasters[index] != file) return opened; // the drawing moved on
-  if (s.pyramids.size() <= index) s.pyramids.resize(index + 1);
-  if (!s.pyramids[index]) s.pyramids[index] = std::move(opened);
-  return s.pyramids[index];
+  if (std::find(s.rasters.begin(), s.rasters.end(), file) == s.rasters.end()) return opened; // the drawing moved on
+  return s.pyramids.try_emplace(file, std::move(opened)).first->second;
+}
+
+// Each new list of rasters has its overviews made at once, one file after the other: the first
+// picture needs them, and the page asks for them only once it has loaded and read the scene.
+void makeOverviews(LiveView::State& s) {
+  std::uint64_t made = 0;
+  std::unique_lock guard(s.lock);
+  while (true) {
+    s.rastersChanged.wait(guard, [&] { return s.stopping || s.rastersVersion != made; });
+    if (s.stopping) return;
+    made = s.rastersVersion;
+    const std::size_t count = s.rasters.size();
+    guard.unlock();
+    for (std::size_t i = 0; i < count; ++i) {
+      {
+        std::lock_guard check(s.lock);
+        if (s.stopping || s.rastersVersion != made) break;
+      }
+      if (const auto pyramid = pyramidOf(s, i)) pyramid->makeOverview();
+    }
+    guard.lock();
+  }
 }
 
 std::string levelsJson(const RasterPyramid& pyramid) {
@@ -276,6 +302,7 @@ std::unique_ptr<LiveView> LiveView::start(int port, std::string& error) {
   LiveView* self = view.get();
   setWaitListener([self] { self->publish(); });
   s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+  s.overviews = std::thread([&s] { makeOverviews(s); });
   return view;
 }
 
@@ -287,8 +314,10 @@ LiveView::~LiveView() {
     state_->stopping = true;
   }
   state_->changed.notify_all();
+  state_->rastersChanged.notify_all();
   state_->server.stop();
   if (state_->thread.joinable()) state_->thread.join();
+  if (state_->overviews.joinable()) state_->overviews.join();
 }
 
 std::string LiveView::address() const {
@@ -309,6 +338,8 @@ void LiveView::publish() {
     if (scene.rasters != s.rasters) {
       s.rasters = std::move(scene.rasters);
       s.pyramids.clear();
+      ++s.rastersVersion;
+      s.rastersChanged.notify_all();
     }
     s.scene = std::make_shared<const std::string>(std::move(scene.json));
     ++s.revision;
