@@ -5,6 +5,12 @@ pkg_check_modules(CADHOST_RASTER REQUIRED IMPORTED_TARGET libtiff-4 stb)
 target_link_libraries(cadhost_core PUBLIC PkgConfig::CADHOST_RASTER)
 target_link_libraries(cadhost PRIVATE PkgConfig::CADHOST_RASTER)
 list(APPEND CADHOST_LIBS PkgConfig::CADHOST_RASTER)
+# libvips reads TIFF, PNG and JPEG a region at a time and downsamples them: the view's tiles and
+# the rasters of a plot.
+pkg_check_modules(CADHOST_VIPS REQUIRED IMPORTED_TARGET vips)
+target_link_libraries(cadhost_core PUBLIC PkgConfig::CADHOST_VIPS)
+target_link_libraries(cadhost PRIVATE PkgConfig::CADHOST_VIPS)
+list(APPEND CADHOST_LIBS PkgConfig::CADHOST_VIPS)
 # libgeotiff reads the GeoTIFF tags that place a raster (on the same libtiff).
 find_path(GEOTIFF_INCLUDE_DIR geotiff/geotiffio.h REQUIRED)
 find_library(GEOTIFF_LIBRARY geotiff REQUIRED)

@@ -30,3 +30,6 @@ done
 rm -f "$results"/mixed_*.dxf
 echo
 /usr/bin/python3 bench/table.py "$results"/*.json
+# PLOT of large scans and the view's tiles, in whole cadhost processes of the default build.
+echo
+/usr/bin/python3 bench/rasters.py "build-bench-${builds[0]}/cadhost"

@@ -6,10 +6,10 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libdxflib-dev
   clang libclang-rt-14-dev
-  libtiff-dev libgeotiff-dev libstb-dev
+  libtiff-dev libgeotiff-dev libstb-dev libvips-dev
   python3 python3-ezdxf python3-numpy python3-scipy python3-mpmath python3-pil gdal-bin libgdal-dev
   python3-qgis
-  fp-utils-3.2.2 tmux locales
+  fp-utils-3.2.2 tmux locales time
   libcpp-httplib-dev python3-selenium chromium chromium-driver
 )
 

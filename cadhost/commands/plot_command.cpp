@@ -9,6 +9,7 @@
 #include "cadhost/editor/input/input.h"
 #include "cadhost/editor/input/input_parser.h"
 #include "cadhost/editor/input/prompts.h"
+#include "cadhost/editor/system_variables.h"
 #include "cadhost/editor/temporary_graphics.h"
 #include "cadhost/plot/plot_drawing.h"
 #include "host/arx.h"
@@ -28,7 +29,8 @@ void plotCommand() {
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension != ".svg") target += ".svg";
 
-  const PlotScene scene = sceneOfDrawing(drawing(), s.drawingPath, temporaryVectors());
+  const PlotRasters rasters = systemVariables().plotquality == 1 ? PlotRasters::full : PlotRasters::downsampled;
+  const PlotScene scene = sceneOfDrawing(drawing(), s.drawingPath, temporaryVectors(), rasters);
   const std::string svg = renderSvg(scene);
   // Written whole beside the target and renamed over it, as a drawing is saved: a failed plot
   // leaves the earlier one as it was, and a symbolic link keeps pointing at the plot.

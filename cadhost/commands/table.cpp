@@ -18,7 +18,7 @@ const BuiltinCommand kBuiltinCommands[] = {
     {"ARXLOAD", arxloadCommand, "loads a module"},
     {"ARXUNLOAD", arxunloadCommand, "unloads a module"},
     {"IMAGEATTACH", imageattachCommand, "attaches a raster image"},
-    {"PLOT", plotCommand, "plots the drawing to an SVG file", true},
+    {"PLOT", plotCommand, "plots the drawing to an SVG file (rasters downsampled; PLOTQUALITY 1: every pixel)", true},
     {"LAYER", layerCommand, "makes, sets, turns on and off, freezes, thaws, locks and lists layers"},
     {"CHPROP", chpropCommand, "puts objects on another layer or gives them another colour"},
     {"GCPIMPORT", gcpimportCommand, "draws the control points of a QGIS .points file as lines"},

@@ -60,6 +60,12 @@ bool writeUndolimit(const VariableValue& v) {
   systemVariables().undolimit = v.integer;
   return true;
 }
+VariableValue readPlotquality() { return integerValue(systemVariables().plotquality); }
+bool writePlotquality(const VariableValue& v) {
+  if (v.integer != 0 && v.integer != 1) return false;
+  systemVariables().plotquality = v.integer;
+  return true;
+}
 VariableValue readDwgname() {
   const auto& path = session().drawingPath;
   return textValue(path.empty() ? "Drawing1.dxf" : path.filename().string());
@@ -81,6 +87,7 @@ const SystemVariable kVariables[] = {
     {"PICKBOX", RTREAL, readPickbox, writePickbox},
     {"SAVETIME", RTREAL, readSavetime, writeSavetime},
     {"UNDOLIMIT", RTSHORT, readUndolimit, writeUndolimit},
+    {"PLOTQUALITY", RTSHORT, readPlotquality, writePlotquality},
     {"DWGNAME", RTSTR, readDwgname, nullptr},
     {"DWGPREFIX", RTSTR, readDwgprefix, nullptr},
     {nullptr, 0, nullptr, nullptr},

@@ -17,6 +17,7 @@ struct SessionVariables {
   double pickbox = 0; // 0: a thousandth of the drawing's extents
   double savetime = 10; // minutes between recovery copies of a changed drawing (fractions too); 0: none
   short undolimit = 50; // commands that U can take back
+  short plotquality = 0; // PLOT's rasters: 0 downsampled to a few thousand pixels a side, 1 every pixel
   // That thousandth, kept until the drawing changes: the extents need every object's shape.
   struct DrawingTolerance {
     Database::Revision revision;

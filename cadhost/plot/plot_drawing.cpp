@@ -1,5 +1,6 @@
 #include "cadhost/plot/plot_drawing.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "cadhost/db/views.h"
 #include "cadhost/io/long_work.h"
 #include "cadhost/raster/raster_file.h"
+#include "cadhost/raster/raster_pyramid.h"
 
 namespace cadhost {
 namespace {
@@ -62,9 +64,14 @@ std::optional<std::filesystem::path> findImageFile(const std::string& fileName,
   return std::nullopt;
 }
 
-std::optional<std::string> rasterDataUri(const std::filesystem::path& file) {
+std::optional<std::string> rasterDataUri(const std::filesystem::path& file, PlotRasters rasters) {
   const RasterProbe probe = probeRaster(file);
   if (!probe.size) return std::nullopt;
+  if (rasters == PlotRasters::downsampled && std::max(probe.size->width, probe.size->height) > kOverviewSide) {
+    const auto png = downsampledPng(file);
+    if (!png) return std::nullopt;
+    return "data:image/png;base64," + base64(*png);
+  }
   std::string bytes;
   if (probe.size->format == RasterFormat::tiff) {
     auto png = tiffAsPng(file);
@@ -80,7 +87,7 @@ std::optional<std::string> rasterDataUri(const std::filesystem::path& file) {
 }
 
 PlotScene sceneOfDrawing(const Database& db, const std::filesystem::path& drawingPath,
-                         const std::vector<TemporaryVector>& temporary) {
+                         const std::vector<TemporaryVector>& temporary, PlotRasters rasters) {
   PlotScene scene;
   scene.title = drawingPath.empty() ? "unnamed drawing" : drawingPath.filename().string();
   const auto entities = db.entities();
@@ -94,7 +101,7 @@ PlotScene sceneOfDrawing(const Database& db, const std::filesystem::path& drawin
       const auto g = imageGeometry(db, entity);
       if (!g) continue;
       PlotImage image{flat(g->insertion), flat(g->u), flat(g->v), g->width, g->height, g->fileName, std::nullopt};
-      if (const auto file = findImageFile(g->fileName, drawingPath)) image.href = rasterDataUri(*file);
+      if (const auto file = findImageFile(g->fileName, drawingPath)) image.href = rasterDataUri(*file, rasters);
       scene.images.push_back(std::move(image));
     } else if (type == "LINE") {
       if (const auto g = lineGeometry(db, entity))

@@ -2,11 +2,11 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <charconv>
 #include <condition_variable>
-#include <fstream>
+#include <map>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include <httplib.h>
@@ -15,7 +15,7 @@
 #include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
 #include "cadhost/editor/temporary_graphics.h"
-#include "cadhost/raster/raster_file.h"
+#include "cadhost/raster/raster_pyramid.h"
 #include "cadhost/view/page_files.h"
 #include "cadhost/view/scene.h"
 
@@ -34,7 +34,11 @@ struct LiveView::State {
   std::uint64_t promptVersion = 0;  // goes up whenever the waiting prompt changes
   std::shared_ptr<const std::string> scene = std::make_shared<const std::string>("{}");
   std::vector<std::filesystem::path> rasters;
-  std::vector<std::shared_ptr<const std::string>> pngs; // made when first asked for
+  // Opened when first asked for, one per file however many images show it.
+  std::map<std::filesystem::path, std::shared_ptr<RasterPyramid>> pyramids;
+  std::uint64_t rastersVersion = 0; // goes up whenever the list of rasters changes
+  std::condition_variable rastersChanged;
+  std::thread overviews; // makes the overviews of new rasters while the page is still loading
 
   // What the last scene was made from (main thread only).
   std::optional<Database::Revision> shownDrawing;
@@ -94,20 +98,53 @@ void refuse(httplib::Response& response, int status, const char* why) {
   response.set_content(why, "text/plain; charset=utf-8");
 }
 
-// The pixels of a raster as a browser shows them: PNG, JPEG and BMP as they are, TIFF as PNG.
-std::optional<std::pair<std::string, std::string>> rasterBytes(const std::filesystem::path& file) {
-  const RasterProbe probe = probeRaster(file);
-  if (!probe.size) return std::nullopt;
-  if (probe.size->format == RasterFormat::tiff) {
-    auto png = tiffAsPng(file);
-    if (!png) return std::nullopt;
-    return std::pair{std::move(*png), std::string("image/png")};
+// The pyramid of the drawing's raster with this index, opened once; null if there is none or
+// libvips cannot read it. Only the index comes from the request: the file is the drawing's.
+std::shared_ptr<RasterPyramid> pyramidOf(LiveView::State& s, std::size_t index) {
+  std::filesystem::path file;
+  {
+    std::lock_guard guard(s.lock);
+    if (index >= s.rasters.size() || s.rasters[index].empty()) return nullptr;
+    file = s.rasters[index];
+    if (const auto found = s.pyramids.find(file); found != s.pyramids.end()) return found->second;
   }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in) return std::nullopt;
-  return std::pair{bytes.str(), std::string(mimeType(probe.size->format))};
+  std::string error;
+  std::shared_ptr<RasterPyramid> opened = RasterPyramid::open(file, error);
+  if (!opened) return nullptr;
+  std::lock_guard guard(s.lock);
+  if (std::find(s.rasters.begin(), s.rasters.end(), file) == s.rasters.end()) return opened; // the drawing moved on
+  return s.pyramids.try_emplace(file, std::move(opened)).first->second;
+}
+
+// Each new list of rasters has its overviews made at once, one file after the other: the first
+// picture needs them, and the page asks for them only once it has loaded and read the scene.
+void makeOverviews(LiveView::State& s) {
+  std::uint64_t made = 0;
+  std::unique_lock guard(s.lock);
+  while (true) {
+    s.rastersChanged.wait(guard, [&] { return s.stopping || s.rastersVersion != made; });
+    if (s.stopping) return;
+    made = s.rastersVersion;
+    const std::size_t count = s.rasters.size();
+    guard.unlock();
+    for (std::size_t i = 0; i < count; ++i) {
+      {
+        std::lock_guard check(s.lock);
+        if (s.stopping || s.rastersVersion != made) break;
+      }
+      if (const auto pyramid = pyramidOf(s, i)) pyramid->makeOverview();
+    }
+    guard.lock();
+  }
+}
+
+std::string levelsJson(const RasterPyramid& pyramid) {
+  const auto& levels = pyramid.levels();
+  std::string json = "{\"w\":" + std::to_string(levels[0].width) + ",\"h\":" + std::to_string(levels[0].height) +
+                     ",\"tile\":" + std::to_string(kTileSide) + ",\"levels\":[";
+  for (std::size_t k = 0; k < levels.size(); ++k)
+    json += (k ? ",[" : "[") + std::to_string(levels[k].width) + "," + std::to_string(levels[k].height) + "]";
+  return json + "]}";
 }
 
 void routes(LiveView::State& s) {
@@ -140,28 +177,28 @@ void routes(LiveView::State& s) {
     response.set_header("X-Scene-Revision", std::to_string(revision));
     response.set_content(*scene, "application/json");
   });
+  // A raster is served as a pyramid: its levels, a tile of a level, or the whole at the
+  // overview level.
+  s.server.Get(prefix + R"(raster/(\d{1,9})/info)", [&s](const httplib::Request& request, httplib::Response& response) {
+    const auto pyramid = pyramidOf(s, std::stoul(request.matches[1].str()));
+    if (!pyramid) return refuse(response, 404, "no such raster\n");
+    response.set_content(levelsJson(*pyramid), "application/json");
+  });
+  s.server.Get(prefix + R"(raster/(\d{1,9})/(\d{1,2})/(\d{1,7})/(\d{1,7}))",
+               [&s](const httplib::Request& request, httplib::Response& response) {
+                 const auto pyramid = pyramidOf(s, std::stoul(request.matches[1].str()));
+                 if (!pyramid) return refuse(response, 404, "no such raster\n");
+                 const auto tile = pyramid->tilePng(std::stoi(request.matches[2].str()), std::stoi(request.matches[3].str()),
+                                                    std::stoi(request.matches[4].str()));
+                 if (!tile) return refuse(response, 404, "no such tile\n");
+                 response.set_content(*tile, "image/png");
+               });
   s.server.Get(prefix + R"(raster/(\d{1,9}))", [&s](const httplib::Request& request, httplib::Response& response) {
-    const std::size_t index = std::stoul(request.matches[1].str());
-    std::filesystem::path file;
-    {
-      std::lock_guard guard(s.lock);
-      if (index >= s.rasters.size() || s.rasters[index].empty()) return refuse(response, 404, "no such raster\n");
-      if (index < s.pngs.size() && s.pngs[index]) {
-        response.set_content(*s.pngs[index], "image/png");
-        return;
-      }
-      file = s.rasters[index];
-    }
-    const auto bytes = rasterBytes(file);
-    if (!bytes) return refuse(response, 404, "the raster cannot be read\n");
-    if (bytes->second == "image/png") {
-      std::lock_guard guard(s.lock);
-      if (index < s.rasters.size() && s.rasters[index] == file) {
-        if (s.pngs.size() <= index) s.pngs.resize(index + 1);
-        s.pngs[index] = std::make_shared<const std::string>(bytes->first);
-      }
-    }
-    response.set_content(bytes->first, bytes->second.c_str());
+    const auto pyramid = pyramidOf(s, std::stoul(request.matches[1].str()));
+    if (!pyramid) return refuse(response, 404, "no such raster\n");
+    const auto overview = pyramid->overviewPng();
+    if (!overview) return refuse(response, 404, "the raster cannot be read\n");
+    response.set_content(*overview, "image/png");
   });
   s.server.Post(prefix + "answer", [](const httplib::Request& request, httplib::Response& response) {
     OutsideAnswer answer;
@@ -265,6 +302,7 @@ std::unique_ptr<LiveView> LiveView::start(int port, std::string& error) {
   LiveView* self = view.get();
   setWaitListener([self] { self->publish(); });
   s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+  s.overviews = std::thread([&s] { makeOverviews(s); });
   return view;
 }
 
@@ -276,8 +314,10 @@ LiveView::~LiveView() {
     state_->stopping = true;
   }
   state_->changed.notify_all();
+  state_->rastersChanged.notify_all();
   state_->server.stop();
   if (state_->thread.joinable()) state_->thread.join();
+  if (state_->overviews.joinable()) state_->overviews.join();
 }
 
 std::string LiveView::address() const {
@@ -297,7 +337,9 @@ void LiveView::publish() {
     std::lock_guard guard(s.lock);
     if (scene.rasters != s.rasters) {
       s.rasters = std::move(scene.rasters);
-      s.pngs.clear();
+      s.pyramids.clear();
+      ++s.rastersVersion;
+      s.rastersChanged.notify_all();
     }
     s.scene = std::make_shared<const std::string>(std::move(scene.json));
     ++s.revision;

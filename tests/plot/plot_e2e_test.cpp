@@ -1,9 +1,11 @@
 // PLOT in the real cadhost program: what the SVG holds, and how a browser shows it.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 #include <tiffio.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,17 +139,100 @@ TEST(Plot, WritesOnlySvgFiles) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "plots"), {}), 1) << "a temporary file is left";
 }
 
-// The browser shows the attached raster inside its frame, the right way up, in either format.
-TEST(PlotInBrowser, ImageLandsInsideItsFrame) {
-  const auto chromium = plotcheck::findChromium();
-  if (!chromium) GTEST_SKIP() << "chromium is not on PATH";
-  for (const char* name : {"scan.png", "scan.tif"}) {
+std::string base64Decoded(const std::string& text) {
+  std::string out;
+  unsigned bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* at = c ? std::strchr(digits, c) : nullptr;
+    if (!at) continue; // padding
+    bits = bits << 6 | static_cast<unsigned>(at - digits);
+    if ((count += 6) >= 8) out += static_cast<char>(bits >> (count -= 8) & 0xFF);
+  }
+  return out;
+}
+
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+};
+
+// The first <image> of a plot without its href (std::regex recurses over a long href), and
+// the href's text.
+std::pair<std::string, std::string> imageTag(const std::string& svg) {
+  const std::size_t at = svg.find("<image "), end = svg.find('>', at);
+  if (at == std::string::npos || end == std::string::npos) return {};
+  std::string tag = svg.substr(at, end + 1 - at);
+  const std::size_t href = tag.find(" href=\""), close = tag.find('"', href + 7);
+  if (href == std::string::npos || close == std::string::npos) return {tag, ""};
+  std::string value = tag.substr(href + 7, close - href - 7);
+  return {tag.erase(href, close + 1 - href), value};
+}
+
+// The first embedded raster of a plot, its bytes and its pixels.
+std::pair<std::string, Decoded> embeddedRaster(const std::string& svg) {
+  const std::string href = imageTag(svg).second;
+  const std::size_t comma = href.find(";base64,");
+  const std::string bytes = comma == std::string::npos ? "" : base64Decoded(href.substr(comma + 8));
+  Decoded d;
+  int bands = 0;
+  unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &d.width, &d.height, &bands, 3);
+  if (pixels) d.rgb.assign(pixels, pixels + 3 * static_cast<std::size_t>(d.width) * d.height);
+  stbi_image_free(pixels);
+  return {bytes, d};
+}
+
+// A raster larger than the overview is plotted downsampled, over the same rectangle; with
+// PLOTQUALITY 1 every pixel of the file is embedded, a PNG as its own bytes.
+TEST(Plot, EmbedsALargeRasterDownsampledUnlessFullQualityIsAsked) {
+  for (const char* name : {"large.tif", "large.png"}) {
     SCOPED_TRACE(name);
     TempFolder folder;
     if (std::string(name).ends_with(".png"))
-      writePng(folder / name, 60, 40);
+      writePng(folder / name, 2200, 1200);
     else
-      writeTiff(folder / name, 60, 40);
+      writeTiff(folder / name, 2200, 1200);
+    const std::string script = std::string("IMAGEATTACH\n") + name +
+                               "\n10,10\n2\n25\nPLOT\nsmall.svg\nSETVAR\nPLOTQUALITY\n1\nPLOT\nfull.svg\n";
+    const auto run = runCadhost(folder.path(), {}, script);
+    ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+    const std::string small = readFile(folder / "small.svg"), full = readFile(folder / "full.svg");
+    ASSERT_FALSE(imageTag(small).first.empty()) << small.substr(0, 2000);
+    EXPECT_EQ(imageTag(small).first, imageTag(full).first);
+
+    const auto [smallBytes, shrunk] = embeddedRaster(small);
+    EXPECT_EQ(shrunk.width, 1100);
+    EXPECT_EQ(shrunk.height, 600);
+    ASSERT_EQ(shrunk.rgb.size(), 1100u * 600 * 3);
+    for (const auto& [x, y, red] : {std::tuple{10, 10, true}, {1090, 290, true}, {10, 310, false}, {1090, 590, false}}) {
+      const unsigned char* p = &shrunk.rgb[3 * (static_cast<std::size_t>(y) * 1100 + x)];
+      EXPECT_EQ(p[0], red ? 255 : 0) << x << "," << y;
+      EXPECT_EQ(p[2], red ? 0 : 255) << x << "," << y;
+    }
+    const auto [fullBytes, whole] = embeddedRaster(full);
+    EXPECT_EQ(whole.width, 2200);
+    EXPECT_EQ(whole.height, 1200);
+    EXPECT_TRUE(whole.rgb == twoColours(2200, 1200));
+    if (std::string(name).ends_with(".png")) {
+      EXPECT_TRUE(fullBytes == readFile(folder / name));
+    }
+  }
+}
+
+// The browser shows the attached raster inside its frame, the right way up, in either format,
+// and a large one downsampled.
+TEST(PlotInBrowser, ImageLandsInsideItsFrame) {
+  const auto chromium = plotcheck::findChromium();
+  if (!chromium) GTEST_SKIP() << "chromium is not on PATH";
+  for (const auto& [name, width, height] : {std::tuple{"scan.png", 60, 40}, {"scan.tif", 60, 40}, {"large.tif", 2200, 1200}}) {
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    if (std::string(name).ends_with(".png"))
+      writePng(folder / name, width, height);
+    else
+      writeTiff(folder / name, width, height);
     const std::string script = std::string("IMAGEATTACH\n") + name + "\n10,10\n2\n25\nLINE\n0,0\n150,120\n\nPLOT\nplot.svg\n";
     const auto run = runCadhost(folder.path(), {}, script);
     ASSERT_EQ(run.status, 0) << run.transcript;

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The live view of cadhost in headless Chromium: where the page puts the scan, what a click and
 a drag answer at cadhost's prompts, the pan and zoom gestures, the pixel readout, that a change
-shows without a reload, the module's dialog picking in the page, and what the server refuses.
+shows without a reload, the module's dialog picking in the page, what the server refuses, and a large scan shown from its pyramid.
 Usage: view_in_browser.py CADHOST EXAMPLES_FOLDER TARVELIN_ARX"""
 import http.client
 import os
@@ -59,7 +59,7 @@ class ViewInBrowser(PageTest):
         doc.saveas(cls.drawing)
         cls.image, cls.lines = image_of(cls.drawing)
         cls.open_page(CADHOST, cls.folder, 'scan.dxf', '--load', TARVELIN,
-                      ready="v.scene && v.scene.images[0].picture.complete && v.scene.images[0].picture.naturalWidth > 0")
+                      ready="v.scene && v.rastersShown()")
 
     @classmethod
     def tearDownClass(cls):
@@ -70,6 +70,7 @@ class ViewInBrowser(PageTest):
 
     def test_scan_lands_where_its_placement_puts_it(self):
         self.page('v.zoomExtents()')
+        self.until('v.rastersShown()')
         shot = self.shot()
         o, u, v = self.image.dxf.insert, self.image.dxf.u_pixel, self.image.dxf.v_pixel
         w, h = self.image.dxf.image_size[0], self.image.dxf.image_size[1]
@@ -358,6 +359,11 @@ class ViewInBrowser(PageTest):
             ('GET', '/%s/' % token, 'attacker.example:%d' % port, 403),
             ('GET', '/%s/' % token, '127.0.0.1:%d' % (port + 1), 403),
             ('GET', '/%s/raster/7' % token, loopback, 404),
+            ('GET', '/%s/raster/0/info' % token, loopback, 200),
+            ('GET', '/%s/raster/0/0/0/0' % token, loopback, 200),
+            ('GET', '/%s/raster/0/0/99/0' % token, loopback, 404),
+            ('GET', '/%s/raster/0/40/0/0' % token, loopback, 404),
+            ('GET', '/%s/raster/7/0/0/0' % token, loopback, 404),
             ('GET', '/%s/scan.tif' % token, loopback, 404),
             ('GET', '/%s/raster/..%%2fscan.dxf' % token, loopback, 404),
             # At the command prompt nothing from the page is taken: it cannot run commands.
@@ -375,6 +381,91 @@ class ViewInBrowser(PageTest):
                 self.assertEqual(connection.getresponse().status, status)
                 connection.close()
 
+
+
+class LargeRasterInBrowser(PageTest):
+    """A scan of 20000 x 20000 pixels, one band: 8 x 8 blocks of one grey each, and a patch where
+    every pixel has a grey of its own. The page shows it from the tiles of its pyramid."""
+    SIDE, BLOCK = 20000, 2500
+    PATCH = (9800, 10300)  # columns and rows of the patch: across tile edges at every level
+    ORIGIN, PIXEL = (1000.0, 2000.0), 0.5
+
+    @staticmethod
+    def grey(column, row):
+        lo, hi = LargeRasterInBrowser.PATCH
+        if lo <= column < hi and lo <= row < hi:
+            return (column * 7 + row * 13) % 200 + 40
+        b = LargeRasterInBrowser.BLOCK
+        return 20 + 28 * (column // b) + 3 * (row // b)
+
+    @classmethod
+    def setUpClass(cls):
+        from osgeo import gdal
+        cls.folder = tempfile.mkdtemp(prefix='view-large-')
+        side, block = cls.SIDE, cls.BLOCK
+        tiff = gdal.GetDriverByName('GTiff').Create(os.path.join(cls.folder, 'big.tif'), side, side, 1, gdal.GDT_Byte)
+        columns = (20 + 28 * (np.arange(side) // block)).astype(np.uint8)
+        lo, hi = cls.PATCH
+        for top in range(0, side, block):  # a band of rows at a time: the whole would be 400 MB
+            rows = np.arange(top, top + block)
+            band = np.add(columns[None, :], (3 * (rows // block)).astype(np.uint8)[:, None], dtype=np.uint8)
+            inside = rows[(rows >= lo) & (rows < hi)]
+            if len(inside):
+                c = np.arange(lo, hi)
+                band[inside - top, lo:hi] = (c[None, :] * 7 + inside[:, None] * 13) % 200 + 40
+            tiff.GetRasterBand(1).WriteArray(band, 0, top)
+        tiff = None
+        doc = ezdxf.new('R2010')
+        definition = doc.add_image_def(filename='big.tif', size_in_pixel=(side, side))
+        doc.modelspace().add_image(definition, insert=cls.ORIGIN, size_in_units=(side * cls.PIXEL, side * cls.PIXEL))
+        doc.saveas(os.path.join(cls.folder, 'big.dxf'))
+        asked = time.time()
+        cls.open_page(CADHOST, cls.folder, 'big.dxf')
+        cls.until('v.rastersShown()', 30)
+        print('the %d^2 scan showed %.0f ms after the page was asked for' % (side, (time.time() - asked) * 1000))
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.close_page()
+        finally:
+            shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def pixel_world(self, column, row):
+        """The drawing point of a pixel's centre, column and row from the top-left."""
+        return (self.ORIGIN[0] + (column + 0.5) * self.PIXEL, self.ORIGIN[1] + (self.SIDE - row - 0.5) * self.PIXEL)
+
+    def shown_greys(self, pixels):
+        """The screen's colour at the centres of these pixels, and the level the page drew."""
+        self.until('v.rastersShown()', 30)
+        shot = self.shot()
+        found = []
+        for column, row in pixels:
+            sx, sy = self.page('v.toScreen(%r, %r)' % self.pixel_world(column, row))
+            found.append(tuple(shot[int(sy), int(sx)]))
+        return found, self.page('v.scene.images[0].raster.level')
+
+    def test_the_blocks_show_when_the_whole_scan_is_in_view(self):
+        self.page('v.zoomExtents()')
+        b = self.BLOCK
+        centres = [(b * i + b // 2, b * j + b // 2) for i in range(8) for j in range(8) if (i, j) not in [(3, 3), (4, 4)]]
+        found, level = self.shown_greys(centres)
+        self.assertGreaterEqual(level, 4)  # a few thousand pixels of the pyramid, not the file's
+        for pixel, colour in zip(centres, found):
+            self.assertEqual(colour, (self.grey(*pixel),) * 3, pixel)
+
+    def test_each_pixel_shows_when_zoomed_in(self):
+        lo, hi = self.PATCH
+        cases = [('inside one tile', 9900, 9900), ('across tile edges', 10240, 10240), ('the patch edge', lo, lo)]
+        for name, column, row in cases:
+            with self.subTest(name):
+                # Eight screen pixels a scan pixel, round the named one.
+                self.page('v.zoomTo(%r, %r, %r)' % (*self.pixel_world(column, row), 8 / self.PIXEL))
+                pixels = [(column + dc, row + dr) for dc in range(-20, 21, 3) for dr in range(-20, 21, 3)]
+                found, level = self.shown_greys(pixels)
+                self.assertEqual(level, 0)
+                for pixel, colour in zip(pixels, found):
+                    self.assertEqual(colour, (self.grey(*pixel),) * 3, pixel)
 
 if __name__ == '__main__':
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -12,7 +12,7 @@ const view = {
   cx: 0, cy: 0, scale: 1, // the world point at the canvas centre, screen pixels per drawing unit
   snapping: true, snap: null, mouse: null, press: null, panFrom: null, spaceHeld: false,
   prompt: { serial: 0, wants: 'none', answered: true }, sent: 0,
-  rasters: new Map(), // file name and index -> Image
+  rasters: new Map(), // file name and index -> the raster's levels and state (draw_image.js)
   answers: [],        // what the page answered, for a look in the console
 };
 window.tarvelinView = view;
