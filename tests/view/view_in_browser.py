@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The live view of cadhost in headless Chromium: where the page puts the scan, what a click and
 a drag answer at cadhost's prompts, the pan and zoom gestures, the pixel readout, that a change
-shows without a reload, the module's dialog picking in the page, what the server refuses, and a large scan shown from its pyramid.
+shows without a reload, the module's dialog picking in the page, what the server refuses, and a
+large scan shown from the tiles of its pyramid.
 Usage: view_in_browser.py CADHOST EXAMPLES_FOLDER TARVELIN_ARX"""
 import http.client
 import os
