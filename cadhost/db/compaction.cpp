@@ -11,7 +11,7 @@ void Database::Impl::compact() {
   journalCompaction(*this);
   const std::string_view file = buffer.view();
   const auto inBuffer = [&](const char* p) { return p != nullptr && p >= file.data() && p <= file.data() + file.size(); };
-  std::deque<std::string> kept;
+  TextStore kept;
   std::deque<TagSpill> keptSpills;
   std::size_t live = 0;
   for (const Record& r : records)
@@ -45,8 +45,7 @@ void Database::Impl::compact() {
         std::string text(code);
         if (before > 0) text += (lineEnds & Tag::kCodeCrLf) ? "\r\n" : "\n";
         text += value;
-        kept.push_back(std::move(text));
-        place.valueData = kept.back().data() + before;
+        place.valueData = kept.add(text).data() + before;
         place.codeSize = static_cast<std::uint8_t>(code.size());
         if (before == 0 && Tag::fitsInPlace(value)) {
           pool.push_back(Tag::inPlace(static_cast<int>(t.code), place.valueData, lineEnds));

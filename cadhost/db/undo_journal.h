@@ -49,7 +49,7 @@ struct UndoJournal {
   std::vector<std::uint64_t> touched; // one bit per record saved in the open step
   std::uint64_t compactions = 0;
   // The texts and spills compaction gave up while steps still named them.
-  std::deque<std::deque<std::string>> retiredStrings;
+  std::deque<TextStore> retiredStrings;
   std::deque<std::deque<TagSpill>> retiredSpills;
 };
 
