@@ -8,7 +8,7 @@
 namespace cadhost {
 
 void Database::Impl::compact() {
-  journalCompaction(*this);
+  const bool keepStorage = journalCompaction(*this);
   const std::string_view file = buffer.view();
   const auto inBuffer = [&](const char* p) { return p != nullptr && p >= file.data() && p <= file.data() + file.size(); };
   TextStore kept;
@@ -27,6 +27,10 @@ void Database::Impl::compact() {
     const auto first = static_cast<std::uint32_t>(pool.size());
     for (std::uint32_t i = 0; i < r.count; ++i) {
       const Tag t = tags[r.first + i];
+      if (keepStorage) {
+        pool.push_back(t);
+        continue;
+      }
       const std::string_view value = t.value();
       const unsigned lineEnds = t.lineEnds;
       if (inBuffer(value.data()) && !t.spilled) {
@@ -58,8 +62,10 @@ void Database::Impl::compact() {
     r.first = first;
   }
   tags.swap(pool);
-  strings.swap(kept);
-  spills.swap(keptSpills);
+  if (!keepStorage) {
+    strings.swap(kept);
+    spills.swap(keptSpills);
+  }
   for (Section& section : sections) {
     std::vector<std::uint32_t> body;
     body.reserve(section.body.size());
@@ -70,7 +76,6 @@ void Database::Impl::compact() {
     section.body.swap(body);
   }
   byHandle.dropIf([&](std::uint32_t id) { return records[id].erased(); });
-  journalCompacted(*this);
 }
 
 } // namespace cadhost

@@ -196,8 +196,8 @@ void journalSections(Database::Impl& db) {
   for (std::uint32_t id = 0; id < step->recordCount; ++id) journalRecord(db, id);
 }
 
-void journalCompaction(Database::Impl& db) {
-  if (!db.undo) return;
+bool journalCompaction(Database::Impl& db) {
+  if (!db.undo) return false;
   UndoJournal& journal = *db.undo;
   if (journal.open) {
     for (std::uint32_t s = 0; s < db.sections.size(); ++s) journalBody(db, s, 0);
@@ -208,21 +208,8 @@ void journalCompaction(Database::Impl& db) {
   ++journal.compactions;
   // Records taken away by U keep their tags in the pool only until now.
   journal.undone.clear();
-  // The steps name texts of the storage that compaction rebuilds: that storage stays.
-  journal.retiredStrings.push_back(std::move(db.strings));
-  journal.retiredSpills.push_back(std::move(db.spills));
-  db.strings.clear();
-  db.spills.clear();
-}
-
-void journalCompacted(Database::Impl& db) {
-  if (!db.undo) return;
-  UndoJournal& journal = *db.undo;
-  // Live tags now lie in the new storage; with no step left nothing names the old.
-  if (!journal.open && journal.done.empty() && journal.undone.empty()) {
-    journal.retiredStrings.clear();
-    journal.retiredSpills.clear();
-  }
+  // The steps name texts of the storage: it stays as it is.
+  return journal.open || !journal.done.empty();
 }
 
 bool Database::beginStep() {
