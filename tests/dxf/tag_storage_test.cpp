@@ -6,6 +6,8 @@
 #include <random>
 
 #include "cadhost/db/database_impl.h"
+#include "cadhost/db/edit/flat_map.h"
+#include "cadhost/dxf/text_store.h"
 
 using cadhost::Database;
 using namespace dxftest;
@@ -143,6 +145,54 @@ TEST(HandleIndex, FindsWhatAMapFinds) {
   std::erase_if(expected, [](const auto& entry) { return entry.second % 3 == 0; });
   check();
   for (std::uint32_t id = 0; id < records.size(); id += 3) EXPECT_NE(index.find(records[id].handle), std::optional(id));
+}
+
+// Texts of every length, short ones between long ones that take blocks of their own: each keeps
+// its bytes and the NUL after it while the store fills, and goes with the store when it moves.
+TEST(TextStore, EveryTextKeepsItsBytesWhateverCameAfterIt) {
+  const std::size_t lengths[] = {0, 1, 15, 16383, 16384, 16385, 65535, 65536, 200000, 3, 40000, 7};
+  cadhost::TextStore store;
+  std::vector<std::pair<std::string, std::string_view>> kept;
+  for (int round = 0; round < 40; ++round)
+    for (const std::size_t n : lengths) {
+      std::string text(n, static_cast<char>('a' + (kept.size() % 26)));
+      if (n > 0) text[n / 2] = '#';
+      kept.emplace_back(text, store.add(text));
+    }
+  cadhost::TextStore moved(std::move(store));
+  EXPECT_TRUE(store.empty());
+  for (const auto& [text, view] : kept) {
+    ASSERT_EQ(view, text);
+    ASSERT_EQ(view.data()[view.size()], '\0');
+  }
+  EXPECT_EQ(store.add("neu"), "neu"); // a store moved from is used again from nothing
+}
+
+// The map of an edit's bookkeeping against a plain map: keys that count up, keys anywhere, the
+// largest key (the table's mark of a free slot), and values set again.
+TEST(FlatMap, FindsWhatAMapFinds) {
+  cadhost::FlatMap<std::uint64_t, std::uint64_t> map;
+  std::map<std::uint64_t, std::uint64_t> expected;
+  std::mt19937_64 random(11);
+  const auto set = [&](std::uint64_t key, std::uint64_t value) {
+    map.set(key, value);
+    expected[key] = value;
+  };
+  map.reserve(10);
+  for (std::uint64_t k = 0x20; k < 0x20 + 5000; ++k) set(k, k * 3);
+  for (int i = 0; i < 3000; ++i) set(random(), static_cast<std::uint64_t>(i));
+  set(~std::uint64_t{0}, 1);
+  for (std::uint64_t k = 0x20; k < 0x20 + 5000; k += 7) set(k, 0);
+  for (const auto& [key, value] : expected) {
+    const std::uint64_t* found = map.find(key);
+    ASSERT_TRUE(found) << key;
+    EXPECT_EQ(*found, value);
+  }
+  for (int i = 0; i < 3000; ++i) {
+    const std::uint64_t k = random();
+    EXPECT_EQ(map.contains(k), expected.contains(k));
+  }
+  EXPECT_FALSE(map.contains(0x20 + 5000));
 }
 
 } // namespace
