@@ -3,6 +3,7 @@
 #include "cadhost/db/undo_journal.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "cadhost/db/edit/edit_state.h"
 
@@ -28,8 +29,9 @@ void saveRecord(const Database::Impl& db, UndoStep& step, std::uint32_t id) {
   step.tags.insert(step.tags.end(), t.begin(), t.end());
 }
 
-std::span<const Tag> savedTags(const UndoStep& step, const UndoStep::SavedRecord& saved) {
-  return {step.tags.data() + saved.first, saved.record.count};
+auto savedTags(const UndoStep& step, const UndoStep::SavedRecord& saved) {
+  const auto from = step.tags.begin() + saved.first;
+  return std::ranges::subrange(from, from + saved.record.count);
 }
 
 void restoreBody(std::vector<std::uint32_t>& body, const UndoStep::SavedBody& saved) {
@@ -47,7 +49,7 @@ bool emptyStep(const Database::Impl& db, const UndoStep& step) {
          step.nextMemoryHandle == db.nextMemoryHandle;
 }
 
-bool sameTags(std::span<const Tag> a, std::span<const Tag> b) {
+template <typename Saved> bool sameTags(std::span<const Tag> a, const Saved& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Tag& x, const Tag& y) { return x.sameAs(y); });
 }
 
@@ -146,7 +148,7 @@ UndoStep apply(Database::Impl& db, UndoStep&& step) {
   }
   db.changed();
   // The step's tags serve the way back: its own saved ones after them.
-  std::vector<Tag> own = std::move(back.tags);
+  std::deque<Tag> own = std::move(back.tags);
   const auto offset = static_cast<std::uint32_t>(step.tags.size());
   std::vector<bool> isReused(back.records.size(), false);
   for (const std::size_t k : reused) isReused[k] = true;

@@ -34,8 +34,10 @@ struct UndoStep {
   std::size_t tagCount = 0;
   std::uint64_t compactions = 0; // the pool's layout this state was taken in
   std::uint64_t nextMemoryHandle = 0;
-  std::vector<SavedRecord> records;
-  std::vector<Tag> tags;
+  // In blocks, not one array: a step that erases a million records grows without copying what
+  // it saved so far, and takes no room twice its size.
+  std::deque<SavedRecord> records;
+  std::deque<Tag> tags;
   std::vector<SavedBody> bodies;
   std::optional<std::vector<Section>> sections; // all of them, when the list itself changed
   std::string name;                            // the command's name, for the messages of U
