@@ -195,4 +195,50 @@ TEST(FlatMap, FindsWhatAMapFinds) {
   EXPECT_FALSE(map.contains(0x20 + 5000));
 }
 
+// Two records of one handle (another program wrote them so): the index holds the first, and a
+// copy of the second still points its attributes at the copy of their own entity, alone or
+// copied after the first.
+TEST(CopyOfSharedHandle, AttributesFollowTheCopyOfTheirOwnEntity) {
+  const std::string text =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\n100\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nENTITIES\n"
+      "  0\nLINE\n  5\nA0\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n"
+      "  0\nINSERT\n  5\nA0\n  8\n0\n 66\n1\n  2\nB\n 10\n5.0\n 20\n5.0\n 30\n0.0\n"
+      "  0\nATTRIB\n  5\nB1\n330\nA0\n  8\n0\n 10\n5.0\n 20\n5.0\n 30\n0.0\n 40\n1.0\n  1\nW\n  2\nT\n"
+      "  0\nSEQEND\n  5\nB2\n330\nA0\n  8\n0\n"
+      "  0\nENDSEC\n  0\nEOF\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> order; // the types chosen, in this order
+  } cases[] = {{"the second alone", {"INSERT"}}, {"both, the first first", {"LINE", "INSERT"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto loaded = Database::parse(text, "shared.dxf");
+    ASSERT_TRUE(loaded.drawing) << loaded.error;
+    Database& db = *loaded.drawing;
+    std::vector<cadhost::EntityName> chosen;
+    for (const std::string& type : c.order) chosen.push_back(firstOfType(db, type).value());
+    const auto copies = db.copy(chosen, cadhost::Vector3{1, 0, 0});
+    std::optional<cadhost::EntityName> insertCopy;
+    for (std::size_t i = 0; i < c.order.size(); ++i)
+      if (c.order[i] == "INSERT") insertCopy = copies[i];
+    ASSERT_TRUE(insertCopy);
+    const std::string handle = db.handle(*insertCopy);
+    const std::string serialized = db.serialize();
+    const std::size_t at = serialized.find("  5\n" + handle + "\n");
+    ASSERT_NE(at, std::string::npos);
+    // The copy's ATTRIB and SEQEND follow it, each naming it as its owner.
+    const std::string after = serialized.substr(at);
+    std::size_t from = 0;
+    for (const char* type : {"ATTRIB", "SEQEND"}) {
+      from = after.find(std::string("  0\n") + type + "\n", from);
+      ASSERT_NE(from, std::string::npos) << type;
+      const std::size_t owner = after.find("330\n", from);
+      ASSERT_NE(owner, std::string::npos);
+      EXPECT_EQ(after.substr(owner + 4, handle.size() + 1), handle + "\n") << type;
+      ++from;
+    }
+  }
+}
+
 } // namespace
