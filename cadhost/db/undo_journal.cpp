@@ -3,7 +3,6 @@
 #include "cadhost/db/undo_journal.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "cadhost/db/edit/edit_state.h"
 
@@ -29,9 +28,17 @@ void saveRecord(const Database::Impl& db, UndoStep& step, std::uint32_t id) {
   step.tags.insert(step.tags.end(), t.begin(), t.end());
 }
 
-auto savedTags(const UndoStep& step, const UndoStep::SavedRecord& saved) {
+// A saved record's tags where the step holds them.
+struct SavedTags {
+  std::deque<Tag>::const_iterator from, to;
+  auto begin() const { return from; }
+  auto end() const { return to; }
+  std::size_t size() const { return static_cast<std::size_t>(to - from); }
+};
+
+SavedTags savedTags(const UndoStep& step, const UndoStep::SavedRecord& saved) {
   const auto from = step.tags.begin() + saved.first;
-  return std::ranges::subrange(from, from + saved.record.count);
+  return {from, from + saved.record.count};
 }
 
 void restoreBody(std::vector<std::uint32_t>& body, const UndoStep::SavedBody& saved) {
@@ -49,7 +56,7 @@ bool emptyStep(const Database::Impl& db, const UndoStep& step) {
          step.nextMemoryHandle == db.nextMemoryHandle;
 }
 
-template <typename Saved> bool sameTags(std::span<const Tag> a, const Saved& b) {
+bool sameTags(std::span<const Tag> a, const SavedTags& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Tag& x, const Tag& y) { return x.sameAs(y); });
 }
 
