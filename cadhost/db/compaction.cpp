@@ -8,10 +8,10 @@
 namespace cadhost {
 
 void Database::Impl::compact() {
-  journalCompaction(*this);
+  const bool keepStorage = journalCompaction(*this);
   const std::string_view file = buffer.view();
   const auto inBuffer = [&](const char* p) { return p != nullptr && p >= file.data() && p <= file.data() + file.size(); };
-  std::deque<std::string> kept;
+  TextStore kept;
   std::deque<TagSpill> keptSpills;
   std::size_t live = 0;
   for (const Record& r : records)
@@ -27,6 +27,10 @@ void Database::Impl::compact() {
     const auto first = static_cast<std::uint32_t>(pool.size());
     for (std::uint32_t i = 0; i < r.count; ++i) {
       const Tag t = tags[r.first + i];
+      if (keepStorage) {
+        pool.push_back(t);
+        continue;
+      }
       const std::string_view value = t.value();
       const unsigned lineEnds = t.lineEnds;
       if (inBuffer(value.data()) && !t.spilled) {
@@ -45,8 +49,7 @@ void Database::Impl::compact() {
         std::string text(code);
         if (before > 0) text += (lineEnds & Tag::kCodeCrLf) ? "\r\n" : "\n";
         text += value;
-        kept.push_back(std::move(text));
-        place.valueData = kept.back().data() + before;
+        place.valueData = kept.add(text).data() + before;
         place.codeSize = static_cast<std::uint8_t>(code.size());
         if (before == 0 && Tag::fitsInPlace(value)) {
           pool.push_back(Tag::inPlace(static_cast<int>(t.code), place.valueData, lineEnds));
@@ -59,8 +62,10 @@ void Database::Impl::compact() {
     r.first = first;
   }
   tags.swap(pool);
-  strings.swap(kept);
-  spills.swap(keptSpills);
+  if (!keepStorage) {
+    strings.swap(kept);
+    spills.swap(keptSpills);
+  }
   for (Section& section : sections) {
     std::vector<std::uint32_t> body;
     body.reserve(section.body.size());
@@ -71,7 +76,6 @@ void Database::Impl::compact() {
     section.body.swap(body);
   }
   byHandle.dropIf([&](std::uint32_t id) { return records[id].erased(); });
-  journalCompacted(*this);
 }
 
 } // namespace cadhost

@@ -73,15 +73,10 @@ std::optional<std::uint32_t> Database::Impl::headerRecord() const {
   return sections[*section].head;
 }
 
-std::string_view Database::Impl::store(std::string text) {
-  strings.push_back(std::move(text));
-  return strings.back();
-}
-
 Tag Database::Impl::makeTag(int code, std::string_view valueInFile) {
   // The code goes out as its usual text; CR LF pairs in a file that has them.
   const unsigned lineEnds = Tag::kCodeByNumber | (crLf && format == FileFormat::text ? Tag::kCodeCrLf | Tag::kValueCrLf : 0u);
-  const std::string_view stored = store(std::string(valueInFile));
+  const std::string_view stored = store(valueInFile);
   if (Tag::fitsInPlace(stored)) return Tag::inPlace(code, stored.data(), lineEnds);
   spills.push_back({stored.data(), static_cast<std::uint32_t>(stored.size()), 0});
   return Tag::spilledTo(code, &spills.back(), lineEnds);

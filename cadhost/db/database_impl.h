@@ -15,6 +15,7 @@
 #include "cadhost/db/handle_index.h"
 #include "cadhost/dxf/file_bytes.h"
 #include "cadhost/dxf/file_code_page.h"
+#include "cadhost/dxf/text_store.h"
 #include "cadhost/dxf/writer.h"
 
 namespace cadhost {
@@ -55,7 +56,7 @@ SectionKind sectionKind(std::string_view upperName);
 
 struct Database::Impl {
   FileBytes buffer;                // the file as read; tags point into it
-  std::deque<std::string> strings; // texts of values written since, and of a binary file's numbers
+  TextStore strings;               // texts of values written since, and of a binary file's numbers
   std::deque<TagSpill> spills;     // where the tags that are not held in place have their values
   std::vector<Tag> tags;
   std::vector<Record> records;
@@ -121,7 +122,7 @@ struct Database::Impl {
   std::vector<std::uint32_t> followers(std::uint32_t id) const;
 
   // Keeps a text for the life of the database.
-  std::string_view store(std::string text);
+  std::string_view store(std::string_view text) { return strings.add(text); }
   // A tag written anew, with the drawing's line ends.
   Tag makeTag(int code, std::string_view valueInFile);
   // Replaces a record's tags (they move to the end of the pool).

@@ -29,8 +29,17 @@ void saveRecord(const Database::Impl& db, UndoStep& step, std::uint32_t id) {
   step.tags.insert(step.tags.end(), t.begin(), t.end());
 }
 
-std::span<const Tag> savedTags(const UndoStep& step, const UndoStep::SavedRecord& saved) {
-  return {step.tags.data() + saved.first, saved.record.count};
+// A saved record's tags where the step holds them.
+struct SavedTags {
+  std::deque<Tag>::const_iterator from, to;
+  auto begin() const { return from; }
+  auto end() const { return to; }
+  std::size_t size() const { return static_cast<std::size_t>(to - from); }
+};
+
+SavedTags savedTags(const UndoStep& step, const UndoStep::SavedRecord& saved) {
+  const auto from = step.tags.begin() + saved.first;
+  return {from, from + saved.record.count};
 }
 
 void restoreBody(std::vector<std::uint32_t>& body, const UndoStep::SavedBody& saved) {
@@ -48,7 +57,7 @@ bool emptyStep(const Database::Impl& db, const UndoStep& step) {
          step.nextMemoryHandle == db.nextMemoryHandle;
 }
 
-bool sameTags(std::span<const Tag> a, std::span<const Tag> b) {
+bool sameTags(std::span<const Tag> a, const SavedTags& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Tag& x, const Tag& y) { return x.sameAs(y); });
 }
 
@@ -160,7 +169,7 @@ UndoStep apply(Database::Impl& db, UndoStep&& step, LongWork& work) {
   }
   db.changed();
   // The step's tags serve the way back: its own saved ones after them.
-  std::vector<Tag> own = std::move(back.tags);
+  std::deque<Tag> own = std::move(back.tags);
   const auto offset = static_cast<std::uint32_t>(step.tags.size());
   std::vector<bool> isReused(back.records.size(), false);
   for (const std::size_t k : reused) isReused[k] = true;
@@ -210,8 +219,8 @@ void journalSections(Database::Impl& db) {
   for (std::uint32_t id = 0; id < step->recordCount; ++id) journalRecord(db, id);
 }
 
-void journalCompaction(Database::Impl& db) {
-  if (!db.undo) return;
+bool journalCompaction(Database::Impl& db) {
+  if (!db.undo) return false;
   UndoJournal& journal = *db.undo;
   if (journal.open) {
     for (std::uint32_t s = 0; s < db.sections.size(); ++s) journalBody(db, s, 0);
@@ -222,21 +231,8 @@ void journalCompaction(Database::Impl& db) {
   ++journal.compactions;
   // Records taken away by U keep their tags in the pool only until now.
   journal.undone.clear();
-  // The steps name texts of the storage that compaction rebuilds: that storage stays.
-  journal.retiredStrings.push_back(std::move(db.strings));
-  journal.retiredSpills.push_back(std::move(db.spills));
-  db.strings.clear();
-  db.spills.clear();
-}
-
-void journalCompacted(Database::Impl& db) {
-  if (!db.undo) return;
-  UndoJournal& journal = *db.undo;
-  // Live tags now lie in the new storage; with no step left nothing names the old.
-  if (!journal.open && journal.done.empty() && journal.undone.empty()) {
-    journal.retiredStrings.clear();
-    journal.retiredSpills.clear();
-  }
+  // The steps name texts of the storage: it stays as it is.
+  return journal.open || !journal.done.empty();
 }
 
 bool Database::beginStep() {

@@ -34,8 +34,10 @@ struct UndoStep {
   std::size_t tagCount = 0;
   std::uint64_t compactions = 0; // the pool's layout this state was taken in
   std::uint64_t nextMemoryHandle = 0;
-  std::vector<SavedRecord> records;
-  std::vector<Tag> tags;
+  // In blocks, not one array: a step that erases a million records grows without copying what
+  // it saved so far, and takes no room twice its size.
+  std::deque<SavedRecord> records;
+  std::deque<Tag> tags;
   std::vector<SavedBody> bodies;
   std::optional<std::vector<Section>> sections; // all of them, when the list itself changed
   std::string name;                            // the command's name, for the messages of U
@@ -48,9 +50,6 @@ struct UndoJournal {
   int depth = 0;               // nested commands run inside the step of the outermost
   std::vector<std::uint64_t> touched; // one bit per record saved in the open step
   std::uint64_t compactions = 0;
-  // The texts and spills compaction gave up while steps still named them.
-  std::deque<std::deque<std::string>> retiredStrings;
-  std::deque<std::deque<TagSpill>> retiredSpills;
 };
 
 // Called by the primitives before they change what the open step must be able to put back.
@@ -59,9 +58,9 @@ void journalRecord(Database::Impl& db, std::uint32_t id);
 void journalBody(Database::Impl& db, std::uint32_t section, std::uint32_t from);
 // The list of sections (and every record's section index) about to change.
 void journalSections(Database::Impl& db);
-// Compaction is about to rebuild the pool and the storage of texts.
-void journalCompaction(Database::Impl& db);
-// Compaction is done: storage that no step names any more is given back.
-void journalCompacted(Database::Impl& db);
+// Compaction is about to rebuild the pool. True where steps still name the texts and spills of
+// the storage: it then stays as it is (a copy beside it would only double it), else compaction
+// rebuilds it with the live values alone.
+bool journalCompaction(Database::Impl& db);
 
 } // namespace cadhost

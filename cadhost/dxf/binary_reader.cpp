@@ -13,7 +13,6 @@ namespace cadhost {
 namespace {
 
 constexpr int kMaxGroupCode = 1071;
-constexpr std::size_t kChunk = 1u << 20;
 
 template <typename T> T little(const char* at) {
   std::array<unsigned char, sizeof(T)> bytes;
@@ -31,7 +30,7 @@ template <typename T> T little(const char* at) {
 
 } // namespace
 
-BinaryTagReader::BinaryTagReader(std::string_view file, std::deque<std::string>& storage, std::deque<TagSpill>& spills)
+BinaryTagReader::BinaryTagReader(std::string_view file, TextStore& storage, std::deque<TagSpill>& spills)
     : file_(file), storage_(storage), spills_(spills) {
   // The first tag is 0 SECTION: a zero byte followed by the text means one-byte codes.
   oneByteCodes_ = file.size() > position_ + 1 && file[position_] == 0 && file[position_ + 1] != 0;
@@ -46,14 +45,9 @@ bool BinaryTagReader::take(std::size_t bytes, const char*& at) {
 
 char* BinaryTagReader::room(std::size_t bytes) {
   // A NUL after every value ends it for its tag.
-  if (storage_.empty() || storage_.back().capacity() - storage_.back().size() < bytes + 1) {
-    storage_.emplace_back();
-    storage_.back().reserve(std::max(kChunk, bytes + 1));
-  }
-  std::string& chunk = storage_.back();
-  const std::size_t at = chunk.size();
-  chunk.resize(at + bytes + 1);
-  return chunk.data() + at;
+  char* at = storage_.room(bytes + 1);
+  at[bytes] = '\0';
+  return at;
 }
 
 bool BinaryTagReader::next(Tag& tag) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "cadhost/dxf/tag.h"
+#include "cadhost/dxf/text_store.h"
 
 namespace cadhost {
 
@@ -19,7 +20,7 @@ inline constexpr std::string_view kBinaryDxfSentinel{"AutoCAD Binary DXF\r\n\x1a
 class BinaryTagReader {
 public:
   // file is the whole file, its sentinel first; it, storage and spills must outlive the tags given.
-  BinaryTagReader(std::string_view file, std::deque<std::string>& storage, std::deque<TagSpill>& spills);
+  BinaryTagReader(std::string_view file, TextStore& storage, std::deque<TagSpill>& spills);
 
   bool next(Tag& tag);
 
@@ -37,7 +38,7 @@ private:
   char* room(std::size_t bytes);
 
   std::string_view file_;
-  std::deque<std::string>& storage_;
+  TextStore& storage_;
   std::deque<TagSpill>& spills_;
   std::size_t position_ = kBinaryDxfSentinel.size();
   std::size_t tagStart_ = position_;

@@ -6,6 +6,8 @@
 #include <random>
 
 #include "cadhost/db/database_impl.h"
+#include "cadhost/db/edit/flat_map.h"
+#include "cadhost/dxf/text_store.h"
 
 using cadhost::Database;
 using namespace dxftest;
@@ -143,6 +145,100 @@ TEST(HandleIndex, FindsWhatAMapFinds) {
   std::erase_if(expected, [](const auto& entry) { return entry.second % 3 == 0; });
   check();
   for (std::uint32_t id = 0; id < records.size(); id += 3) EXPECT_NE(index.find(records[id].handle), std::optional(id));
+}
+
+// Texts of every length, short ones between long ones that take blocks of their own: each keeps
+// its bytes and the NUL after it while the store fills, and goes with the store when it moves.
+TEST(TextStore, EveryTextKeepsItsBytesWhateverCameAfterIt) {
+  const std::size_t lengths[] = {0, 1, 15, 16383, 16384, 16385, 65535, 65536, 200000, 3, 40000, 7};
+  cadhost::TextStore store;
+  std::vector<std::pair<std::string, std::string_view>> kept;
+  for (int round = 0; round < 40; ++round)
+    for (const std::size_t n : lengths) {
+      std::string text(n, static_cast<char>('a' + (kept.size() % 26)));
+      if (n > 0) text[n / 2] = '#';
+      kept.emplace_back(text, store.add(text));
+    }
+  cadhost::TextStore moved(std::move(store));
+  EXPECT_TRUE(store.empty());
+  for (const auto& [text, view] : kept) {
+    ASSERT_EQ(view, text);
+    ASSERT_EQ(view.data()[view.size()], '\0');
+  }
+  EXPECT_EQ(store.add("neu"), "neu"); // a store moved from is used again from nothing
+}
+
+// The map of an edit's bookkeeping against a plain map: keys that count up, keys anywhere, the
+// largest key (the table's mark of a free slot), and values set again.
+TEST(FlatMap, FindsWhatAMapFinds) {
+  cadhost::FlatMap<std::uint64_t, std::uint64_t> map;
+  std::map<std::uint64_t, std::uint64_t> expected;
+  std::mt19937_64 random(11);
+  const auto set = [&](std::uint64_t key, std::uint64_t value) {
+    map.set(key, value);
+    expected[key] = value;
+  };
+  map.reserve(10);
+  for (std::uint64_t k = 0x20; k < 0x20 + 5000; ++k) set(k, k * 3);
+  for (int i = 0; i < 3000; ++i) set(random(), static_cast<std::uint64_t>(i));
+  set(~std::uint64_t{0}, 1);
+  for (std::uint64_t k = 0x20; k < 0x20 + 5000; k += 7) set(k, 0);
+  for (const auto& [key, value] : expected) {
+    const std::uint64_t* found = map.find(key);
+    ASSERT_TRUE(found) << key;
+    EXPECT_EQ(*found, value);
+  }
+  for (int i = 0; i < 3000; ++i) {
+    const std::uint64_t k = random();
+    EXPECT_EQ(map.contains(k), expected.contains(k));
+  }
+  EXPECT_FALSE(map.contains(0x20 + 5000));
+}
+
+// Two records of one handle (another program wrote them so): the index holds the first, and a
+// copy of the second still points its attributes at the copy of their own entity, alone or
+// copied after the first.
+TEST(CopyOfSharedHandle, AttributesFollowTheCopyOfTheirOwnEntity) {
+  const std::string text =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\n100\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nENTITIES\n"
+      "  0\nLINE\n  5\nA0\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n"
+      "  0\nINSERT\n  5\nA0\n  8\n0\n 66\n1\n  2\nB\n 10\n5.0\n 20\n5.0\n 30\n0.0\n"
+      "  0\nATTRIB\n  5\nB1\n330\nA0\n  8\n0\n 10\n5.0\n 20\n5.0\n 30\n0.0\n 40\n1.0\n  1\nW\n  2\nT\n"
+      "  0\nSEQEND\n  5\nB2\n330\nA0\n  8\n0\n"
+      "  0\nENDSEC\n  0\nEOF\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> order; // the types chosen, in this order
+  } cases[] = {{"the second alone", {"INSERT"}}, {"both, the first first", {"LINE", "INSERT"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto loaded = Database::parse(text, "shared.dxf");
+    ASSERT_TRUE(loaded.drawing) << loaded.error;
+    Database& db = *loaded.drawing;
+    std::vector<cadhost::EntityName> chosen;
+    for (const std::string& type : c.order) chosen.push_back(firstOfType(db, type).value());
+    const auto copies = db.copy(chosen, cadhost::Vector3{1, 0, 0});
+    std::optional<cadhost::EntityName> insertCopy;
+    for (std::size_t i = 0; i < c.order.size(); ++i)
+      if (c.order[i] == "INSERT") insertCopy = copies[i];
+    ASSERT_TRUE(insertCopy);
+    const std::string handle = db.handle(*insertCopy);
+    const std::string serialized = db.serialize();
+    const std::size_t at = serialized.find("  5\n" + handle + "\n");
+    ASSERT_NE(at, std::string::npos);
+    // The copy's ATTRIB and SEQEND follow it, each naming it as its owner.
+    const std::string after = serialized.substr(at);
+    std::size_t from = 0;
+    for (const char* type : {"ATTRIB", "SEQEND"}) {
+      from = after.find(std::string("  0\n") + type + "\n", from);
+      ASSERT_NE(from, std::string::npos) << type;
+      const std::size_t owner = after.find("330\n", from);
+      ASSERT_NE(owner, std::string::npos);
+      EXPECT_EQ(after.substr(owner + 4, handle.size() + 1), handle + "\n") << type;
+      ++from;
+    }
+  }
 }
 
 } // namespace

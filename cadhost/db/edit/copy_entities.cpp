@@ -12,6 +12,7 @@
 #include "cadhost/db/edit/displacement.h"
 #include "cadhost/db/edit/edit_access.h"
 #include "cadhost/db/edit/edit_state.h"
+#include "cadhost/db/edit/flat_map.h"
 #include "cadhost/db/edit/handles.h"
 #include "cadhost/db/edit/links.h"
 #include "cadhost/db/edit/owned.h"
@@ -26,30 +27,65 @@ bool hasOwnBlock(std::string_view type) {
   return type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION" || type == "ACAD_TABLE";
 }
 
-// One record to copy and what its copy is.
+// One record to copy and what its copy is; a copy of everything holds one per record.
 struct Planned {
-  std::uint32_t original = 0;
   std::uint64_t handle = 0;    // the copy's handle (0 in a drawing without handles)
-  bool entity = false;         // the entity chosen, not a sub-entity or an owned object
-  bool follower = false;
-  ParentFrame parent;          // for a sub-entity: its entity's frame
+  std::uint32_t original = 0;
+  std::uint32_t frame : 30 = 0; // for a sub-entity: its entity's frame, in frames_
+  std::uint32_t entity : 1 = 0; // the entity chosen, not a sub-entity or an owned object
+  std::uint32_t follower : 1 = 0;
+};
+static_assert(sizeof(Planned) == 16);
+
+// Which records are planned, and where in the plan: a table over all records where most of
+// them are copied, else a map of the few.
+class PlannedIds {
+public:
+  PlannedIds(std::size_t records, std::size_t expected) {
+    if (expected * 4 >= records) dense_.assign(records, kNone);
+    else sparse_.reserve(expected);
+  }
+  std::optional<std::uint32_t> find(std::uint32_t id) const {
+    if (!dense_.empty()) {
+      if (id < dense_.size() && dense_[id] != kNone) return dense_[id];
+      return std::nullopt;
+    }
+    const std::uint32_t* found = sparse_.find(id);
+    return found ? std::optional<std::uint32_t>(*found) : std::nullopt;
+  }
+  bool contains(std::uint32_t id) const { return find(id).has_value(); }
+  void set(std::uint32_t id, std::uint32_t index) {
+    if (dense_.empty()) {
+      sparse_.set(id, index);
+      return;
+    }
+    if (id >= dense_.size()) dense_.resize(id + 1, kNone);
+    dense_[id] = index;
+  }
+
+private:
+  static constexpr std::uint32_t kNone = ~0u;
+  std::vector<std::uint32_t> dense_;
+  FlatMap<std::uint32_t, std::uint32_t> sparse_;
 };
 
 class Copier {
 public:
-  Copier(Database::Impl& db, const Vector3& offset) : db_(db), edit_{db}, handles_(db), offset_(offset) {}
+  Copier(Database::Impl& db, const Vector3& offset, std::size_t expected)
+      : db_(db), edit_{db}, handles_(db), offset_(offset), planned_(db.records.size(), expected) {}
 
   std::vector<std::optional<EntityName>> run(std::span<const EntityName> originals) {
     std::vector<std::optional<EntityName>> result(originals.size());
-    planned_.reserve(originals.size());
-    translated_.reserve(originals.size());
-    std::vector<std::optional<std::size_t>> unitOf(originals.size());
+    plan_.reserve(originals.size());
+    units_.reserve(originals.size());
+    constexpr std::uint32_t kNoUnit = ~0u;
+    std::vector<std::uint32_t> unitOf(originals.size(), kNoUnit);
     for (std::size_t k = 0; k < originals.size(); ++k) {
       const auto id = db_.idOf(originals[k]);
       if (!id || (db_.records[*id].flags & Record::kGraphical) == 0 || planned_.contains(*id)) continue;
       // What cannot be moved has no copy elsewhere; in its original's place any kind has one.
       if (!(offset_ == Vector3{}) && !canBeMoved(db_.type(*id))) continue;
-      unitOf[k] = units_.size();
+      unitOf[k] = static_cast<std::uint32_t>(units_.size());
       plan(*id);
     }
     std::size_t tagCount = 0;
@@ -71,43 +107,54 @@ public:
         if (plan_[i].entity) state.standIns[plan_[i].original] = copies[i];
     }
     for (std::size_t k = 0; k < originals.size(); ++k)
-      if (unitOf[k]) result[k] = db_.nameOf(copies[units_[*unitOf[k]]]);
+      if (unitOf[k] != kNoUnit) result[k] = db_.nameOf(copies[units_[unitOf[k]]]);
     handles_.finish();
     return result;
   }
 
 private:
   void plan(std::uint32_t entity) {
-    units_.push_back(plan_.size());
+    units_.push_back(static_cast<std::uint32_t>(plan_.size()));
     add(entity, true, false, {});
     const std::vector<std::uint32_t> followers = db_.followers(entity);
     if (!followers.empty()) {
-      const ParentFrame frame = frameOf(db_.recordTags(entity));
+      frames_.push_back(frameOf(db_.recordTags(entity)));
+      const auto frame = static_cast<std::uint32_t>(frames_.size() - 1);
       for (const std::uint32_t sub : followers) add(sub, false, true, frame);
     }
     const std::size_t end = plan_.size();
     for (std::size_t i = units_.back(); i < end; ++i)
-      for (const std::uint32_t object : ownedObjects(db_, plan_[i].original, false)) add(object, false, false, {});
+      for (const std::uint32_t object : ownedObjects(db_, plan_[i].original, false)) add(object, false, false, 0);
   }
 
-  void add(std::uint32_t id, bool entity, bool follower, const ParentFrame& parent) {
+  void add(std::uint32_t id, bool entity, bool follower, std::uint32_t frame) {
     if (planned_.contains(id)) return;
     Planned p;
     p.original = id;
-    p.entity = entity;
-    p.follower = follower;
-    p.parent = parent;
+    p.entity = entity ? 1 : 0;
+    p.follower = follower ? 1 : 0;
+    p.frame = frame & ((1u << 30) - 1);
     const Record& r = db_.records[id];
     if (db_.handles) p.handle = handles_.take();
-    if (db_.handles && (r.flags & Record::kHasHandle) != 0) translated_[r.handle] = p.handle;
-    planned_.emplace(id, plan_.size());
+    if (db_.handles && (r.flags & Record::kHasHandle) != 0) {
+      // A handle that the index gives to another record (it holds the first record of a
+      // handle) is translated by a map of its own; where one exists, the last copy made wins.
+      if (db_.byHandle.find(r.handle) != id || strays_.contains(r.handle)) strays_.set(r.handle, p.handle);
+    }
+    planned_.set(id, static_cast<std::uint32_t>(plan_.size()));
     plan_.push_back(p);
   }
 
+  // The handle of the copy of the record with this handle, where that record is copied.
   std::optional<std::uint64_t> translate(std::uint64_t handle) const {
-    const auto found = translated_.find(handle);
-    if (found == translated_.end()) return std::nullopt;
-    return found->second;
+    if (const std::uint64_t* stray = strays_.find(handle)) return *stray;
+    const auto id = db_.byHandle.find(handle);
+    if (!id) return std::nullopt;
+    const Record& r = db_.records[*id];
+    if ((r.flags & Record::kHasHandle) == 0 || r.handle != handle) return std::nullopt;
+    const auto index = planned_.find(*id);
+    if (!index) return std::nullopt;
+    return plan_[*index].handle;
   }
 
   // The copy's tags: handles of copied records translated, reactors of records left behind
@@ -193,7 +240,7 @@ private:
       }
     if (droppedSource) unbindHatchIfFree(out);
     if (p.entity || p.follower) {
-      displace(db_, out, offset_, p.parent);
+      displace(db_, out, offset_, frames_[p.frame]);
       if (!(offset_ == Vector3{})) dropProxyGraphics(out);
     }
     return out;
@@ -294,9 +341,10 @@ private:
   HandleSource handles_;
   Vector3 offset_;
   std::vector<Planned> plan_;
-  std::vector<std::size_t> units_; // per chosen entity: its first planned record
-  std::unordered_map<std::uint32_t, std::size_t> planned_;
-  std::unordered_map<std::uint64_t, std::uint64_t> translated_;
+  std::vector<ParentFrame> frames_{ParentFrame{}}; // the first is the frame of no entity
+  std::vector<std::uint32_t> units_; // per chosen entity: its first planned record
+  PlannedIds planned_;
+  FlatMap<std::uint64_t, std::uint64_t> strays_;
   std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> newReactors_;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> reactorsToMake_;
   std::optional<std::size_t> imageReactorAt_;
@@ -306,7 +354,7 @@ private:
 } // namespace
 
 std::vector<std::optional<EntityName>> Database::copy(std::span<const EntityName> originals, const Vector3& offset) {
-  return Copier(*impl_, offset).run(originals);
+  return Copier(*impl_, offset, originals.size()).run(originals);
 }
 
 std::optional<EntityName> Database::copy(const EntityName& name) {
