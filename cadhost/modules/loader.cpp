@@ -3,7 +3,6 @@
 #include "cadhost/io/console.h"
 #include "cadhost/faults/fault_codes.h"
 #include "cadhost/faults/fault_guard.h"
-#include "cadhost/lisp/lisp.h"
 #include "cadhost/modules/command_stack.h"
 #include "cadhost/modules/module_address.h"
 #include "cadhost/modules/module_calls.h"
@@ -110,13 +109,18 @@ std::vector<fs::path>& halfLoaded() {
   return paths;
 }
 
+LoaderListeners& listeners() {
+  static LoaderListeners set;
+  return set;
+}
+
 // Forgets what the module registered, then unmaps it and drops its record. A fault in its static
 // destructors leaves it mapped: the record stays, marked broken, so nothing calls into it again
 // and its address still names it. Empty, or the fault.
 std::string discard(std::vector<std::unique_ptr<ModuleRecord>>::iterator it) {
   ModuleRecord& record = **it;
   removeCommandsOf(record.info.instance);
-  lisp::forgetModule(record.info.instance);
+  if (listeners().moduleUnloading) listeners().moduleUnloading(record.info.instance);
   PendingLibrary library{nullptr, record.library};
   const DWORD fault = callWithLibrary(closePending, library);
   if (fault != 0) {
@@ -293,8 +297,10 @@ std::vector<LoadedModule> loadedModules() {
   return all;
 }
 
+void setLoaderListeners(LoaderListeners set) { listeners() = set; }
+
 void drawingOpened() {
-  lisp::resetForNewDrawing();
+  if (listeners().drawingOpened) listeners().drawingOpened();
   // By index: a module's answer may load or unload others.
   for (std::size_t i = 0; i < moduleRecords().size(); ++i) sendMessage(*moduleRecords()[i], AcRx::kLoadDwgMsg);
 }

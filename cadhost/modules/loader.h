@@ -51,6 +51,14 @@ std::vector<LoadedModule> loadedModules();
 // A new drawing was opened: its AutoLISP starts empty, and every loaded module gets message 3.
 void drawingOpened();
 
+// What a room above the loader keeps for a module or a drawing (AutoLISP's functions and
+// variables), told when it must go. Set once by the program at its start; a null is skipped.
+struct LoaderListeners {
+  void (*moduleUnloading)(HINSTANCE module) = nullptr; // after message 2, before it is unmapped
+  void (*drawingOpened)() = nullptr;                   // before the modules get message 3
+};
+void setLoaderListeners(LoaderListeners listeners);
+
 // The module mapped at this address, or null.
 const LoadedModule* findModuleByInstance(HINSTANCE instance);
 

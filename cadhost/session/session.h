@@ -17,6 +17,14 @@ namespace view {
 class LiveView; // cadhost/view/live_view.h
 }
 
+enum class CommandOutcome {
+  done,    // the command ran to its end (or ended itself after a cancel)
+  unknown, // no such command; "Unknown command" was printed, nothing changed
+};
+
+// Runs a typed command (see runCommand); the program's command runner, above the session.
+using CommandRunner = CommandOutcome (*)(std::string_view typedName);
+
 struct Session {
   Session();
   ~Session();
@@ -33,6 +41,7 @@ struct Session {
   std::shared_ptr<Autosave> autosave;
   std::shared_ptr<view::LiveView> view; // the live view once VIEW or --view started it (shared, as autosave)
   int viewPort = 0;                     // --view-port, 0 for a free port
+  CommandRunner commandRunner = nullptr; // set by the program at its start (app/)
 };
 
 Session& session();
@@ -56,14 +65,11 @@ public:
   RunningCommand& operator=(const RunningCommand&) = delete;
 };
 
-enum class CommandOutcome {
-  done,    // the command ran to its end (or ended itself after a cancel)
-  unknown, // no such command; "Unknown command" was printed, nothing changed
-};
-
 // Runs a command typed by the user or given by acedCommand, AutoLISP or demand loading:
 // a built-in or module command, case-insensitive, with an optional leading '_' or '.' (both may
 // be given: "._copy"), or a transparent command with a leading '\''. Nested runs are allowed.
+// The rooms below the program reach commands through this alone; with no runner set, every
+// name is unknown.
 CommandOutcome runCommand(std::string_view typedName);
 
 // How deeply transparent commands run now; what it returns puts that back.

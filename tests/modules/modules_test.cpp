@@ -77,10 +77,14 @@ namespace {
 void a() {}
 void b() {}
 
-// Each test starts and ends with an empty command stack and nothing loaded.
+// Each test starts and ends with an empty command stack and nothing loaded; AutoLISP hears of
+// unloads and new drawings, as the program connects it.
 class Modules : public testing::Test {
 protected:
-  void SetUp() override { clear(); }
+  void SetUp() override {
+    setLoaderListeners({cadhost::lisp::forgetModule, cadhost::lisp::resetForNewDrawing});
+    clear();
+  }
   void TearDown() override { clear(); }
   static void clear() {
     unloadAllModules();
