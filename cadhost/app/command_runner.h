@@ -1,4 +1,4 @@
-// The program's command runner: what session().commandRunner is set to at the start.
+// The program's command runner: what session().hooks.runCommand is set to at the start.
 #pragma once
 
 #include "cadhost/session/session.h"

@@ -93,8 +93,7 @@ void commandLoop() {
 }
 
 void connectRooms() {
-  session().commandRunner = runTypedCommand;
-  modules::setLoaderListeners({lisp::forgetModule, lisp::resetForNewDrawing});
+  session().hooks = {runTypedCommand, lisp::forgetModule, lisp::resetForNewDrawing};
 }
 
 int runProgram(const std::vector<std::string>& arguments) {

@@ -6,8 +6,8 @@
 
 namespace cadhost {
 
-// Gives the rooms below the program what they reach through it: the command runner to the
-// session, AutoLISP's part in unloading a module and opening a drawing to the loader.
+// Gives the rooms below the program what they reach through it (session().hooks): the command
+// runner, AutoLISP's part in unloading a module and opening a drawing.
 // runProgram does it first; a test that runs commands without runProgram does it itself.
 void connectRooms();
 

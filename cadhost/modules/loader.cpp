@@ -7,6 +7,7 @@
 #include "cadhost/modules/module_address.h"
 #include "cadhost/modules/module_calls.h"
 #include "cadhost/modules/module_records.h"
+#include "cadhost/session/session.h"
 #include "platform/windows.h"
 
 #include <algorithm>
@@ -109,18 +110,13 @@ std::vector<fs::path>& halfLoaded() {
   return paths;
 }
 
-LoaderListeners& listeners() {
-  static LoaderListeners set;
-  return set;
-}
-
 // Forgets what the module registered, then unmaps it and drops its record. A fault in its static
 // destructors leaves it mapped: the record stays, marked broken, so nothing calls into it again
 // and its address still names it. Empty, or the fault.
 std::string discard(std::vector<std::unique_ptr<ModuleRecord>>::iterator it) {
   ModuleRecord& record = **it;
   removeCommandsOf(record.info.instance);
-  if (listeners().moduleUnloading) listeners().moduleUnloading(record.info.instance);
+  if (const auto forget = session().hooks.moduleUnloading) forget(record.info.instance);
   PendingLibrary library{nullptr, record.library};
   const DWORD fault = callWithLibrary(closePending, library);
   if (fault != 0) {
@@ -297,10 +293,8 @@ std::vector<LoadedModule> loadedModules() {
   return all;
 }
 
-void setLoaderListeners(LoaderListeners set) { listeners() = set; }
-
 void drawingOpened() {
-  if (listeners().drawingOpened) listeners().drawingOpened();
+  if (const auto reset = session().hooks.drawingOpened) reset();
   // By index: a module's answer may load or unload others.
   for (std::size_t i = 0; i < moduleRecords().size(); ++i) sendMessage(*moduleRecords()[i], AcRx::kLoadDwgMsg);
 }

@@ -39,8 +39,8 @@ std::string commandNamesText() {
 }
 
 CommandOutcome runCommand(std::string_view typedName) {
-  const CommandRunner runner = session().commandRunner;
-  return runner ? runner(typedName) : CommandOutcome::unknown;
+  const auto run = session().hooks.runCommand;
+  return run ? run(typedName) : CommandOutcome::unknown;
 }
 
 RunningCommand::RunningCommand(std::string_view globalName) {

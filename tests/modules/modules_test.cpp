@@ -5,6 +5,7 @@
 #include "cadhost/modules/doc_manager.h"
 #include "cadhost/modules/loader.h"
 #include "cadhost/modules/module_calls.h"
+#include "cadhost/session/session.h"
 #include "platform/windows.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ void b() {}
 class Modules : public testing::Test {
 protected:
   void SetUp() override {
-    setLoaderListeners({cadhost::lisp::forgetModule, cadhost::lisp::resetForNewDrawing});
+    cadhost::session().hooks = {nullptr, cadhost::lisp::forgetModule, cadhost::lisp::resetForNewDrawing};
     clear();
   }
   void TearDown() override { clear(); }
