@@ -13,19 +13,18 @@ floors='
 1 io faults raster
 2 dxf
 3 db
-4 session edit
+4 session
 5 modules
-6 lisp registry dialogs help
+6 registry dialogs help
 7 shell editor
 8 api plot recovery
-9 commands
-10 view
+9 lisp view
+10 commands
 11 app
 12 main
 '
 # Includes that still run up, file by file: each is a fault to be mended, not a rule.
 known_up='
-cadhost/modules/loader.cpp cadhost/lisp/lisp.h
 '
 
 declare -A floor

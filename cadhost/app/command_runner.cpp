@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "cadhost/app/command_runner.h"
 #include "cadhost/app/command_step.h"
 #include "cadhost/io/console.h"
 #include "cadhost/io/long_work.h"
@@ -127,7 +128,7 @@ void sayUnknown(std::string_view name) {
 
 } // namespace
 
-CommandOutcome runCommand(std::string_view typedName) {
+CommandOutcome runTypedCommand(std::string_view typedName) {
   const std::string_view typed = trimBlanks(typedName);
   const auto word = parseCommandWord(typed);
   if (!word) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cadhost/recovery/autosave.h"
+#include "cadhost/app/command_runner.h"
 #include "cadhost/app/command_step.h"
 #include "cadhost/io/console.h"
 #include "cadhost/io/failed_writes.h"
@@ -91,7 +92,12 @@ void commandLoop() {
   s.quitRequested = true;
 }
 
+void connectRooms() {
+  session().hooks = {runTypedCommand, lisp::forgetModule, lisp::resetForNewDrawing};
+}
+
 int runProgram(const std::vector<std::string>& arguments) {
+  connectRooms();
   const ParsedOptions parsed = parseProgramOptions(arguments);
   if (!parsed.options) return fail(parsed.error + "\n" + kUsage, 2);
   const ProgramOptions& options = *parsed.options;

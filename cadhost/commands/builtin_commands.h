@@ -42,6 +42,5 @@ void gcpexportCommand();
 void uCommand();
 void undoCommand();
 void redoCommand();
-void viewCommand(); // cadhost/view/view_command.cpp
 
 } // namespace cadhost

@@ -1,4 +1,5 @@
 #include "cadhost/commands/builtin_commands.h"
+#include "cadhost/view/view_command.h"
 
 namespace cadhost {
 

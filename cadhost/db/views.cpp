@@ -1,6 +1,8 @@
 // Typed readers over entity records.
 #include "cadhost/db/views.h"
 
+#include "cadhost/db/entity_fields.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -8,41 +10,6 @@
 namespace cadhost {
 
 namespace {
-
-// The first field of each code, read once.
-class FieldReader {
-public:
-  FieldReader(const Database& db, const EntityName& name) : fields_(db.fields(name)) {}
-
-  const Field* find(int code) const {
-    for (const Field& f : fields_)
-      if (f.code == code) return &f;
-    return nullptr;
-  }
-  Vector3 point(int code) const {
-    const Field* f = find(code);
-    const auto* p = f ? std::get_if<Vector3>(&f->value) : nullptr;
-    return p ? *p : Vector3{};
-  }
-  double real(int code, double fallback = 0) const {
-    const Field* f = find(code);
-    const auto* v = f ? std::get_if<double>(&f->value) : nullptr;
-    return v ? *v : fallback;
-  }
-  std::string text(int code) const {
-    const Field* f = find(code);
-    const auto* v = f ? std::get_if<std::string>(&f->value) : nullptr;
-    return v ? *v : std::string();
-  }
-  std::optional<EntityName> name(int code) const {
-    const Field* f = find(code);
-    const auto* v = f ? std::get_if<EntityName>(&f->value) : nullptr;
-    return v ? std::optional<EntityName>(*v) : std::nullopt;
-  }
-
-private:
-  std::vector<Field> fields_;
-};
 
 void include(Extents& e, const Vector3& p) {
   if (e.empty) {
@@ -60,13 +27,11 @@ Vector3 plus(const Vector3& a, const Vector3& b, double s = 1) { return {a.x + s
 
 std::optional<LineGeometry> lineGeometry(const Database& db, const EntityName& line) {
   if (db.type(line) != "LINE") return std::nullopt;
-  const FieldReader f(db, line);
+  const EntityFields f(db, line);
   return LineGeometry{f.point(10), f.point(11)};
 }
 
-std::optional<ImageGeometry> imageGeometry(const Database& db, const EntityName& image) {
-  if (db.type(image) != "IMAGE") return std::nullopt;
-  const FieldReader f(db, image);
+ImageGeometry imagePlacement(const EntityFields& f) {
   ImageGeometry g;
   g.insertion = f.point(10);
   g.u = f.point(11);
@@ -74,6 +39,13 @@ std::optional<ImageGeometry> imageGeometry(const Database& db, const EntityName&
   const Vector3 size = f.point(13);
   g.width = size.x;
   g.height = size.y;
+  return g;
+}
+
+std::optional<ImageGeometry> imageGeometry(const Database& db, const EntityName& image) {
+  if (db.type(image) != "IMAGE") return std::nullopt;
+  const EntityFields f(db, image);
+  ImageGeometry g = imagePlacement(f);
   g.imageDef = f.name(340);
   if (g.imageDef && db.type(*g.imageDef) == "IMAGEDEF") {
     if (const auto file = db.field(*g.imageDef, 1))
@@ -84,14 +56,14 @@ std::optional<ImageGeometry> imageGeometry(const Database& db, const EntityName&
 
 std::optional<TextGeometry> textGeometry(const Database& db, const EntityName& text) {
   if (db.type(text) != "TEXT") return std::nullopt;
-  const FieldReader f(db, text);
+  const EntityFields f(db, text);
   return TextGeometry{f.point(10), f.real(40), f.real(50), f.text(1)};
 }
 
 std::optional<ArcGeometry> arcGeometry(const Database& db, const EntityName& entity) {
   const std::string_view type = db.type(entity);
   if (type != "CIRCLE" && type != "ARC") return std::nullopt;
-  const FieldReader f(db, entity);
+  const EntityFields f(db, entity);
   ArcGeometry g{f.point(10), f.real(40), 0, 360};
   if (type == "ARC") {
     g.startAngle = f.real(50);
@@ -130,7 +102,7 @@ Extents entityExtents(const Database& db, const EntityName& entity) {
     include(e, {arc->center.x - arc->radius, arc->center.y - arc->radius, arc->center.z});
     include(e, {arc->center.x + arc->radius, arc->center.y + arc->radius, arc->center.z});
   } else if (type == "POINT") {
-    include(e, FieldReader(db, entity).point(10));
+    include(e, EntityFields(db, entity).point(10));
   }
   return e;
 }

@@ -22,6 +22,10 @@ struct ImageGeometry {
   std::string fileName;   // the IMAGEDEF's file name (UTF-8), empty if none
 };
 std::optional<ImageGeometry> imageGeometry(const Database& db, const EntityName& image);
+class EntityFields; // cadhost/db/entity_fields.h
+// Where an IMAGE (or a WIPEOUT, which places itself alike) lies, from its fields: the insertion,
+// the pixel vectors and the size; no image definition.
+ImageGeometry imagePlacement(const EntityFields& fields);
 
 struct TextGeometry {
   Vector3 insertion;

@@ -3,11 +3,11 @@
 #include "cadhost/io/console.h"
 #include "cadhost/faults/fault_codes.h"
 #include "cadhost/faults/fault_guard.h"
-#include "cadhost/lisp/lisp.h"
 #include "cadhost/modules/command_stack.h"
 #include "cadhost/modules/module_address.h"
 #include "cadhost/modules/module_calls.h"
 #include "cadhost/modules/module_records.h"
+#include "cadhost/session/session.h"
 #include "platform/windows.h"
 
 #include <algorithm>
@@ -116,7 +116,7 @@ std::vector<fs::path>& halfLoaded() {
 std::string discard(std::vector<std::unique_ptr<ModuleRecord>>::iterator it) {
   ModuleRecord& record = **it;
   removeCommandsOf(record.info.instance);
-  lisp::forgetModule(record.info.instance);
+  if (const auto forget = session().hooks.moduleUnloading) forget(record.info.instance);
   PendingLibrary library{nullptr, record.library};
   const DWORD fault = callWithLibrary(closePending, library);
   if (fault != 0) {
@@ -294,7 +294,7 @@ std::vector<LoadedModule> loadedModules() {
 }
 
 void drawingOpened() {
-  lisp::resetForNewDrawing();
+  if (const auto reset = session().hooks.drawingOpened) reset();
   // By index: a module's answer may load or unload others.
   for (std::size_t i = 0; i < moduleRecords().size(); ++i) sendMessage(*moduleRecords()[i], AcRx::kLoadDwgMsg);
 }

@@ -37,8 +37,8 @@ std::filesystem::path resolveModulePath(std::string_view nameOrPath);
 LoadResult loadModule(std::string_view nameOrPath);
 
 // Unloads a module named by file name (case-insensitive, ".arx" may be left out) or path:
-// message 2, then every command and AutoLISP function it registered is forgotten, then it is
-// unmapped. A locked module is refused. A fault (or abort) in its static destructors leaves it
+// message 2, then every command and AutoLISP function it registered is forgotten (the latter
+// through session().hooks), then it is unmapped. A locked module is refused. A fault (or abort) in its static destructors leaves it
 // mapped, marked broken: it is never called again, and stays loaded to the end.
 LoadResult unloadModule(std::string_view name);
 
@@ -48,7 +48,8 @@ void unloadAllModules();
 // The modules loaded, in load order.
 std::vector<LoadedModule> loadedModules();
 
-// A new drawing was opened: its AutoLISP starts empty, and every loaded module gets message 3.
+// A new drawing was opened: its AutoLISP starts empty (through session().hooks), and every loaded
+// module gets message 3.
 void drawingOpened();
 
 // The module mapped at this address, or null.

@@ -38,6 +38,11 @@ std::string commandNamesText() {
   return text;
 }
 
+CommandOutcome runCommand(std::string_view typedName) {
+  const auto run = session().hooks.runCommand;
+  return run ? run(typedName) : CommandOutcome::unknown;
+}
+
 RunningCommand::RunningCommand(std::string_view globalName) {
   session().commandNames.push_back(upperAscii(globalName));
 }

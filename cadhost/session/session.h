@@ -17,6 +17,20 @@ namespace view {
 class LiveView; // cadhost/view/live_view.h
 }
 
+enum class CommandOutcome {
+  done,    // the command ran to its end (or ended itself after a cancel)
+  unknown, // no such command; "Unknown command" was printed, nothing changed
+};
+
+// What the program (app/) gives the floors below it at its start, so that none of them names a
+// room above: its command runner, and AutoLISP's part in unloading a module and opening a
+// drawing, which the loader calls. A null is skipped.
+struct ProgramHooks {
+  CommandOutcome (*runCommand)(std::string_view typedName) = nullptr; // see runCommand below
+  void (*moduleUnloading)(void* module) = nullptr; // after message 2, before it is unmapped
+  void (*drawingOpened)() = nullptr;               // before the modules get message 3
+};
+
 struct Session {
   Session();
   ~Session();
@@ -33,6 +47,7 @@ struct Session {
   std::shared_ptr<Autosave> autosave;
   std::shared_ptr<view::LiveView> view; // the live view once VIEW or --view started it (shared, as autosave)
   int viewPort = 0;                     // --view-port, 0 for a free port
+  ProgramHooks hooks;                   // set by the program at its start (app/)
 };
 
 Session& session();
@@ -56,14 +71,11 @@ public:
   RunningCommand& operator=(const RunningCommand&) = delete;
 };
 
-enum class CommandOutcome {
-  done,    // the command ran to its end (or ended itself after a cancel)
-  unknown, // no such command; "Unknown command" was printed, nothing changed
-};
-
 // Runs a command typed by the user or given by acedCommand, AutoLISP or demand loading:
 // a built-in or module command, case-insensitive, with an optional leading '_' or '.' (both may
 // be given: "._copy"), or a transparent command with a leading '\''. Nested runs are allowed.
+// The rooms below the program reach commands through this alone; with no runner in the hooks,
+// every name is unknown.
 CommandOutcome runCommand(std::string_view typedName);
 
 // How deeply transparent commands run now; what it returns puts that back.

@@ -2,7 +2,6 @@
 
 #include "cadhost/io/console.h"
 #include "cadhost/session/session.h"
-#include "cadhost/commands/builtin_commands.h"
 #include "cadhost/editor/input/input.h"
 #include "cadhost/shell/opener.h"
 #include "cadhost/shell/shell_execute.h"

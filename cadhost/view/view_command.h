@@ -1,6 +1,13 @@
 // VIEW and the start option --view: the live view of the drawing in a browser.
 #pragma once
 
+namespace cadhost {
+
+// VIEW, a row of the built-in commands' table.
+void viewCommand();
+
+} // namespace cadhost
+
 namespace cadhost::view {
 
 // Starts the view unless it runs, prints its address and opens it with the desktop's opener

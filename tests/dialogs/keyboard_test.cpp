@@ -1,89 +1,27 @@
 // The keyboard front-end on a real pseudo-terminal: arrows, Tab, Space, plain and Alt
 // mnemonics, Escape and Ctrl+C, with the dialog drawn again after each key.
-#include "tests/support/process_wait.h"
 #include "tests/support/run_cadhost.h"
+#include "tests/support/terminal.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using testsupport::Terminal;
 
-class Terminal {
-public:
-  // rows 0: a terminal that does not tell its size.
-  explicit Terminal(std::vector<std::string> argv = {KEYBOARD_DEMO}, const std::string& folder = {},
-                    unsigned short rows = 0) {
-    winsize size{rows, 100, 0, 0};
-    pid_ = forkpty(&master_, nullptr, nullptr, rows ? &size : nullptr);
-    if (pid_ == 0) {
-      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      std::vector<char*> raw;
-      for (auto& a : argv) raw.push_back(a.data());
-      raw.push_back(nullptr);
-      execv(raw[0], raw.data());
-      _exit(127);
-    }
-  }
-  ~Terminal() {
-    if (pid_ > 0) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-      }
-    }
-    if (master_ >= 0) close(master_);
-  }
-  bool started() const { return pid_ > 0 && master_ >= 0; }
-
-  // True once the program has ended with status 0 (within a few seconds).
-  bool exited() {
-    const int status = testsupport::waitForChild(pid_, master_, output_, std::chrono::seconds(20));
-    if (status == -1) return false;
-    pid_ = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
-  // Reads until text has appeared count times in the whole output, or the time is up.
-  bool waitFor(const std::string& text, std::size_t count = 1, int limitMs = 10000) {
-    const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
-    while (occurrences(text) < count) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-      if (left <= 0) return false;
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, static_cast<int>(left)) <= 0) return false;
-      char buffer[4096];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return occurrences(text) >= count;
-      output_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  void type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
-  const std::string& output() const { return output_; }
-
-private:
-  std::size_t occurrences(const std::string& text) const {
-    std::size_t n = 0;
-    for (auto at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1)) ++n;
-    return n;
-  }
-  pid_t pid_ = -1;
-  int master_ = -1;
-  std::string output_;
-};
+// The dialog runtime's own demonstration program, on a terminal 100 columns wide with rows rows
+// (0: one that does not tell its size).
+testsupport::TerminalOptions demo(unsigned short rows = 0) {
+  testsupport::TerminalOptions options;
+  options.program = KEYBOARD_DEMO;
+  options.rows = rows;
+  options.columns = rows ? 100 : 0;
+  return options;
+}
 
 TEST(Keyboard, KeysDriveTheDialogOnATerminal) {
   struct Case {
@@ -108,38 +46,38 @@ TEST(Keyboard, KeysDriveTheDialogOnATerminal) {
   constexpr const char* kDrawn = "#2 button"; // the last line of every drawing
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Terminal terminal;
+    Terminal terminal({}, {}, demo());
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitFor(kDrawn)) << terminal.output();
+    ASSERT_TRUE(terminal.waitForCount(kDrawn, 1)) << terminal.screen();
     std::size_t drawings = 1;
     for (const auto& key : c.keys) {
       terminal.type(key);
       if (&key != &c.keys.back()) {
         ++drawings;
-        ASSERT_TRUE(terminal.waitFor(kDrawn, drawings)) << terminal.output();
+        ASSERT_TRUE(terminal.waitForCount(kDrawn, drawings)) << terminal.screen();
       }
     }
-    EXPECT_TRUE(terminal.waitFor(c.ending)) << terminal.output();
+    EXPECT_TRUE(terminal.waitForCount(c.ending, 1)) << terminal.screen();
   }
 }
 
 TEST(Keyboard, DrawingsAfterKeysAndAfterHandlers) {
-  Terminal terminal;
+  Terminal terminal({}, {}, demo());
   ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(terminal.waitFor("#2 button"));
+  ASSERT_TRUE(terminal.waitForCount("#2 button", 1));
   terminal.type("\x1b[B");
-  ASSERT_TRUE(terminal.waitFor("#2 button", 2)) << terminal.output();
-  const std::string& out = terminal.output();
+  ASSERT_TRUE(terminal.waitForCount("#2 button", 2)) << terminal.screen();
+  const std::string& out = terminal.screen();
   EXPECT_NE(out.find("(o) &XY", out.rfind("+- Test -")), std::string::npos) << out;
   EXPECT_NE(out.find("#1009 radio \"&XY\" checked focused"), std::string::npos) << out;
   // The radio's handler ran: its drawing comes below, the screen is not cleared.
   EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << out;
   // A mere focus move draws the dialog on a cleared screen.
   terminal.type("\t");
-  ASSERT_TRUE(terminal.waitFor("#2 button", 3)) << terminal.output();
-  EXPECT_NE(terminal.output().find("\x1b[2J"), std::string::npos);
+  ASSERT_TRUE(terminal.waitForCount("#2 button", 3)) << terminal.screen();
+  EXPECT_NE(terminal.screen().find("\x1b[2J"), std::string::npos);
   terminal.type("\x1b");
-  EXPECT_TRUE(terminal.waitFor("end 2"));
+  EXPECT_TRUE(terminal.waitForCount("end 2", 1));
 }
 
 // On a terminal too small for the whole showing, the list of controls is left out first, then
@@ -159,12 +97,12 @@ TEST(Keyboard, ASmallTerminalShowsThePartWithTheFocus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Terminal terminal({KEYBOARD_DEMO}, {}, c.rows);
+    Terminal terminal({}, {}, demo(c.rows));
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitFor("Esc = cancel")) << terminal.output();
+    ASSERT_TRUE(terminal.waitForCount("Esc = cancel", 1)) << terminal.screen();
     terminal.type("\x1b");
-    ASSERT_TRUE(terminal.waitFor("end 2")) << terminal.output();
-    const std::string& out = terminal.output();
+    ASSERT_TRUE(terminal.waitForCount("end 2", 1)) << terminal.screen();
+    const std::string& out = terminal.screen();
     const std::string showing = out.substr(0, out.find("Esc = cancel"));
     EXPECT_LT(std::count(showing.begin(), showing.end(), '\n'), c.rows) << out;
     EXPECT_EQ(out.find("#2 button") != std::string::npos, c.states) << out;
@@ -179,28 +117,28 @@ TEST(Keyboard, ASmallTerminalShowsThePartWithTheFocus) {
 // OK running the about dialog, which Escape closes.
 TEST(Keyboard, OverviewAndAboutDialogOfTheModule) {
   testsupport::TempFolder folder;
-  Terminal terminal({testsupport::cadhostExe(), "--load", testsupport::tarvelinArx()}, folder.path().string());
+  Terminal terminal(folder.path(), {"--load", testsupport::tarvelinArx()});
   ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(terminal.waitFor("Command: ")) << terminal.output();
+  ASSERT_TRUE(terminal.waitForCount("Command: ", 1)) << terminal.screen();
   terminal.type("Tarvelin?\r");
   constexpr const char* kOverviewDrawn = "#1004 text";
   std::size_t drawings = 1;
-  ASSERT_TRUE(terminal.waitFor(kOverviewDrawn, drawings)) << terminal.output();
+  ASSERT_TRUE(terminal.waitForCount(kOverviewDrawn, drawings)) << terminal.screen();
   // Two Tabs reach the list; eight arrows go down to its last row, TARV-ABOUT.
   std::vector<std::string> keys{"\t", "\t"};
   keys.insert(keys.end(), 8, "\x1b[B");
   for (const auto& key : keys) {
     terminal.type(key);
-    ASSERT_TRUE(terminal.waitFor(kOverviewDrawn, ++drawings)) << terminal.output();
+    ASSERT_TRUE(terminal.waitForCount(kOverviewDrawn, ++drawings)) << terminal.screen();
   }
-  EXPECT_TRUE(terminal.waitFor("#1000 list, 8 rows, selected 7 focused")) << terminal.output();
+  EXPECT_TRUE(terminal.waitForCount("#1000 list, 8 rows, selected 7 focused", 1)) << terminal.screen();
   terminal.type("\r");
-  ASSERT_TRUE(terminal.waitFor("#1026 list box, 3 lines")) << terminal.output();
-  EXPECT_TRUE(terminal.waitFor("TARVELIN 3.0 AC2004")) << terminal.output();
+  ASSERT_TRUE(terminal.waitForCount("#1026 list box, 3 lines", 1)) << terminal.screen();
+  EXPECT_TRUE(terminal.waitForCount("TARVELIN 3.0 AC2004", 1)) << terminal.screen();
   terminal.type("\x1b");
-  ASSERT_TRUE(terminal.waitFor("Command: ", 2)) << terminal.output();
+  ASSERT_TRUE(terminal.waitForCount("Command: ", 2)) << terminal.screen();
   terminal.type("quit\r");
-  EXPECT_TRUE(terminal.exited()) << terminal.output();
+  EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
 }
 
 } // namespace

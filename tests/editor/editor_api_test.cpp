@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cadhost/app/program.h"
 #include "cadhost/io/console.h"
 #include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
@@ -21,6 +22,7 @@ using namespace cadhost;
 class EditorApi : public ::testing::Test {
 protected:
   void SetUp() override {
+    connectRooms(); // acedCommand runs commands through the program's runner
     LoadResult loaded = Database::load(PLAN_DXF);
     ASSERT_TRUE(loaded.drawing) << loaded.error;
     setDrawing(std::move(loaded.drawing));

@@ -68,6 +68,7 @@ constexpr const char* kSetUp = "line\n0,0\n10,0\n10,10\n\nline\n-5,-5\n20,3\n\n"
 
 void runScript(const std::string& script) {
   using namespace cadhost;
+  connectRooms();
   Session& s = session();
   s.drawing = Database::createEmpty();
   setCurrentDatabase(s.drawing.get());

@@ -5,6 +5,7 @@
 #include "cadhost/modules/doc_manager.h"
 #include "cadhost/modules/loader.h"
 #include "cadhost/modules/module_calls.h"
+#include "cadhost/session/session.h"
 #include "platform/windows.h"
 
 #include <gtest/gtest.h>
@@ -77,10 +78,14 @@ namespace {
 void a() {}
 void b() {}
 
-// Each test starts and ends with an empty command stack and nothing loaded.
+// Each test starts and ends with an empty command stack and nothing loaded; AutoLISP hears of
+// unloads and new drawings, as the program connects it.
 class Modules : public testing::Test {
 protected:
-  void SetUp() override { clear(); }
+  void SetUp() override {
+    cadhost::session().hooks = {nullptr, cadhost::lisp::forgetModule, cadhost::lisp::resetForNewDrawing};
+    clear();
+  }
   void TearDown() override { clear(); }
   static void clear() {
     unloadAllModules();

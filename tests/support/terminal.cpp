@@ -19,12 +19,12 @@ using namespace std::chrono_literals;
 
 Terminal::Terminal(const std::filesystem::path& folder, std::vector<std::string> args,
                    const TerminalOptions& options) {
-  std::vector<std::string> argv{cadhostExe()};
+  std::vector<std::string> argv{options.program.empty() ? cadhostExe() : options.program.string()};
   argv.insert(argv.end(), args.begin(), args.end());
   winsize size{options.rows, options.columns, 0, 0};
   pid_ = forkpty(&master_, nullptr, nullptr, options.rows ? &size : nullptr);
   if (pid_ == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
     setenv("LC_ALL", "C.UTF-8", 1);
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> raw;
@@ -43,6 +43,18 @@ Terminal::~Terminal() {
   if (master_ >= 0) close(master_);
 }
 
+bool Terminal::readSome(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  pollfd fd{master_, POLLIN, 0};
+  if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) return true;
+  char buffer[4096];
+  const ssize_t n = read(master_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  screen_.append(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
 bool Terminal::waitFor(const std::string& text, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
@@ -51,14 +63,20 @@ bool Terminal::waitFor(const std::string& text, std::chrono::milliseconds limit)
       seen_ = found + text.size();
       return true;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd fd{master_, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    screen_.append(buffer, static_cast<std::size_t>(n));
+    if (!readSome(deadline)) return false;
+  }
+}
+
+bool Terminal::waitForCount(const std::string& text, std::size_t count, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto occurrences = [&] {
+    std::size_t n = 0;
+    for (auto at = screen_.find(text); at != std::string::npos; at = screen_.find(text, at + 1)) ++n;
+    return n;
+  };
+  for (;;) {
+    if (occurrences() >= count) return true;
+    if (!readSome(deadline)) return occurrences() >= count;
   }
 }
 

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "cadhost/db/database.h"
-#include "cadhost/editor/geometry/entity_fields.h"
+#include "cadhost/db/entity_fields.h"
 #include "cadhost/editor/geometry/shape.h"
 
 namespace cadhost {

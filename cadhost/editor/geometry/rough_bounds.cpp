@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/editor/geometry/entity_fields.h"
+#include "cadhost/db/entity_fields.h"
 #include "cadhost/editor/geometry/geometry.h"
 
 namespace cadhost {

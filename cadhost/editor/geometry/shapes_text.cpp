@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "cadhost/db/views.h"
 #include "cadhost/dxf/numbers.h"
 #include "cadhost/editor/geometry/entity_shapes.h"
 
@@ -198,9 +199,9 @@ void mtextShape(ShapeReader& reader, const EntityName& entity, const EntityField
 
 void imageShape(ShapeReader&, const EntityName&, const EntityFields& f, Shape& shape) {
   constexpr std::int64_t kUseClip = 4;
-  const Vector3 origin = f.point(10);
-  const Vector3 size = f.point(13);
-  const Vector3 u = f.point(11), v = f.point(12);
+  const ImageGeometry placement = imagePlacement(f);
+  const Vector3 origin = placement.insertion, u = placement.u, v = placement.v;
+  const Vector3 size{placement.width, placement.height, 0};
   // What shows of a clipped picture is inside its clip boundary, in pixels from the top left
   // corner's pixel; an inverted clip shows the frame but the boundary, whose outline is the frame.
   std::vector<Vector3> clip = f.points(14);

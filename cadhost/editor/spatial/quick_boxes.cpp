@@ -7,7 +7,7 @@
 
 #include "cadhost/db/tag_folding.h"
 #include "cadhost/dxf/numbers.h"
-#include "cadhost/editor/geometry/entity_fields.h"
+#include "cadhost/db/entity_fields.h"
 #include "cadhost/editor/geometry/geometry.h"
 
 namespace cadhost {

@@ -1,4 +1,4 @@
-#include "cadhost/editor/geometry/entity_fields.h"
+#include "cadhost/db/entity_fields.h"
 
 #include "cadhost/dxf/numbers.h"
 
@@ -40,6 +40,20 @@ Vector3 pointOfTags(const Tag* t, std::size_t count) {
   return {real(t[0]), real(t[1]), count == 3 ? real(t[2]) : 0};
 }
 
+std::optional<Vector3> scatteredPoint(std::span<const Tag> tags, int code) {
+  const int z = pointZCode(code);
+  const Tag *x = nullptr, *y = nullptr, *height = nullptr;
+  for (const Tag& tag : tags) {
+    const int c = static_cast<int>(tag.code);
+    if (c == code && !x) x = &tag;
+    else if (c == code + 10 && !y) y = &tag;
+    else if (z != 0 && c == z && !height) height = &tag;
+  }
+  if (!x || !y) return std::nullopt;
+  const auto real = [](const Tag* tag) { return tag ? parseReal(tag->value()).value_or(0) : 0.0; };
+  return Vector3{real(x), real(y), real(height)};
+}
+
 namespace {
 
 bool integerType(ValueType type) {
@@ -76,6 +90,13 @@ std::string EntityFields::text(int code) const {
   const auto value = db_.field(name_, code);
   const auto* v = value ? std::get_if<std::string>(&*value) : nullptr;
   return v ? *v : std::string();
+}
+
+std::optional<EntityName> EntityFields::name(int code) const {
+  if (!has(code)) return std::nullopt;
+  const auto value = db_.field(name_, code);
+  const auto* v = value ? std::get_if<EntityName>(&*value) : nullptr;
+  return v ? std::optional<EntityName>(*v) : std::nullopt;
 }
 
 std::vector<Vector3> EntityFields::points(int code) const {

@@ -1,4 +1,4 @@
-// An entity's decoded fields, read by the first field of a code or in order with a cursor.
+// The one reader of an entity's fields: by the first field of a code or in order with a cursor.
 // Numbers and points are read from the tags as they are asked for; the whole record is decoded
 // only for a text or a walk over all fields.
 #pragma once
@@ -38,6 +38,8 @@ public:
   double real(int code, double fallback = 0) const;
   std::int64_t integer(int code, std::int64_t fallback = 0) const;
   std::string text(int code) const;
+  // The object a handle field names (a 330 or 340), if it names one in the drawing.
+  std::optional<EntityName> name(int code) const;
   // Every point of a code, in order.
   std::vector<Vector3> points(int code) const;
   // The extrusion direction (210), the world's z axis when there is none.
