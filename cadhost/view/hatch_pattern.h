@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "cadhost/editor/geometry/entity_fields.h"
+#include "cadhost/db/entity_fields.h"
 #include "cadhost/editor/geometry/geometry.h"
 
 namespace cadhost::view {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "cadhost/editor/geometry/entity_fields.h"
+#include "cadhost/db/entity_fields.h"
 
 namespace cadhost::view {
 namespace {
