@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <deque>
 #include <mutex>
 
 namespace cadhost {
@@ -21,6 +22,7 @@ struct OutsideState {
   Pending pending;
   int readEnd = -1, writeEnd = -1;
   std::function<void()> onWait, onPrompt;
+  std::deque<std::function<void()>> work; // posted for the main thread
 
   OutsideState() {
     int ends[2];
@@ -36,6 +38,12 @@ struct OutsideState {
     if (readEnd >= 0)
       while (::read(readEnd, bytes, sizeof bytes) > 0) {
       }
+    // Work still to run keeps the descriptor readable, so that the next wait wakes for it.
+    if (!work.empty()) wake();
+  }
+  void wake() const {
+    const char byte = 1;
+    if (writeEnd >= 0) (void)!::write(writeEnd, &byte, 1);
   }
 };
 
@@ -114,7 +122,29 @@ bool offerAnswer(const OutsideAnswer& answer) {
 
 int outsideAnswerDescriptor() { return state().readEnd; }
 
+void postMainThreadWork(std::function<void()> work) {
+  auto& s = state();
+  std::lock_guard guard(s.lock);
+  s.work.push_back(std::move(work));
+  s.wake();
+}
+
+void runMainThreadWork() {
+  auto& s = state();
+  for (;;) {
+    std::function<void()> next;
+    {
+      std::lock_guard guard(s.lock);
+      if (s.work.empty()) return;
+      next = std::move(s.work.front());
+      s.work.pop_front();
+    }
+    next();
+  }
+}
+
 std::optional<OutsideLine> takeOutsideAnswer() {
+  runMainThreadWork();
   auto& s = state();
   std::lock_guard guard(s.lock);
   if (!s.pending.waiting) {

@@ -51,12 +51,19 @@ bool offerAnswer(const OutsideAnswer& answer);
 // Readable while an answer waits for the main thread; -1 if the pipe could not be made.
 int outsideAnswerDescriptor();
 // Main thread: the waiting answer as the line a user would type ("x,y", "W x,y x,y"; cancelled
-// for Escape), or nothing.
+// for Escape), or nothing. Work posted for the main thread runs first.
 struct OutsideLine {
   bool cancelled = false;
   std::string text;
 };
 std::optional<OutsideLine> takeOutsideAnswer();
+
+// Work that reads the drawing for another thread (the view's queries): run on the main thread
+// while it waits for a line, before the answer that may wait; any thread posts it. What waits
+// for it bounds its own wait, since a command or a dialog may hold the main thread for long.
+void postMainThreadWork(std::function<void()> work);
+// Main thread: runs what was posted, in order.
+void runMainThreadWork();
 
 // Runs right before the program waits for a line or a key (main thread): the view shows the
 // drawing as it is then. One listener; an empty function removes it.
