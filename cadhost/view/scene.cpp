@@ -6,9 +6,14 @@
 #include <cstdio>
 #include <numbers>
 
+#include <map>
+#include <unordered_map>
+
 #include "cadhost/db/views.h"
+#include "cadhost/dxf/numbers.h"
 #include "cadhost/editor/geometry/entity_shapes.h"
 #include "cadhost/editor/geometry/geometry.h"
+#include "cadhost/editor/spatial/spatial_index.h"
 #include "cadhost/plot/plot_drawing.h"
 
 namespace cadhost::view {
@@ -62,8 +67,8 @@ struct Inherited {
 
 class SceneWriter {
 public:
-  SceneWriter(const Database& db, const std::filesystem::path& drawingPath)
-      : db_(db), drawingPath_(drawingPath), reader_(db, 0) {
+  SceneWriter(const Database& db, const std::filesystem::path& drawingPath, double chord, RasterFiles& rasters)
+      : rasters(rasters), db_(db), drawingPath_(drawingPath), reader_(db, chord) {
     for (const Layer& layer : db.layers()) layerColours_.emplace_back(upper(layer.name), std::abs(layer.colour));
   }
 
@@ -83,6 +88,27 @@ public:
     if (type == "MTEXT") return mtext(e, f, at, colour);
     if (type == "IMAGE" && topLevel) return image(e, f, colour);
     shape(e, type, f, at, colour);
+  }
+
+  // The colour of a model-space object drawn as a dot; nothing where it is not drawn.
+  std::optional<std::string> dotColour(const EntityName& e) {
+    std::optional<std::int64_t> aci, rgb;
+    for (const Tag& t : db_.tags(e)) {
+      if (t.code == 60 && parseInteger(t.value()).value_or(0) == 1) return std::nullopt;
+      if (t.code == 62 && !aci) aci = parseInteger(t.value()).value_or(256);
+      if (t.code == 420 && !rgb) rgb = parseInteger(t.value()).value_or(0);
+    }
+    const std::string layer = db_.layerOf(e);
+    if (reader_.hiddenLayer(upper(layer))) return std::nullopt;
+    if (rgb) {
+      char text[8];
+      std::snprintf(text, sizeof text, "#%06llx", static_cast<unsigned long long>(*rgb & 0xFFFFFF));
+      return text;
+    }
+    if (aci && *aci > 0 && *aci < 256) return aciColour(static_cast<int>(*aci));
+    const auto known = layerColourCache_.find(layer);
+    if (known != layerColourCache_.end()) return known->second;
+    return layerColourCache_.emplace(layer, layerColour(layer)).first->second;
   }
 
   std::string finish(const std::vector<TemporaryVector>& temporary, std::size_t paperEntities) {
@@ -105,7 +131,7 @@ public:
     return out;
   }
 
-  std::vector<std::filesystem::path> rasters;
+  RasterFiles& rasters;
 
 private:
   static std::string upper(std::string_view text) {
@@ -274,8 +300,9 @@ private:
     if (!g || !finite(g->insertion)) return;
     int index = -1;
     if (const auto file = findImageFile(g->fileName, drawingPath_)) {
-      index = static_cast<int>(rasters.size());
-      rasters.push_back(*file);
+      const auto known = std::find(rasters.begin(), rasters.end(), *file);
+      index = static_cast<int>(known - rasters.begin());
+      if (known == rasters.end()) rasters.push_back(*file);
     }
     if (!images_.empty()) images_ += ',';
     images_ += "{\"h\":\"" + db_.handle(e) + "\",\"i\":" + std::to_string(index) + ",\"o\":[";
@@ -437,13 +464,22 @@ private:
   std::vector<std::pair<std::string, int>> layerColours_;
   std::string items_, texts_, images_;
   std::string handle_; // of the model-space entity being drawn
+  std::unordered_map<std::string, std::string> layerColourCache_;
 };
+
+void box(std::string& out, const Rectangle& r) {
+  out += '[';
+  xy(out, {r.minX, r.minY, 0});
+  out += ',';
+  xy(out, {r.maxX, r.maxY, 0});
+  out += ']';
+}
 
 } // namespace
 
-Scene buildScene(const Database& db, const std::filesystem::path& drawingPath,
-                 const std::vector<TemporaryVector>& temporary) {
-  SceneWriter writer(db, drawingPath);
+std::string buildScene(const Database& db, const std::filesystem::path& drawingPath,
+                       const std::vector<TemporaryVector>& temporary, RasterFiles& rasters) {
+  SceneWriter writer(db, drawingPath, 0, rasters);
   std::size_t paper = 0;
   for (const EntityName& e : db.entities()) {
     if (db.space(e).paper) {
@@ -452,10 +488,84 @@ Scene buildScene(const Database& db, const std::filesystem::path& drawingPath,
     }
     writer.entity(e, Placement{}, Inherited{}, 0, true);
   }
-  Scene scene;
-  scene.json = writer.finish(temporary, paper);
-  scene.rasters = std::move(writer.rasters);
-  return scene;
+  return writer.finish(temporary, paper);
+}
+
+std::string regionScene(const Database& db, const std::filesystem::path& drawingPath,
+                        const std::vector<TemporaryVector>& temporary, const SceneRegion& region,
+                        RasterFiles& rasters) {
+  SpatialIndex& index = spatialIndex(db);
+  const Rectangle r{region.minX, region.minY, region.maxX, region.maxY};
+  const double width = r.maxX - r.minX, height = r.maxY - r.minY;
+  // A grid of at most kMostCells a side: a finer one would show nothing more than the page can.
+  constexpr double kMostCells = 4096;
+  const double pixel = std::max({region.pixel, width / kMostCells, height / kMostCells});
+  const auto columns = static_cast<std::size_t>(std::clamp(std::ceil(width / pixel), 1.0, kMostCells));
+  const auto rows = static_cast<std::size_t>(std::clamp(std::ceil(height / pixel), 1.0, kMostCells));
+  SceneWriter writer(db, drawingPath, pixel / 2, rasters);
+  std::vector<bool> taken(columns * rows);
+  std::map<std::string, std::string> dots; // by colour: column,row,...
+  std::vector<std::pair<std::uint64_t, EntityName>> whole;
+  for (const EntityName& e : index.meeting(r)) {
+    const auto b = index.boxOf(e);
+    if (b && std::max(b->maxX - b->minX, b->maxY - b->minY) < pixel && db.type(e) != "IMAGE") {
+      const double cx = (b->minX + b->maxX) / 2, cy = (b->minY + b->maxY) / 2;
+      if (cx < r.minX || cy < r.minY || cx > r.maxX || cy > r.maxY) continue;
+      const auto column = std::min(columns - 1, static_cast<std::size_t>((cx - r.minX) / pixel));
+      const auto row = std::min(rows - 1, static_cast<std::size_t>((cy - r.minY) / pixel));
+      if (taken[row * columns + column]) continue;
+      const auto colour = writer.dotColour(e);
+      if (!colour) continue;
+      taken[row * columns + column] = true;
+      std::string& list = dots[*colour];
+      if (!list.empty()) list += ',';
+      list += std::to_string(column) + ',' + std::to_string(row);
+      continue;
+    }
+    whole.emplace_back(db.orderKey(e), e);
+  }
+  std::sort(whole.begin(), whole.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [key, e] : whole) writer.entity(e, Placement{}, Inherited{}, 0, true);
+  // What is not in the index is in paper space.
+  const std::size_t paper = db.entities().size() - index.size();
+  std::string out = writer.finish(temporary, paper);
+  out.pop_back();
+  out += ",\"dots\":{\"grid\":[";
+  xy(out, {r.minX, r.minY, 0});
+  out += ',';
+  number(out, pixel);
+  out += ',' + std::to_string(columns) + ',' + std::to_string(rows) + "],\"c\":{";
+  bool first = true;
+  for (const auto& [colour, list] : dots) {
+    if (!first) out += ',';
+    first = false;
+    out += '"' + colour + "\":[" + list + ']';
+  }
+  out += "}},\"region\":";
+  box(out, r);
+  const auto extents = index.visibleExtents();
+  out += ",\"extents\":";
+  if (extents) box(out, *extents);
+  else out += "null";
+  out += '}';
+  return out;
+}
+
+std::string extentsJson(const Database& db) {
+  const auto extents = spatialIndex(db).visibleExtents();
+  std::string out = "{\"extents\":";
+  if (extents) box(out, *extents);
+  else out += "null";
+  return out + '}';
+}
+
+std::string handleBoxJson(const Database& db, std::string_view handle) {
+  std::string out = "{\"box\":";
+  const auto entity = db.byHandle(handle);
+  const auto found = entity ? spatialIndex(db).boxOf(*entity) : std::nullopt;
+  if (found) box(out, *found);
+  else out += "null";
+  return out + '}';
 }
 
 } // namespace cadhost::view
