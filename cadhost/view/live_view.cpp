@@ -179,7 +179,9 @@ void answerFromMainThread(LiveView::State& s, httplib::Response& response,
   const auto json = askMainThread(s, std::move(work), patience);
   if (!json) return refuse(response, 503, "cadhost is busy; ask again\n");
   response.set_header("X-Scene-Revision", std::to_string(revision));
-  response.set_content(*json, "application/json");
+  // Not the bare type, which the server library would compress: on the loopback that costs far
+  // more than it saves (brotli takes most of a second on a scene of a few MB).
+  response.set_content(*json, "application/json; charset=utf-8");
 }
 
 std::optional<SceneRegion> regionParams(const httplib::Request& request) {

@@ -65,6 +65,61 @@ struct Inherited {
   std::string handle; // of the model-space entity that draws it all
 };
 
+// The cells of a grid of pixels over a region, each showing at most one dot: what is smaller than
+// a pixel there.
+class DotGrid {
+public:
+  DotGrid(const Rectangle& region, double pixel) : region_(region), pixel_(pixel) {
+    const double width = region.maxX - region.minX, height = region.maxY - region.minY;
+    columns_ = static_cast<std::size_t>(std::clamp(std::ceil(width / pixel), 1.0, kMostCells));
+    rows_ = static_cast<std::size_t>(std::clamp(std::ceil(height / pixel), 1.0, kMostCells));
+    taken_.resize(columns_ * rows_);
+  }
+  // A grid of at most kMostCells a side: a finer one would show nothing more than a page can.
+  static constexpr double kMostCells = 4096;
+  static double pixelFor(const Rectangle& region, double pixel) {
+    return std::max({pixel, (region.maxX - region.minX) / kMostCells, (region.maxY - region.minY) / kMostCells});
+  }
+
+  double pixel() const { return pixel_; }
+  // The cell of the point; nothing outside the region.
+  std::optional<std::size_t> cellOf(double x, double y) const {
+    if (!(x >= region_.minX && y >= region_.minY && x <= region_.maxX && y <= region_.maxY)) return std::nullopt;
+    const auto column = std::min(columns_ - 1, static_cast<std::size_t>((x - region_.minX) / pixel_));
+    const auto row = std::min(rows_ - 1, static_cast<std::size_t>((y - region_.minY) / pixel_));
+    return row * columns_ + column;
+  }
+  bool taken(std::size_t cell) const { return taken_[cell]; }
+  void put(std::size_t cell, const std::string& colour) {
+    taken_[cell] = true;
+    std::string& list = dots_[colour];
+    if (!list.empty()) list += ',';
+    list += std::to_string(cell % columns_) + ',' + std::to_string(cell / columns_);
+  }
+
+  void write(std::string& out) const {
+    out += "{\"grid\":[";
+    xy(out, {region_.minX, region_.minY, 0});
+    out += ',';
+    number(out, pixel_);
+    out += ',' + std::to_string(columns_) + ',' + std::to_string(rows_) + "],\"c\":{";
+    bool first = true;
+    for (const auto& [colour, list] : dots_) {
+      if (!first) out += ',';
+      first = false;
+      out += '"' + colour + "\":[" + list + ']';
+    }
+    out += "}}";
+  }
+
+private:
+  Rectangle region_;
+  double pixel_;
+  std::size_t columns_ = 1, rows_ = 1;
+  std::vector<bool> taken_;
+  std::map<std::string, std::string> dots_; // by colour: column,row,...
+};
+
 class SceneWriter {
 public:
   SceneWriter(const Database& db, const std::filesystem::path& drawingPath, double chord, RasterFiles& rasters)
@@ -110,6 +165,9 @@ public:
     if (known != layerColourCache_.end()) return known->second;
     return layerColourCache_.emplace(layer, layerColour(layer)).first->second;
   }
+
+  // From now on what is smaller than a pixel of the grid is a dot in it, not drawn whole.
+  void dotsInto(DotGrid& grid) { dots_ = &grid; }
 
   std::string finish(const std::vector<TemporaryVector>& temporary, std::size_t paperEntities) {
     std::string out = "{\"paper\":" + std::to_string(paperEntities);
@@ -279,6 +337,7 @@ private:
     const Vector3 upward = at.vector(cross({0, 0, 1}, direction));
     const double scale = norm(upward);
     if (!finite(p) || content.empty() || !(height > 0) || !std::isfinite(height)) return;
+    if (dots_ && height * scale < dots_->pixel()) return; // the page draws no text below a pixel
     if (!texts_.empty()) texts_ += ',';
     texts_ += "{\"h\":\"" + handle_ + "\",\"p\":[";
     xy(texts_, p);
@@ -421,6 +480,14 @@ private:
     if (own.empty()) return;
     Shape placed;
     placed.add(own, at);
+    if (dots_) {
+      const Extents e = extentsOf(placed);
+      if (!e.empty && std::max(e.max.x - e.min.x, e.max.y - e.min.y) < dots_->pixel()) {
+        if (const auto cell = dots_->cellOf((e.min.x + e.max.x) / 2, (e.min.y + e.max.y) / 2))
+          if (!dots_->taken(*cell)) dots_->put(*cell, colour);
+        return;
+      }
+    }
     const bool filled = type == "SOLID" || type == "TRACE" || (type == "HATCH" && (f.integer(70) & 1) != 0);
     std::string item = "{\"h\":\"" + handle_ + "\",\"c\":\"" + colour + "\"";
     if (!placed.paths.empty()) {
@@ -465,6 +532,7 @@ private:
   std::string items_, texts_, images_;
   std::string handle_; // of the model-space entity being drawn
   std::unordered_map<std::string, std::string> layerColourCache_;
+  DotGrid* dots_ = nullptr;
 };
 
 void box(std::string& out, const Rectangle& r) {
@@ -496,30 +564,18 @@ std::string regionScene(const Database& db, const std::filesystem::path& drawing
                         RasterFiles& rasters) {
   SpatialIndex& index = spatialIndex(db);
   const Rectangle r{region.minX, region.minY, region.maxX, region.maxY};
-  const double width = r.maxX - r.minX, height = r.maxY - r.minY;
-  // A grid of at most kMostCells a side: a finer one would show nothing more than the page can.
-  constexpr double kMostCells = 4096;
-  const double pixel = std::max({region.pixel, width / kMostCells, height / kMostCells});
-  const auto columns = static_cast<std::size_t>(std::clamp(std::ceil(width / pixel), 1.0, kMostCells));
-  const auto rows = static_cast<std::size_t>(std::clamp(std::ceil(height / pixel), 1.0, kMostCells));
+  DotGrid grid(r, DotGrid::pixelFor(r, region.pixel));
+  const double pixel = grid.pixel();
   SceneWriter writer(db, drawingPath, pixel / 2, rasters);
-  std::vector<bool> taken(columns * rows);
-  std::map<std::string, std::string> dots; // by colour: column,row,...
+  writer.dotsInto(grid);
   std::vector<std::pair<std::uint64_t, EntityName>> whole;
   for (const EntityName& e : index.meeting(r)) {
+    // An object whose box is smaller than a pixel is a dot without reading its shape.
     const auto b = index.boxOf(e);
     if (b && std::max(b->maxX - b->minX, b->maxY - b->minY) < pixel && db.type(e) != "IMAGE") {
-      const double cx = (b->minX + b->maxX) / 2, cy = (b->minY + b->maxY) / 2;
-      if (cx < r.minX || cy < r.minY || cx > r.maxX || cy > r.maxY) continue;
-      const auto column = std::min(columns - 1, static_cast<std::size_t>((cx - r.minX) / pixel));
-      const auto row = std::min(rows - 1, static_cast<std::size_t>((cy - r.minY) / pixel));
-      if (taken[row * columns + column]) continue;
-      const auto colour = writer.dotColour(e);
-      if (!colour) continue;
-      taken[row * columns + column] = true;
-      std::string& list = dots[*colour];
-      if (!list.empty()) list += ',';
-      list += std::to_string(column) + ',' + std::to_string(row);
+      const auto cell = grid.cellOf((b->minX + b->maxX) / 2, (b->minY + b->maxY) / 2);
+      if (!cell || grid.taken(*cell)) continue;
+      if (const auto colour = writer.dotColour(e)) grid.put(*cell, *colour);
       continue;
     }
     whole.emplace_back(db.orderKey(e), e);
@@ -530,18 +586,9 @@ std::string regionScene(const Database& db, const std::filesystem::path& drawing
   const std::size_t paper = db.entities().size() - index.size();
   std::string out = writer.finish(temporary, paper);
   out.pop_back();
-  out += ",\"dots\":{\"grid\":[";
-  xy(out, {r.minX, r.minY, 0});
-  out += ',';
-  number(out, pixel);
-  out += ',' + std::to_string(columns) + ',' + std::to_string(rows) + "],\"c\":{";
-  bool first = true;
-  for (const auto& [colour, list] : dots) {
-    if (!first) out += ',';
-    first = false;
-    out += '"' + colour + "\":[" + list + ']';
-  }
-  out += "}},\"region\":";
+  out += ",\"dots\":";
+  grid.write(out);
+  out += ",\"region\":";
   box(out, r);
   const auto extents = index.visibleExtents();
   out += ",\"extents\":";
