@@ -21,7 +21,7 @@ struct OutsideState {
   std::uint64_t nextSerial = 1;
   Pending pending;
   int readEnd = -1, writeEnd = -1;
-  std::function<void()> onWait, onPrompt;
+  std::function<void()> onWait, onPrompt, idleBegins, idleEnds;
   std::deque<std::function<void()>> work; // posted for the main thread
 
   OutsideState() {
@@ -176,6 +176,30 @@ void runWaitListener() {
     listener = state().onWait;
   }
   if (listener) listener();
+}
+
+void setIdleListeners(std::function<void()> begins, std::function<void()> ends) {
+  std::lock_guard guard(state().lock);
+  state().idleBegins = std::move(begins);
+  state().idleEnds = std::move(ends);
+}
+
+WaitingIdle::WaitingIdle() {
+  std::function<void()> begins;
+  {
+    std::lock_guard guard(state().lock);
+    begins = state().idleBegins;
+  }
+  if (begins) begins();
+}
+
+WaitingIdle::~WaitingIdle() {
+  std::function<void()> ends;
+  {
+    std::lock_guard guard(state().lock);
+    ends = state().idleEnds;
+  }
+  if (ends) ends();
 }
 
 void setPromptListener(std::function<void()> listener) {

@@ -69,6 +69,18 @@ void runMainThreadWork();
 // drawing as it is then. One listener; an empty function removes it.
 void setWaitListener(std::function<void()> listener);
 void runWaitListener();
+// Lives on the main thread across a wait for a line or a key, which reads and changes nothing of
+// the drawing but what posted work does: what may run on other threads only meanwhile (the
+// spatial index's first reading) is told when the wait begins and when it ends. One pair.
+class WaitingIdle {
+public:
+  WaitingIdle();
+  ~WaitingIdle();
+  WaitingIdle(const WaitingIdle&) = delete;
+  WaitingIdle& operator=(const WaitingIdle&) = delete;
+};
+void setIdleListeners(std::function<void()> begins, std::function<void()> ends);
+
 // Runs (on the main thread) whenever the waiting prompt changes; one listener.
 void setPromptListener(std::function<void()> listener);
 

@@ -111,6 +111,26 @@ bool indexed(const Database& db, const EntityName& e) {
 
 SpatialIndex::SpatialIndex(const Database& db) : db_(db) { rebuild(); }
 
+SpatialIndex::SpatialIndex(const Database& db, Unread) : db_(db), revision_(db.revision()), unread_(true) {}
+
+SpatialIndex::~SpatialIndex() { finishReading(); }
+
+void SpatialIndex::startReading() {
+  if (!unread_ || reading_.joinable()) return;
+  unread_ = false;
+  reading_ = std::thread([this] {
+    try {
+      rebuild();
+    } catch (...) {
+      unread_ = true; // read again where a failure can be told
+    }
+  });
+}
+
+void SpatialIndex::finishReading() {
+  if (reading_.joinable()) reading_.join();
+}
+
 std::size_t SpatialIndex::bytes() const {
   std::size_t total = items_.capacity() * sizeof(Item) + extra_.capacity() * sizeof(Item) +
                       where_.capacity() * sizeof(std::uint32_t) + unbounded_.size() * 48;
@@ -242,6 +262,11 @@ void SpatialIndex::place(const EntityName& entity, std::optional<Rectangle> box)
 }
 
 void SpatialIndex::update() {
+  finishReading();
+  if (unread_) {
+    unread_ = false;
+    return rebuild();
+  }
   if (db_.revision() == revision_) return;
   const auto changes = db_.changedSince(revision_);
   if (!changes || changes->definitions) return rebuild();
@@ -352,6 +377,19 @@ SpatialIndex& spatialIndex(const Database& db) {
   if (!slot) slot = std::make_shared<SpatialIndex>(db);
   else slot->update();
   return *slot;
+}
+
+void deferSpatialIndex(const Database& db) {
+  auto& slot = db.spatialIndexSlot();
+  if (!slot) slot = std::make_shared<SpatialIndex>(db, SpatialIndex::Unread{});
+}
+
+void readSpatialIndexMeanwhile(const Database& db) {
+  if (const auto& slot = db.spatialIndexSlot()) slot->startReading();
+}
+
+void settleSpatialIndex(const Database& db) {
+  if (const auto& slot = db.spatialIndexSlot()) slot->finishReading();
 }
 
 } // namespace cadhost
