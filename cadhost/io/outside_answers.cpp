@@ -1,6 +1,7 @@
 #include "cadhost/io/outside_answers.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -141,6 +142,11 @@ void runMainThreadWork() {
     }
     next();
   }
+}
+
+bool inputWaits() {
+  pollfd fd{0, POLLIN, 0};
+  return ::poll(&fd, 1, 0) == 1 && (fd.revents & (POLLIN | POLLHUP)) != 0;
 }
 
 std::optional<OutsideLine> takeOutsideAnswer() {

@@ -64,6 +64,8 @@ std::optional<OutsideLine> takeOutsideAnswer();
 void postMainThreadWork(std::function<void()> work);
 // Main thread: runs what was posted, in order.
 void runMainThreadWork();
+// True when standard input has something to read: posted work that takes long gives way to it.
+bool inputWaits();
 
 // Runs right before the program waits for a line or a key (main thread): the view shows the
 // drawing as it is then. One listener; an empty function removes it.

@@ -136,8 +136,9 @@ bool stopping(LiveView::State& s) {
 
 // The page's queries read the drawing, which only the main thread may do: it makes the answer
 // while it waits for a line. Nothing when it does not within the patience (a command or a
-// dialog holds it) or the view stops meanwhile.
-std::optional<std::string> askMainThread(LiveView::State& s, std::function<std::string(RasterFiles&)> work,
+// dialog holds it), when the work gave way to what the user typed, or the view stops meanwhile.
+using Work = std::function<std::optional<std::string>(RasterFiles&)>;
+std::optional<std::string> askMainThread(LiveView::State& s, Work work,
                                          std::chrono::milliseconds patience) {
   auto asked = std::make_shared<Asked>();
   postMainThreadWork([asked, files = s.files, work = std::move(work)] {
@@ -145,7 +146,7 @@ std::optional<std::string> askMainThread(LiveView::State& s, std::function<std::
       std::lock_guard guard(asked->lock);
       if (asked->abandoned) return;
     }
-    Made made{work(*files), *files};
+    Made made{work(*files).value_or(""), *files};
     {
       std::lock_guard guard(asked->lock);
       asked->made = std::move(made);
@@ -154,7 +155,7 @@ std::optional<std::string> askMainThread(LiveView::State& s, std::function<std::
   });
   const auto until = std::chrono::steady_clock::now() + patience;
   std::unique_lock guard(asked->lock);
-  while (!asked->made) {
+  while (!asked->made) { // an empty text: the work gave way
     if (std::chrono::steady_clock::now() >= until || stopping(s)) {
       asked->abandoned = true;
       return std::nullopt;
@@ -166,11 +167,12 @@ std::optional<std::string> askMainThread(LiveView::State& s, std::function<std::
     std::lock_guard state(s.lock);
     if (asked->made->rasters.size() >= s.rasters.size()) s.rasters = std::move(asked->made->rasters);
   }
+  if (asked->made->json.empty()) return std::nullopt;
   return std::move(asked->made->json);
 }
 
-void answerFromMainThread(LiveView::State& s, httplib::Response& response,
-                          std::function<std::string(RasterFiles&)> work, std::chrono::milliseconds patience) {
+void answerFromMainThread(LiveView::State& s, httplib::Response& response, Work work,
+                          std::chrono::milliseconds patience) {
   std::uint64_t revision = 0;
   {
     std::lock_guard guard(s.lock);
@@ -222,20 +224,23 @@ void routes(LiveView::State& s) {
     const auto region = regionParams(request);
     if (part && !region) return refuse(response, 400, "the region is not a rectangle with a pixel size\n");
     if (!part)
-      return answerFromMainThread(s, response, [](RasterFiles& files) {
+      return answerFromMainThread(s, response, [](RasterFiles& files) -> std::optional<std::string> {
         return buildScene(drawing(), session().drawingPath, temporaryVectors(), files);
       }, std::chrono::minutes(2));
+    // The terminal never waits for the picture: a part that takes long gives way to a line typed.
     answerFromMainThread(s, response, [r = *region](RasterFiles& files) {
-      return regionScene(drawing(), session().drawingPath, temporaryVectors(), r, files);
+      return regionScene(drawing(), session().drawingPath, temporaryVectors(), r, files, inputWaits);
     }, std::chrono::seconds(10));
   });
   s.server.Get(prefix + "extents", [&s](const httplib::Request&, httplib::Response& response) {
-    answerFromMainThread(s, response, [](RasterFiles&) { return extentsJson(drawing()); }, std::chrono::seconds(10));
+    answerFromMainThread(s, response, [](RasterFiles&) -> std::optional<std::string> { return extentsJson(drawing()); },
+                         std::chrono::seconds(10));
   });
   s.server.Get(prefix + "box", [&s](const httplib::Request& request, httplib::Response& response) {
     const std::string handle = request.get_param_value("h");
     if (!plainHandle(handle)) return refuse(response, 400, "not a handle\n");
-    answerFromMainThread(s, response, [handle](RasterFiles&) { return handleBoxJson(drawing(), handle); },
+    answerFromMainThread(s, response,
+                         [handle](RasterFiles&) -> std::optional<std::string> { return handleBoxJson(drawing(), handle); },
                          std::chrono::seconds(10));
   });
   s.server.Get(prefix + R"(raster/(\d{1,9}))", [&s](const httplib::Request& request, httplib::Response& response) {

@@ -559,9 +559,10 @@ std::string buildScene(const Database& db, const std::filesystem::path& drawingP
   return writer.finish(temporary, paper);
 }
 
-std::string regionScene(const Database& db, const std::filesystem::path& drawingPath,
-                        const std::vector<TemporaryVector>& temporary, const SceneRegion& region,
-                        RasterFiles& rasters) {
+std::optional<std::string> regionScene(const Database& db, const std::filesystem::path& drawingPath,
+                                       const std::vector<TemporaryVector>& temporary, const SceneRegion& region,
+                                       RasterFiles& rasters, const std::function<bool()>& giveUp) {
+  constexpr std::size_t kBetweenAsks = 1 << 14; // objects read between two asks whether to give up
   SpatialIndex& index = spatialIndex(db);
   const Rectangle r{region.minX, region.minY, region.maxX, region.maxY};
   DotGrid grid(r, DotGrid::pixelFor(r, region.pixel));
@@ -569,7 +570,9 @@ std::string regionScene(const Database& db, const std::filesystem::path& drawing
   SceneWriter writer(db, drawingPath, pixel / 2, rasters);
   writer.dotsInto(grid);
   std::vector<std::pair<std::uint64_t, EntityName>> whole;
+  std::size_t read = 0;
   for (const EntityName& e : index.meeting(r)) {
+    if (++read % kBetweenAsks == 0 && giveUp()) return std::nullopt;
     // An object whose box is smaller than a pixel is a dot without reading its shape.
     const auto b = index.boxOf(e);
     if (b && std::max(b->maxX - b->minX, b->maxY - b->minY) < pixel && db.type(e) != "IMAGE") {
@@ -581,7 +584,10 @@ std::string regionScene(const Database& db, const std::filesystem::path& drawing
     whole.emplace_back(db.orderKey(e), e);
   }
   std::sort(whole.begin(), whole.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [key, e] : whole) writer.entity(e, Placement{}, Inherited{}, 0, true);
+  for (const auto& [key, e] : whole) {
+    writer.entity(e, Placement{}, Inherited{}, 0, true);
+    if (++read % kBetweenAsks == 0 && giveUp()) return std::nullopt;
+  }
   // What is not in the index is in paper space.
   const std::size_t paper = db.entities().size() - index.size();
   std::string out = writer.finish(temporary, paper);

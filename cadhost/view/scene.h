@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +28,13 @@ std::string buildScene(const Database& db, const std::filesystem::path& drawingP
 // has one; the rest is drawn whole, in the drawing's order, with chords within half a pixel.
 // The JSON adds "dots" ({"grid":[x0,y0,pixel,columns,rows],"c":{"#rrggbb":[column,row,...]}}),
 // "region" and "extents" (what the drawing's objects cover, or null).
+// Nothing when giveUp, asked now and then, says to stop (the user typed something).
 struct SceneRegion {
   double minX = 0, minY = 0, maxX = 0, maxY = 0, pixel = 0;
 };
-std::string regionScene(const Database& db, const std::filesystem::path& drawingPath,
-                        const std::vector<TemporaryVector>& temporary, const SceneRegion& region,
-                        RasterFiles& rasters);
+std::optional<std::string> regionScene(const Database& db, const std::filesystem::path& drawingPath,
+                                       const std::vector<TemporaryVector>& temporary, const SceneRegion& region,
+                                       RasterFiles& rasters, const std::function<bool()>& giveUp);
 
 // {"extents":[x0,y0,x1,y1]} of what the view shows of model space, or {"extents":null}.
 std::string extentsJson(const Database& db);
