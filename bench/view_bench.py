@@ -6,8 +6,10 @@ the user waits for: from typing VIEW until the page shows the drawing (first_pic
 frame of a pan and of a zoom at three zooms (the whole drawing, one drawing unit a pixel, where
 an entity is about a pixel, and 20 pixels a unit), as the time the page takes to draw it
 (frame_ms), and until the part newly shown is drawn in full (refill_ms); medians. page_MB is the
-most that the page's renderer process held. Before: the whole drawing was sent as one JSON scene
-made on the main thread after each change, and every frame drew all of it."""
+most that the page's renderer process held. "before" beside them, up to 10^5: the page as it was,
+which fetched the whole drawing as one JSON scene (made on the main thread after each change) and
+drew all of it each frame, timed in the same page from the same server (without the compression
+that made it slower still)."""
 import io
 import json
 import os
@@ -25,6 +27,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 CELL = 10.0
+BEFORE_UP_TO = 100_000  # the whole scene of 10^6 takes minutes and gigabytes: not measured
 WIDTH, HEIGHT = 1100, 800
 
 
@@ -165,6 +168,26 @@ draw();
 return performance.now() - t;"""
 
 
+# The page as it was: the whole scene fetched and prepared, then frames that walk all of it, at the
+# drawing's extents and at one unit a pixel. Its times: the scene, and each frame.
+BEFORE = """const done = arguments[arguments.length - 1], v = window.tarvelinView, size = arguments[0];
+(async () => {
+  const keep = v.scene, t0 = performance.now();
+  const whole = prepare(await (await fetch('scene')).json());
+  const got = performance.now() - t0;
+  v.scene = whole;
+  const frames = [];
+  for (const [cx, cy, scale] of [[null, null, null], [size / 2, size / 2, 1]]) {
+    if (cx === null) fitView(whole.extents); else { v.cx = cx; v.cy = cy; v.scale = scale; }
+    const t = performance.now();
+    draw();
+    frames.push(performance.now() - t);
+  }
+  v.scene = keep;
+  done([got, frames[0], frames[1]]);
+})();"""
+
+
 def settle(driver, seconds=60):
     end = time.time() + seconds
     while not driver.execute_script(SETTLED):
@@ -212,6 +235,10 @@ def measure(cadhost_program, count, folder):
             result[name] = {'frame_ms': round(statistics.median(frames), 1), 'worst_frame_ms': round(max(frames), 1),
                             'refill_ms': round(statistics.median(refills), 1), 'items_held': held[0], 'texts_held': held[1]}
         result['page_MB'] = round(renderer_bytes(profile) / 1e6, 1)
+        if count <= BEFORE_UP_TO:
+            got, whole_frame, unit_frame = driver.execute_async_script(BEFORE, size)
+            result['before'] = {'first_picture_ms': round(got + whole_frame, 1), 'whole_frame_ms': round(whole_frame, 1),
+                                'unit_pixel_frame_ms': round(unit_frame, 1)}
         return result
     finally:
         if driver:
@@ -227,8 +254,6 @@ def main():
     with tempfile.TemporaryDirectory(prefix='view-bench-') as folder:
         for count in counts:
             print(json.dumps(measure(sys.argv[1], count, folder)), flush=True)
-    print('before: the whole scene as one JSON text, made on the main thread after every change; '
-          'every frame drew everything', flush=True)
 
 
 if __name__ == '__main__':
