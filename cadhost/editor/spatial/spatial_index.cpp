@@ -173,8 +173,8 @@ void SpatialIndex::rebuild() {
     }
   };
   {
-    std::vector<std::jthread> helpers;
-    for (std::size_t k = 1; k < threads; ++k) helpers.emplace_back(read, k);
+    std::vector<std::jthread> others;
+    for (std::size_t k = 1; k < threads; ++k) others.emplace_back(read, k);
     read(0);
   }
   for (const std::exception_ptr& failure : failures)
