@@ -3,8 +3,9 @@
 10^4, 10^5 and 10^6 mixed entities (lines, light polylines with a bulge, arcs, texts, inserts of a
 block of 20 entities, solid hatches; one a cell of a square grid), in the default build. Times what
 the user waits for: from typing VIEW until the page shows the drawing (first_picture_ms), and each
-frame of a pan and of a zoom at three zooms (the whole drawing, one drawing unit a pixel, where
-an entity is about a pixel, and 20 pixels a unit), as the time the page takes to draw it
+frame of a pan and of a zoom at four zooms (the whole drawing; one drawing unit a pixel, where an
+entity is about a pixel; three pixels a unit, where what the blocks hold is drawn whole; 20 pixels
+a unit), as the time the page takes to draw it
 (frame_ms), and until the part newly shown is drawn in full (refill_ms); medians. page_MB is the
 most that the page's renderer process held. "before" beside them, up to 10^5: the page as it was,
 which fetched the whole drawing as one JSON scene (made on the main thread after each change) and
@@ -215,7 +216,7 @@ def measure(cadhost_program, count, folder):
         settle(driver)
         first = (time.time() - start) * 1000
         result = {'count': count, 'first_picture_ms': round(first, 1)}
-        zooms = {'whole': None, 'unit_pixel': 1.0, 'close': 20.0}
+        zooms = {'whole': None, 'unit_pixel': 1.0, 'three_pixels': 3.0, 'close': 20.0}
         for name, scale in zooms.items():
             if scale is None:
                 driver.execute_script('window.tarvelinView.zoomExtents()')
