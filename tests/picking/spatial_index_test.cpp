@@ -298,7 +298,7 @@ std::string largeDrawing(long count) {
 }
 
 TEST(LargeDrawing, ReadAtOnceMeanwhileOrWhenAskedTheIndexHoldsEachObjectOnceAsTheWalk) {
-  const std::string text = largeDrawing(110'000);
+  const std::string text = largeDrawing(40'000);
   const struct {
     const char* how;
     bool deferred, meanwhile;

@@ -12,7 +12,7 @@ namespace cadhost {
 namespace {
 
 constexpr std::size_t kFanOut = 16;
-constexpr std::size_t kPerThread = 50000; // fewer entities than this a thread are not worth one
+constexpr std::size_t kPerThread = 16384; // fewer entities than this a thread are not worth one
 constexpr std::size_t kMostThreads = 8;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kUnbounded = 0xFFFFFFFEu;
