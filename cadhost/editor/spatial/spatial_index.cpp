@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <span>
 #include <thread>
 
 #include "cadhost/editor/spatial/entity_box.h"
@@ -103,6 +104,23 @@ void sortAlongCurve(std::vector<SpatialIndex::Item>& items) {
 
 std::size_t recordOf(const EntityName& e) { return static_cast<std::size_t>(e[0] - 1); }
 
+// The boxes of a piece of the drawing's entities, with a reader of its own.
+struct Piece {
+  std::vector<SpatialIndex::Item> items;
+  std::vector<EntityName> unbounded;
+};
+
+void readPiece(const Database& db, std::span<const EntityName> entities, Piece& piece) {
+  ShapeReader reader = boxReader(db);
+  piece.items.reserve(entities.size());
+  for (const EntityName& e : entities) {
+    if (db.space(e).paper) continue;
+    const auto box = indexBox(reader, e);
+    if (const auto kept = box ? stored(*box) : std::nullopt) piece.items.push_back({*kept, e});
+    else piece.unbounded.push_back(e);
+  }
+}
+
 bool indexed(const Database& db, const EntityName& e) {
   return db.isValid(e) && db.isGraphical(e) && !db.space(e).paper;
 }
@@ -148,26 +166,13 @@ void SpatialIndex::rebuild() {
   // The boxes are read in pieces on several threads, each with a reader of its own: reading
   // entities changes nothing in the drawing, and nothing else runs on it meanwhile.
   const std::vector<EntityName> all = db_.entities();
-  struct Piece {
-    std::vector<Item> items;
-    std::vector<EntityName> unbounded;
-  };
   const std::size_t threads = std::clamp<std::size_t>(all.size() / kPerThread, 1, kMostThreads);
   std::vector<Piece> pieces(threads);
   std::vector<std::exception_ptr> failures(threads);
   const auto read = [&](std::size_t k) {
-    try {
-    ShapeReader reader = boxReader(db_);
-    Piece& piece = pieces[k];
     const std::size_t from = all.size() * k / threads, to = all.size() * (k + 1) / threads;
-    piece.items.reserve(to - from);
-    for (std::size_t i = from; i < to; ++i) {
-      const EntityName& e = all[i];
-      if (db_.space(e).paper) continue;
-      const auto box = indexBox(reader, e);
-      if (const auto kept = box ? stored(*box) : std::nullopt) piece.items.push_back({*kept, e});
-      else piece.unbounded.push_back(e);
-    }
+    try {
+      readPiece(db_, std::span(all).subspan(from, to - from), pieces[k]);
     } catch (...) {
       failures[k] = std::current_exception();
     }
