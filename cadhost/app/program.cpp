@@ -8,6 +8,7 @@
 #include "cadhost/app/command_step.h"
 #include "cadhost/io/console.h"
 #include "cadhost/io/failed_writes.h"
+#include "cadhost/io/outside_answers.h"
 #include "cadhost/app/options.h"
 #include "cadhost/session/session.h"
 #include "cadhost/db/database.h"
@@ -126,7 +127,10 @@ int runProgram(const std::vector<std::string>& arguments) {
   } else {
     setDrawing(Database::createEmpty());
   }
-  spatialIndex(*s.drawing); // with the drawing, so that the first pick is as quick as the next
+  // Read on other threads while the first prompt waits: neither the open nor the first pick
+  // waits for it (a command typed at once does, where it is not read yet).
+  deferSpatialIndex(*s.drawing);
+  setIdleListeners([] { readSpatialIndexMeanwhile(drawing()); }, [] { settleSpatialIndex(drawing()); });
   if (options.registry) s.registryPath = *options.registry;
   startRegistry(s.registryPath);
 

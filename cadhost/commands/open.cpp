@@ -50,7 +50,7 @@ void replaceDrawing(std::unique_ptr<Database> next, std::filesystem::path path) 
   // What points into the old drawing goes with it.
   rememberSelection({});
   clearTemporaryVectors();
-  spatialIndex(*next); // with the drawing, so that the first pick is as quick as the next
+  deferSpatialIndex(*next); // read while the next prompt waits, so that the first pick is as quick as the next
   setDrawing(std::move(next));
   s.drawingPath = std::move(path);
   modules::drawingOpened();

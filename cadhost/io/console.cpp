@@ -394,6 +394,7 @@ ReadResult readLine(std::string_view prompt) {
   auto& s = state();
   runBeforeReadHook();
   runWaitListener();
+  const WaitingIdle idle;
   // A Ctrl-C from before this prompt is stale; one typed once the prompt shows must count, so
   // it is cleared before the prompt reaches the terminal, not after.
   if (s.source != InputSource::script) clearInterrupt();
@@ -510,6 +511,7 @@ Key readKey(bool reportResize) {
   auto& s = state();
   runBeforeReadHook();
   runWaitListener();
+  const WaitingIdle idle;
   Key key;
   if (s.ended) return key;
   flushOutput();

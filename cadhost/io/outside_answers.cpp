@@ -1,9 +1,11 @@
 #include "cadhost/io/outside_answers.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <deque>
 #include <mutex>
 
 namespace cadhost {
@@ -20,7 +22,8 @@ struct OutsideState {
   std::uint64_t nextSerial = 1;
   Pending pending;
   int readEnd = -1, writeEnd = -1;
-  std::function<void()> onWait, onPrompt;
+  std::function<void()> onWait, onPrompt, idleBegins, idleEnds;
+  std::deque<std::function<void()>> work; // posted for the main thread
 
   OutsideState() {
     int ends[2];
@@ -36,6 +39,12 @@ struct OutsideState {
     if (readEnd >= 0)
       while (::read(readEnd, bytes, sizeof bytes) > 0) {
       }
+    // Work still to run keeps the descriptor readable, so that the next wait wakes for it.
+    if (!work.empty()) wake();
+  }
+  void wake() const {
+    const char byte = 1;
+    if (writeEnd >= 0) (void)!::write(writeEnd, &byte, 1);
   }
 };
 
@@ -114,7 +123,34 @@ bool offerAnswer(const OutsideAnswer& answer) {
 
 int outsideAnswerDescriptor() { return state().readEnd; }
 
+void postMainThreadWork(std::function<void()> work) {
+  auto& s = state();
+  std::lock_guard guard(s.lock);
+  s.work.push_back(std::move(work));
+  s.wake();
+}
+
+void runMainThreadWork() {
+  auto& s = state();
+  for (;;) {
+    std::function<void()> next;
+    {
+      std::lock_guard guard(s.lock);
+      if (s.work.empty()) return;
+      next = std::move(s.work.front());
+      s.work.pop_front();
+    }
+    next();
+  }
+}
+
+bool inputWaits() {
+  pollfd fd{0, POLLIN, 0};
+  return ::poll(&fd, 1, 0) == 1 && (fd.revents & (POLLIN | POLLHUP)) != 0;
+}
+
 std::optional<OutsideLine> takeOutsideAnswer() {
+  runMainThreadWork();
   auto& s = state();
   std::lock_guard guard(s.lock);
   if (!s.pending.waiting) {
@@ -146,6 +182,30 @@ void runWaitListener() {
     listener = state().onWait;
   }
   if (listener) listener();
+}
+
+void setIdleListeners(std::function<void()> begins, std::function<void()> ends) {
+  std::lock_guard guard(state().lock);
+  state().idleBegins = std::move(begins);
+  state().idleEnds = std::move(ends);
+}
+
+WaitingIdle::WaitingIdle() {
+  std::function<void()> begins;
+  {
+    std::lock_guard guard(state().lock);
+    begins = state().idleBegins;
+  }
+  if (begins) begins();
+}
+
+WaitingIdle::~WaitingIdle() {
+  std::function<void()> ends;
+  {
+    std::lock_guard guard(state().lock);
+    ends = state().idleEnds;
+  }
+  if (ends) ends();
 }
 
 void setPromptListener(std::function<void()> listener) {

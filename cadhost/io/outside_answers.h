@@ -51,17 +51,38 @@ bool offerAnswer(const OutsideAnswer& answer);
 // Readable while an answer waits for the main thread; -1 if the pipe could not be made.
 int outsideAnswerDescriptor();
 // Main thread: the waiting answer as the line a user would type ("x,y", "W x,y x,y"; cancelled
-// for Escape), or nothing.
+// for Escape), or nothing. Work posted for the main thread runs first.
 struct OutsideLine {
   bool cancelled = false;
   std::string text;
 };
 std::optional<OutsideLine> takeOutsideAnswer();
 
+// Work that reads the drawing for another thread (the view's queries): run on the main thread
+// while it waits for a line, before the answer that may wait; any thread posts it. What waits
+// for it bounds its own wait, since a command or a dialog may hold the main thread for long.
+void postMainThreadWork(std::function<void()> work);
+// Main thread: runs what was posted, in order.
+void runMainThreadWork();
+// True when standard input has something to read: posted work that takes long gives way to it.
+bool inputWaits();
+
 // Runs right before the program waits for a line or a key (main thread): the view shows the
 // drawing as it is then. One listener; an empty function removes it.
 void setWaitListener(std::function<void()> listener);
 void runWaitListener();
+// Lives on the main thread across a wait for a line or a key, which reads and changes nothing of
+// the drawing but what posted work does: what may run on other threads only meanwhile (the
+// spatial index's first reading) is told when the wait begins and when it ends. One pair.
+class WaitingIdle {
+public:
+  WaitingIdle();
+  ~WaitingIdle();
+  WaitingIdle(const WaitingIdle&) = delete;
+  WaitingIdle& operator=(const WaitingIdle&) = delete;
+};
+void setIdleListeners(std::function<void()> begins, std::function<void()> ends);
+
 // Runs (on the main thread) whenever the waiting prompt changes; one listener.
 void setPromptListener(std::function<void()> listener);
 

@@ -3,8 +3,11 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -32,15 +35,17 @@ struct LiveView::State {
   bool stopping = false;
   std::uint64_t revision = 0;       // of the scene below
   std::uint64_t promptVersion = 0;  // goes up whenever the waiting prompt changes
-  std::shared_ptr<const std::string> scene = std::make_shared<const std::string>("{}");
-  std::vector<std::filesystem::path> rasters;
+  std::vector<std::filesystem::path> rasters; // as the last scene sent named them
   // Opened when first asked for, one per file however many images show it.
   std::map<std::filesystem::path, std::shared_ptr<RasterPyramid>> pyramids;
-  std::uint64_t rastersVersion = 0; // goes up whenever the list of rasters changes
+  std::uint64_t rastersVersion = 0; // goes up whenever the list of rasters grows
   std::condition_variable rastersChanged;
   std::thread overviews; // makes the overviews of new rasters while the page is still loading
 
-  // What the last scene was made from (main thread only).
+  // The raster files as the scenes number them (main thread only, held by the work it is given).
+  std::shared_ptr<RasterFiles> files = std::make_shared<RasterFiles>();
+
+  // What the last revision was given for (main thread only).
   std::optional<Database::Revision> shownDrawing;
   const Database* shownDatabase = nullptr;
   std::vector<TemporaryVector> shownTemporary;
@@ -147,6 +152,93 @@ std::string levelsJson(const RasterPyramid& pyramid) {
   return json + "]}";
 }
 
+// What the main thread made for a request: the JSON and the raster files as it numbered them.
+struct Made {
+  std::string json;
+  RasterFiles rasters;
+};
+
+struct Asked {
+  std::mutex lock;
+  std::condition_variable done;
+  std::optional<Made> made;
+  bool abandoned = false;
+};
+
+bool stopping(LiveView::State& s) {
+  std::lock_guard guard(s.lock);
+  return s.stopping;
+}
+
+// The page's queries read the drawing, which only the main thread may do: it makes the answer
+// while it waits for a line. Nothing when it does not within the patience (a command or a
+// dialog holds it), when the work gave way to what the user typed, or the view stops meanwhile.
+using Work = std::function<std::optional<std::string>(RasterFiles&)>;
+std::optional<std::string> askMainThread(LiveView::State& s, Work work,
+                                         std::chrono::milliseconds patience) {
+  auto asked = std::make_shared<Asked>();
+  postMainThreadWork([asked, files = s.files, work = std::move(work)] {
+    {
+      std::lock_guard guard(asked->lock);
+      if (asked->abandoned) return;
+    }
+    Made made{work(*files).value_or(""), *files};
+    {
+      std::lock_guard guard(asked->lock);
+      asked->made = std::move(made);
+    }
+    asked->done.notify_all();
+  });
+  const auto until = std::chrono::steady_clock::now() + patience;
+  std::unique_lock guard(asked->lock);
+  while (!asked->made) { // an empty text: the work gave way
+    if (std::chrono::steady_clock::now() >= until || stopping(s)) {
+      asked->abandoned = true;
+      return std::nullopt;
+    }
+    asked->done.wait_for(guard, std::chrono::milliseconds(100));
+  }
+  {
+    // The list only grows, and keeps each file's index: the longer one is the newer.
+    std::lock_guard state(s.lock);
+    if (asked->made->rasters.size() >= s.rasters.size() && asked->made->rasters != s.rasters) {
+      s.rasters = std::move(asked->made->rasters);
+      ++s.rastersVersion;
+      s.rastersChanged.notify_all();
+    }
+  }
+  if (asked->made->json.empty()) return std::nullopt;
+  return std::move(asked->made->json);
+}
+
+void answerFromMainThread(LiveView::State& s, httplib::Response& response, Work work,
+                          std::chrono::milliseconds patience) {
+  std::uint64_t revision = 0;
+  {
+    std::lock_guard guard(s.lock);
+    revision = s.revision; // what the drawing is at least when the main thread reads it
+  }
+  const auto json = askMainThread(s, std::move(work), patience);
+  if (!json) return refuse(response, 503, "cadhost is busy; ask again\n");
+  response.set_header("X-Scene-Revision", std::to_string(revision));
+  // Not the bare type, which the server library would compress: on the loopback that costs far
+  // more than it saves (brotli takes most of a second on a scene of a few MB).
+  response.set_content(*json, "application/json; charset=utf-8");
+}
+
+std::optional<SceneRegion> regionParams(const httplib::Request& request) {
+  const auto x0 = numberParam(request, "x0"), y0 = numberParam(request, "y0");
+  const auto x1 = numberParam(request, "x1"), y1 = numberParam(request, "y1");
+  const auto px = numberParam(request, "px");
+  if (!x0 || !y0 || !x1 || !y1 || !px || !(*x1 > *x0) || !(*y1 > *y0) || !(*px > 0)) return std::nullopt;
+  return SceneRegion{*x0, *y0, *x1, *y1, *px};
+}
+
+bool plainHandle(const std::string& text) {
+  return !text.empty() && text.size() <= 16 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
 void routes(LiveView::State& s) {
   const std::string prefix = "/" + s.token + "/";
   // Every request names the token and the loopback address with this port as its host: a page
@@ -166,16 +258,30 @@ void routes(LiveView::State& s) {
                         "default-src 'self'; img-src 'self' blob: data:; style-src 'self'; script-src 'self'");
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  s.server.Get(prefix + "scene", [&s](const httplib::Request&, httplib::Response& response) {
-    std::shared_ptr<const std::string> scene;
-    std::uint64_t revision = 0;
-    {
-      std::lock_guard guard(s.lock);
-      scene = s.scene;
-      revision = s.revision;
-    }
-    response.set_header("X-Scene-Revision", std::to_string(revision));
-    response.set_content(*scene, "application/json");
+  // The whole scene without a region; the part that the page shows with one.
+  s.server.Get(prefix + "scene", [&s](const httplib::Request& request, httplib::Response& response) {
+    const bool part = request.has_param("x0");
+    const auto region = regionParams(request);
+    if (part && !region) return refuse(response, 400, "the region is not a rectangle with a pixel size\n");
+    if (!part)
+      return answerFromMainThread(s, response, [](RasterFiles& files) -> std::optional<std::string> {
+        return buildScene(drawing(), session().drawingPath, temporaryVectors(), files);
+      }, std::chrono::minutes(2));
+    // The terminal never waits for the picture: a part that takes long gives way to a line typed.
+    answerFromMainThread(s, response, [r = *region](RasterFiles& files) {
+      return regionScene(drawing(), session().drawingPath, temporaryVectors(), r, files, inputWaits);
+    }, std::chrono::seconds(10));
+  });
+  s.server.Get(prefix + "extents", [&s](const httplib::Request&, httplib::Response& response) {
+    answerFromMainThread(s, response, [](RasterFiles&) -> std::optional<std::string> { return extentsJson(drawing()); },
+                         std::chrono::seconds(10));
+  });
+  s.server.Get(prefix + "box", [&s](const httplib::Request& request, httplib::Response& response) {
+    const std::string handle = request.get_param_value("h");
+    if (!plainHandle(handle)) return refuse(response, 400, "not a handle\n");
+    answerFromMainThread(s, response,
+                         [handle](RasterFiles&) -> std::optional<std::string> { return handleBoxJson(drawing(), handle); },
+                         std::chrono::seconds(10));
   });
   // A raster is served as a pyramid: its levels, a tile of a level, or the whole at the
   // overview level.
@@ -324,24 +430,18 @@ std::string LiveView::address() const {
   return "http://127.0.0.1:" + std::to_string(state_->port) + "/" + state_->token + "/";
 }
 
+// Only says that the drawing changed: the page asks for what it shows, and the main thread
+// reads it then.
 void LiveView::publish() {
   State& s = *state_;
   const Database& db = drawing();
   const auto& temporary = temporaryVectors();
   if (s.shownDatabase == &db && s.shownDrawing == db.revision() && sameVectors(s.shownTemporary, temporary)) return;
-  Scene scene = buildScene(db, session().drawingPath, temporary);
   s.shownDatabase = &db;
   s.shownDrawing = db.revision();
   s.shownTemporary = temporary;
   {
     std::lock_guard guard(s.lock);
-    if (scene.rasters != s.rasters) {
-      s.rasters = std::move(scene.rasters);
-      s.pyramids.clear();
-      ++s.rastersVersion;
-      s.rastersChanged.notify_all();
-    }
-    s.scene = std::make_shared<const std::string>(std::move(scene.json));
     ++s.revision;
   }
   s.changed.notify_all();

@@ -7,9 +7,14 @@
 #include <map>
 #include <numbers>
 
+#include <map>
+#include <unordered_map>
+
 #include "cadhost/db/views.h"
+#include "cadhost/dxf/numbers.h"
 #include "cadhost/editor/geometry/entity_shapes.h"
 #include "cadhost/editor/geometry/geometry.h"
+#include "cadhost/editor/spatial/spatial_index.h"
 #include "cadhost/plot/plot_drawing.h"
 #include "cadhost/view/hatch_pattern.h"
 #include "cadhost/view/text_content.h"
@@ -64,6 +69,61 @@ struct Inherited {
   std::string handle; // of the model-space entity that draws it all
 };
 
+// The cells of a grid of pixels over a region, each showing at most one dot: what is smaller than
+// a pixel there.
+class DotGrid {
+public:
+  DotGrid(const Rectangle& region, double pixel) : region_(region), pixel_(pixel) {
+    const double width = region.maxX - region.minX, height = region.maxY - region.minY;
+    columns_ = static_cast<std::size_t>(std::clamp(std::ceil(width / pixel), 1.0, kMostCells));
+    rows_ = static_cast<std::size_t>(std::clamp(std::ceil(height / pixel), 1.0, kMostCells));
+    taken_.resize(columns_ * rows_);
+  }
+  // A grid of at most kMostCells a side: a finer one would show nothing more than a page can.
+  static constexpr double kMostCells = 4096;
+  static double pixelFor(const Rectangle& region, double pixel) {
+    return std::max({pixel, (region.maxX - region.minX) / kMostCells, (region.maxY - region.minY) / kMostCells});
+  }
+
+  double pixel() const { return pixel_; }
+  // The cell of the point; nothing outside the region.
+  std::optional<std::size_t> cellOf(double x, double y) const {
+    if (!(x >= region_.minX && y >= region_.minY && x <= region_.maxX && y <= region_.maxY)) return std::nullopt;
+    const auto column = std::min(columns_ - 1, static_cast<std::size_t>((x - region_.minX) / pixel_));
+    const auto row = std::min(rows_ - 1, static_cast<std::size_t>((y - region_.minY) / pixel_));
+    return row * columns_ + column;
+  }
+  bool taken(std::size_t cell) const { return taken_[cell]; }
+  void put(std::size_t cell, const std::string& colour) {
+    taken_[cell] = true;
+    std::string& list = dots_[colour];
+    if (!list.empty()) list += ',';
+    list += std::to_string(cell % columns_) + ',' + std::to_string(cell / columns_);
+  }
+
+  void write(std::string& out) const {
+    out += "{\"grid\":[";
+    xy(out, {region_.minX, region_.minY, 0});
+    out += ',';
+    number(out, pixel_);
+    out += ',' + std::to_string(columns_) + ',' + std::to_string(rows_) + "],\"c\":{";
+    bool first = true;
+    for (const auto& [colour, list] : dots_) {
+      if (!first) out += ',';
+      first = false;
+      out += '"' + colour + "\":[" + list + ']';
+    }
+    out += "}}";
+  }
+
+private:
+  Rectangle region_;
+  double pixel_;
+  std::size_t columns_ = 1, rows_ = 1;
+  std::vector<bool> taken_;
+  std::map<std::string, std::string> dots_; // by colour: column,row,...
+};
+
 // How a text looks beyond its place and size.
 struct TextLook {
   TextFont font;
@@ -73,8 +133,8 @@ struct TextLook {
 
 class SceneWriter {
 public:
-  SceneWriter(const Database& db, const std::filesystem::path& drawingPath)
-      : db_(db), drawingPath_(drawingPath), reader_(db, 0) {
+  SceneWriter(const Database& db, const std::filesystem::path& drawingPath, double chord, RasterFiles& rasters)
+      : rasters(rasters), db_(db), drawingPath_(drawingPath), reader_(db, chord) {
     for (const Layer& layer : db.layers()) layerColours_.emplace_back(upper(layer.name), std::abs(layer.colour));
   }
 
@@ -96,6 +156,30 @@ public:
     shape(e, type, f, at, colour);
   }
 
+  // The colour of a model-space object drawn as a dot; nothing where it is not drawn.
+  std::optional<std::string> dotColour(const EntityName& e) {
+    std::optional<std::int64_t> aci, rgb;
+    for (const Tag& t : db_.tags(e)) {
+      if (t.code == 60 && parseInteger(t.value()).value_or(0) == 1) return std::nullopt;
+      if (t.code == 62 && !aci) aci = parseInteger(t.value()).value_or(256);
+      if (t.code == 420 && !rgb) rgb = parseInteger(t.value()).value_or(0);
+    }
+    const std::string layer = db_.layerOf(e);
+    if (reader_.hiddenLayer(upper(layer))) return std::nullopt;
+    if (rgb) {
+      char text[8];
+      std::snprintf(text, sizeof text, "#%06llx", static_cast<unsigned long long>(*rgb & 0xFFFFFF));
+      return text;
+    }
+    if (aci && *aci > 0 && *aci < 256) return aciColour(static_cast<int>(*aci));
+    const auto known = layerColourCache_.find(layer);
+    if (known != layerColourCache_.end()) return known->second;
+    return layerColourCache_.emplace(layer, layerColour(layer)).first->second;
+  }
+
+  // From now on what is smaller than a pixel of the grid is a dot in it, not drawn whole.
+  void dotsInto(DotGrid& grid) { dots_ = &grid; }
+
   std::string finish(const std::vector<TemporaryVector>& temporary, std::size_t paperEntities) {
     std::string out = "{\"paper\":" + std::to_string(paperEntities);
     out += ",\"items\":[" + items_ + "]";
@@ -116,7 +200,7 @@ public:
     return out;
   }
 
-  std::vector<std::filesystem::path> rasters;
+  RasterFiles& rasters;
 
 private:
   static std::string upper(std::string_view text) {
@@ -250,6 +334,7 @@ private:
     const Vector3 upward = at.vector(cross({0, 0, 1}, direction));
     const double scale = norm(upward);
     if (!finite(p) || content.empty() || !(height > 0) || !std::isfinite(height)) return;
+    if (dots_ && height * scale < dots_->pixel()) return; // the page draws no text below a pixel
     if (!texts_.empty()) texts_ += ',';
     texts_ += "{\"h\":\"" + handle_ + "\",\"p\":[";
     xy(texts_, p);
@@ -292,8 +377,9 @@ private:
     if (!g || !finite(g->insertion)) return;
     int index = -1;
     if (const auto file = findImageFile(g->fileName, drawingPath_)) {
-      index = static_cast<int>(rasters.size());
-      rasters.push_back(*file);
+      const auto known = std::find(rasters.begin(), rasters.end(), *file);
+      index = static_cast<int>(known - rasters.begin());
+      if (known == rasters.end()) rasters.push_back(*file);
     }
     if (!images_.empty()) images_ += ',';
     images_ += "{\"h\":\"" + db_.handle(e) + "\",\"i\":" + std::to_string(index) + ",\"o\":[";
@@ -412,6 +498,14 @@ private:
     if (own.empty()) return;
     Shape placed;
     placed.add(own, at);
+    if (dots_) {
+      const Extents e = extentsOf(placed);
+      if (!e.empty && std::max(e.max.x - e.min.x, e.max.y - e.min.y) < dots_->pixel()) {
+        if (const auto cell = dots_->cellOf((e.min.x + e.max.x) / 2, (e.min.y + e.max.y) / 2))
+          if (!dots_->taken(*cell)) dots_->put(*cell, colour);
+        return;
+      }
+    }
     const bool filled = type == "SOLID" || type == "TRACE" || (type == "HATCH" && (f.integer(70) & 1) != 0);
     std::string item = "{\"h\":\"" + handle_ + "\",\"c\":\"" + colour + "\"";
     if (!placed.paths.empty()) {
@@ -480,13 +574,23 @@ private:
   std::vector<std::pair<std::string, int>> layerColours_;
   std::string items_, texts_, images_;
   std::string handle_; // of the model-space entity being drawn
+  std::unordered_map<std::string, std::string> layerColourCache_;
+  DotGrid* dots_ = nullptr;
 };
+
+void box(std::string& out, const Rectangle& r) {
+  out += '[';
+  xy(out, {r.minX, r.minY, 0});
+  out += ',';
+  xy(out, {r.maxX, r.maxY, 0});
+  out += ']';
+}
 
 } // namespace
 
-Scene buildScene(const Database& db, const std::filesystem::path& drawingPath,
-                 const std::vector<TemporaryVector>& temporary) {
-  SceneWriter writer(db, drawingPath);
+std::string buildScene(const Database& db, const std::filesystem::path& drawingPath,
+                       const std::vector<TemporaryVector>& temporary, RasterFiles& rasters) {
+  SceneWriter writer(db, drawingPath, 0, rasters);
   std::size_t paper = 0;
   for (const EntityName& e : db.entities()) {
     if (db.space(e).paper) {
@@ -495,10 +599,69 @@ Scene buildScene(const Database& db, const std::filesystem::path& drawingPath,
     }
     writer.entity(e, Placement{}, Inherited{}, 0, true);
   }
-  Scene scene;
-  scene.json = writer.finish(temporary, paper);
-  scene.rasters = std::move(writer.rasters);
-  return scene;
+  return writer.finish(temporary, paper);
+}
+
+std::optional<std::string> regionScene(const Database& db, const std::filesystem::path& drawingPath,
+                                       const std::vector<TemporaryVector>& temporary, const SceneRegion& region,
+                                       RasterFiles& rasters, const std::function<bool()>& giveUp) {
+  constexpr std::size_t kBetweenAsks = 1 << 14; // objects read between two asks whether to give up
+  SpatialIndex& index = spatialIndex(db);
+  const Rectangle r{region.minX, region.minY, region.maxX, region.maxY};
+  DotGrid grid(r, DotGrid::pixelFor(r, region.pixel));
+  const double pixel = grid.pixel();
+  SceneWriter writer(db, drawingPath, pixel / 2, rasters);
+  writer.dotsInto(grid);
+  std::vector<std::pair<std::uint64_t, EntityName>> whole;
+  std::size_t read = 0;
+  for (const EntityName& e : index.meeting(r)) {
+    if (++read % kBetweenAsks == 0 && giveUp()) return std::nullopt;
+    // An object whose box is smaller than a pixel is a dot without reading its shape.
+    const auto b = index.boxOf(e);
+    if (b && std::max(b->maxX - b->minX, b->maxY - b->minY) < pixel && db.type(e) != "IMAGE") {
+      const auto cell = grid.cellOf((b->minX + b->maxX) / 2, (b->minY + b->maxY) / 2);
+      if (!cell || grid.taken(*cell)) continue;
+      if (const auto colour = writer.dotColour(e)) grid.put(*cell, *colour);
+      continue;
+    }
+    whole.emplace_back(db.orderKey(e), e);
+  }
+  std::sort(whole.begin(), whole.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [key, e] : whole) {
+    writer.entity(e, Placement{}, Inherited{}, 0, true);
+    if (++read % kBetweenAsks == 0 && giveUp()) return std::nullopt;
+  }
+  // What is not in the index is in paper space.
+  const std::size_t paper = db.entities().size() - index.size();
+  std::string out = writer.finish(temporary, paper);
+  out.pop_back();
+  out += ",\"dots\":";
+  grid.write(out);
+  out += ",\"region\":";
+  box(out, r);
+  const auto extents = index.visibleExtents();
+  out += ",\"extents\":";
+  if (extents) box(out, *extents);
+  else out += "null";
+  out += '}';
+  return out;
+}
+
+std::string extentsJson(const Database& db) {
+  const auto extents = spatialIndex(db).visibleExtents();
+  std::string out = "{\"extents\":";
+  if (extents) box(out, *extents);
+  else out += "null";
+  return out + '}';
+}
+
+std::string handleBoxJson(const Database& db, std::string_view handle) {
+  std::string out = "{\"box\":";
+  const auto entity = db.byHandle(handle);
+  const auto found = entity ? spatialIndex(db).boxOf(*entity) : std::nullopt;
+  if (found) box(out, *found);
+  else out += "null";
+  return out + '}';
 }
 
 } // namespace cadhost::view

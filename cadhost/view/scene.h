@@ -1,9 +1,11 @@
 // Model space as the view's page draws it: one JSON text with what each entity draws (paths,
 // filled areas, points, texts, images) in world coordinates and its colour, the points the
-// object snaps use, and the temporary vectors.
+// object snaps use, and the temporary vectors; the whole of it, or the part that a page shows.
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,14 +14,32 @@
 
 namespace cadhost::view {
 
-struct Scene {
-  std::string json;
-  // The raster files of the images, by the index the JSON gives them; empty where none is found.
-  std::vector<std::filesystem::path> rasters;
-};
+// The raster files of the images, by the index the JSON gives them. A file keeps its index from
+// scene to scene: new ones are added at the end.
+using RasterFiles = std::vector<std::filesystem::path>;
 
-Scene buildScene(const Database& db, const std::filesystem::path& drawingPath,
-                 const std::vector<TemporaryVector>& temporary);
+// The whole of model space.
+std::string buildScene(const Database& db, const std::filesystem::path& drawingPath,
+                       const std::vector<TemporaryVector>& temporary, RasterFiles& rasters);
+
+// The part of model space that a page shows: the objects whose box meets the rectangle, found
+// by the spatial index, for pixels of the given size in drawing units. An object smaller than a
+// pixel is a dot in its cell of a grid of pixels over the rectangle, left out where the cell
+// has one; the rest is drawn whole, in the drawing's order, with chords within half a pixel.
+// The JSON adds "dots" ({"grid":[x0,y0,pixel,columns,rows],"c":{"#rrggbb":[column,row,...]}}),
+// "region" and "extents" (what the drawing's objects cover, or null).
+// Nothing when giveUp, asked now and then, says to stop (the user typed something).
+struct SceneRegion {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0, pixel = 0;
+};
+std::optional<std::string> regionScene(const Database& db, const std::filesystem::path& drawingPath,
+                                       const std::vector<TemporaryVector>& temporary, const SceneRegion& region,
+                                       RasterFiles& rasters, const std::function<bool()>& giveUp);
+
+// {"extents":[x0,y0,x1,y1]} of what the view shows of model space, or {"extents":null}.
+std::string extentsJson(const Database& db);
+// {"box":[x0,y0,x1,y1]} of the model-space object with this handle, or {"box":null}.
+std::string handleBoxJson(const Database& db, std::string_view handle);
 
 // The colour of an AutoCAD colour index as "#rrggbb" (7 is white on the page's dark ground).
 std::string aciColour(int index);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -257,6 +258,69 @@ TEST(IndexAfterEdits, UndoAndRedoOfEachEditLeaveItAsTheWalk) {
       expectIndexAgreesWithWalk(*db, where + ", redone", 12, 3);
       expectSameAsFreshIndex(*db, where + ", redone");
     }
+}
+
+// A drawing too large for one thread to read its boxes (lines, arcs, texts, inserts, hatches,
+// some in paper space): read at once, read meanwhile on other threads, or left unread until
+// asked, the index holds each model-space object once and answers as the walk does.
+std::string largeDrawing(long count) {
+  std::string text = Database::createEmpty()->serialize();
+  std::string entities;
+  long handle = 0x1000;
+  const auto head = [&](const char* type, bool paper) {
+    char h[32];
+    std::snprintf(h, sizeof h, "%lX", handle++);
+    entities += std::string("  0\n") + type + "\n  5\n" + h + "\n  8\n0\n" + (paper ? " 67\n1\n" : "");
+  };
+  const long side = static_cast<long>(std::sqrt(static_cast<double>(count))) + 1;
+  for (long i = 0; i < count; ++i) {
+    const std::string x = std::to_string((i % side) * 10 + 1), y = std::to_string((i / side) * 10 + 1);
+    const std::string x2 = std::to_string((i % side) * 10 + 5);
+    switch (i % 5) {
+    case 0: head("LINE", i % 97 == 0); entities += " 10\n" + x + "\n 20\n" + y + "\n 11\n" + x2 + "\n 21\n" + y + "\n"; break;
+    case 1: head("ARC", false); entities += " 10\n" + x + "\n 20\n" + y + "\n 40\n2.0\n 50\n10.0\n 51\n200.0\n"; break;
+    case 2: head("TEXT", false); entities += " 10\n" + x + "\n 20\n" + y + "\n 40\n1.0\n  1\nT\n"; break;
+    case 3: head("INSERT", false); entities += "  2\nPART\n 10\n" + x + "\n 20\n" + y + "\n 50\n30.0\n"; break;
+    default:
+      head("HATCH", false);
+      entities += " 10\n0.0\n 20\n0.0\n 30\n0.0\n210\n0.0\n220\n0.0\n230\n1.0\n  2\nSOLID\n 70\n1\n 71\n0\n 91\n1\n"
+                  " 92\n3\n 72\n1\n 73\n1\n 93\n3\n 10\n" + x + "\n 20\n" + y + "\n 42\n0.5\n 10\n" + x2 + "\n 20\n" + y +
+                  "\n 42\n0.0\n 10\n" + x + "\n 20\n" + x2 + "\n 42\n0.0\n 97\n0\n 75\n0\n 76\n1\n 98\n0\n";
+    }
+  }
+  text.insert(text.find("  0\nENDSEC", text.find("BLOCKS\n")),
+              "  0\nBLOCK\n  5\nF00\n  8\n0\n  2\nPART\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\nPART\n"
+              "  0\nLINE\n  5\nF02\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n3.0\n 21\n1.0\n"
+              "  0\nCIRCLE\n  5\nF03\n  8\n0\n 10\n1.0\n 20\n1.0\n 40\n0.5\n"
+              "  0\nENDBLK\n  5\nF01\n  8\n0\n");
+  text.insert(text.find("  0\nENDSEC", text.find("ENTITIES\n")), entities);
+  return text;
+}
+
+TEST(LargeDrawing, ReadAtOnceMeanwhileOrWhenAskedTheIndexHoldsEachObjectOnceAsTheWalk) {
+  const std::string text = largeDrawing(40'000);
+  const struct {
+    const char* how;
+    bool deferred, meanwhile;
+  } cases[] = {{"read at once", false, false}, {"read meanwhile", true, true}, {"read when asked", true, false}};
+  for (const auto& c : cases) {
+    auto loaded = Database::parse(text, "large.dxf");
+    ASSERT_TRUE(loaded.drawing) << loaded.error;
+    const Database& db = *loaded.drawing;
+    if (c.deferred) deferSpatialIndex(db);
+    if (c.meanwhile) readSpatialIndexMeanwhile(db);
+    settleSpatialIndex(db);
+    SpatialIndex& index = spatialIndex(db);
+    std::size_t model = 0;
+    for (const EntityName& e : db.entities()) model += !db.space(e).paper;
+    EXPECT_EQ(index.size(), model) << c.how;
+    const auto extents = index.visibleExtents();
+    ASSERT_TRUE(extents) << c.how;
+    const std::vector<EntityName> all = index.meeting(*extents);
+    EXPECT_EQ(handles(db, all).size(), model) << c.how;
+    EXPECT_EQ(all.size(), model) << c.how;
+    expectIndexAgreesWithWalk(db, c.how, 1, 0, true); // each probe walks every object: a few
+  }
 }
 
 // A LINE from (1,2) to (5,6) written as an old drawing writes it: 10 11 20 21 30 31.

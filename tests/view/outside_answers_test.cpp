@@ -4,6 +4,9 @@
 #include <poll.h>
 
 #include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "cadhost/io/outside_answers.h"
 
@@ -102,6 +105,43 @@ TEST(OutsideAnswers, WhatNoReadTookGoesWithItsPrompt) {
   }
   EXPECT_EQ(waitingPrompt().wanted, Wanted::text);
   EXPECT_FALSE(takeOutsideAnswer());
+}
+
+TEST(OutsideAnswers, WorkPostedFromAnotherThreadRunsOnTheMainThreadInOrderBeforeTheAnswer) {
+  const WaitingFor waiting(Wanted::point);
+  const std::thread::id main = std::this_thread::get_id();
+  std::vector<int> ran;
+  bool onMain = true;
+  std::thread poster([&] {
+    for (int k = 0; k < 3; ++k)
+      postMainThreadWork([&ran, &onMain, main, k] {
+        ran.push_back(k);
+        onMain = onMain && std::this_thread::get_id() == main;
+      });
+  });
+  poster.join();
+  EXPECT_TRUE(ran.empty());
+  // The wait wakes for it, and a prompt that comes and goes meanwhile does not lose it.
+  { const WaitingFor inner(Wanted::objects); }
+  EXPECT_TRUE(readable());
+  ASSERT_TRUE(offerAnswer(answerFor(Kind::point, waitingPrompt().serial)));
+  const auto line = takeOutsideAnswer();
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(onMain);
+  EXPECT_TRUE(line);
+  EXPECT_FALSE(readable());
+}
+
+TEST(OutsideAnswers, AWaitTellsItsBeginningAndEnd) {
+  std::vector<std::string> told;
+  setIdleListeners([&] { told.push_back("begins"); }, [&] { told.push_back("ends"); });
+  {
+    const WaitingIdle idle;
+    told.push_back("waits");
+  }
+  setIdleListeners({}, {});
+  { const WaitingIdle idle; }
+  EXPECT_EQ(told, (std::vector<std::string>{"begins", "waits", "ends"}));
 }
 
 } // namespace

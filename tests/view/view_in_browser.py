@@ -347,6 +347,21 @@ class ViewInBrowser(PageTest):
         self.cadhost.type('{esc}')
         self.cadhost.wait_for('Command: $')
 
+    def test_the_page_asks_for_the_part_it_comes_to_show(self):
+        # Far away from the drawing and close up, then back to one line: the line is there.
+        line = self.lines[0]
+        a, b = line.dxf.start, line.dxf.end
+        covers = ("v.scene && v.scene.region && v.shownRevision >= v.revision && (() => {"
+                  " const canvas = document.getElementById('drawing'), r = v.scene.region;"
+                  " const [x0, y0] = v.toWorld(0, canvas.clientHeight), [x1, y1] = v.toWorld(canvas.clientWidth, 0);"
+                  " return r[0] <= x0 && r[1] <= y0 && r[2] >= x1 && r[3] >= y1; })()")
+        for x, y, scale in [(a[0] + 1e6, a[1] + 1e6, 0.001), ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 50)]:
+            self.page('v.zoomTo(%r, %r, %r)' % (x, y, scale))
+            self.until(covers)
+        self.assertIn(line.dxf.handle, self.page('v.scene.items.map((e) => e.h)'))
+        self.page('v.zoomExtents()')
+        self.until(covers)
+
     def test_the_server_refuses_what_is_not_its_page(self):
         port = int(re.search(r':(\d+)/', self.cadhost.address)[1])
         token = re.search(r'/(\w+)/$', self.cadhost.address)[1]

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <span>
+#include <thread>
 
 #include "cadhost/editor/spatial/entity_box.h"
 
@@ -10,6 +13,8 @@ namespace cadhost {
 namespace {
 
 constexpr std::size_t kFanOut = 16;
+constexpr std::size_t kPerThread = 16384; // fewer entities than this a thread are not worth one
+constexpr std::size_t kMostThreads = 8;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kUnbounded = 0xFFFFFFFEu;
 constexpr std::uint32_t kExtra = 0x80000000u;
@@ -50,7 +55,71 @@ SpatialIndex::Box joined(const SpatialIndex::Box& a, const SpatialIndex::Box& b)
 
 bool removed(const SpatialIndex::Item& item) { return item.entity[0] == 0; }
 
+// The bits of v spread to every second place.
+std::uint64_t spread(std::uint32_t v) {
+  std::uint64_t x = v;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+  x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+  x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;
+  x = (x | (x << 2)) & 0x3333333333333333ull;
+  x = (x | (x << 1)) & 0x5555555555555555ull;
+  return x;
+}
+
+// The position of the cell (x, y), each below 2^16, along the Z-order curve (the bits of x and
+// y taken in turn): cells near on the curve are near in the plane.
+std::uint32_t curveKey(std::uint32_t x, std::uint32_t y) {
+  return static_cast<std::uint32_t>(spread(x) | (spread(y) << 1));
+}
+
+void sortAlongCurve(std::vector<SpatialIndex::Item>& items) {
+  if (items.size() < 2) return;
+  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (const auto& i : items) {
+    const float cx = i.box.minX / 2 + i.box.maxX / 2, cy = i.box.minY / 2 + i.box.maxY / 2;
+    minX = std::min(minX, cx), maxX = std::max(maxX, cx), minY = std::min(minY, cy), maxY = std::max(maxY, cy);
+  }
+  const double spanX = std::max(1e-30, static_cast<double>(maxX) - minX);
+  const double spanY = std::max(1e-30, static_cast<double>(maxY) - minY);
+  const auto cell = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 65535.0)); };
+  // The key above, the item's place below: the items move once, after the keys are sorted.
+  std::vector<std::uint64_t> keys(items.size()), other(items.size());
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const auto& b = items[k].box;
+    const double cx = (b.minX / 2.0 + b.maxX / 2.0 - minX) / spanX, cy = (b.minY / 2.0 + b.maxY / 2.0 - minY) / spanY;
+    keys[k] = static_cast<std::uint64_t>(curveKey(cell(cx * 65535), cell(cy * 65535))) << 32 | k;
+  }
+  for (int shift = 32; shift < 64; shift += 11) {
+    std::vector<std::size_t> counts(2049);
+    for (const std::uint64_t key : keys) ++counts[((key >> shift) & 2047) + 1];
+    for (std::size_t d = 0; d < 2048; ++d) counts[d + 1] += counts[d];
+    for (const std::uint64_t key : keys) other[counts[(key >> shift) & 2047]++] = key;
+    keys.swap(other);
+  }
+  std::vector<SpatialIndex::Item> sorted;
+  sorted.reserve(items.size());
+  for (const std::uint64_t key : keys) sorted.push_back(items[key & 0xFFFFFFFFu]);
+  items = std::move(sorted);
+}
+
 std::size_t recordOf(const EntityName& e) { return static_cast<std::size_t>(e[0] - 1); }
+
+// The boxes of a piece of the drawing's entities, with a reader of its own.
+struct Piece {
+  std::vector<SpatialIndex::Item> items;
+  std::vector<EntityName> unbounded;
+};
+
+void readPiece(const Database& db, std::span<const EntityName> entities, Piece& piece) {
+  ShapeReader reader = boxReader(db);
+  piece.items.reserve(entities.size());
+  for (const EntityName& e : entities) {
+    if (db.space(e).paper) continue;
+    const auto box = indexBox(reader, e);
+    if (const auto kept = box ? stored(*box) : std::nullopt) piece.items.push_back({*kept, e});
+    else piece.unbounded.push_back(e);
+  }
+}
 
 bool indexed(const Database& db, const EntityName& e) {
   return db.isValid(e) && db.isGraphical(e) && !db.space(e).paper;
@@ -59,6 +128,26 @@ bool indexed(const Database& db, const EntityName& e) {
 } // namespace
 
 SpatialIndex::SpatialIndex(const Database& db) : db_(db) { rebuild(); }
+
+SpatialIndex::SpatialIndex(const Database& db, Unread) : db_(db), revision_(db.revision()), unread_(true) {}
+
+SpatialIndex::~SpatialIndex() { finishReading(); }
+
+void SpatialIndex::startReading() {
+  if (!unread_ || reading_.joinable()) return;
+  unread_ = false;
+  reading_ = std::thread([this] {
+    try {
+      rebuild();
+    } catch (...) {
+      unread_ = true; // read again where a failure can be told
+    }
+  });
+}
+
+void SpatialIndex::finishReading() {
+  if (reading_.joinable()) reading_.join();
+}
 
 std::size_t SpatialIndex::bytes() const {
   std::size_t total = items_.capacity() * sizeof(Item) + extra_.capacity() * sizeof(Item) +
@@ -74,40 +163,49 @@ void SpatialIndex::rebuild() {
   extra_.clear();
   live_ = 0;
   extentsKnown_ = false;
-  ShapeReader reader = boxReader(db_);
+  // The boxes are read in pieces on several threads, each with a reader of its own: reading
+  // entities changes nothing in the drawing, and nothing else runs on it meanwhile.
+  const std::vector<EntityName> all = db_.entities();
+  const std::size_t threads = std::clamp<std::size_t>(all.size() / kPerThread, 1, kMostThreads);
+  std::vector<Piece> pieces(threads);
+  std::vector<std::exception_ptr> failures(threads);
+  const auto read = [&](std::size_t k) {
+    const std::size_t from = all.size() * k / threads, to = all.size() * (k + 1) / threads;
+    try {
+      readPiece(db_, std::span(all).subspan(from, to - from), pieces[k]);
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> others;
+    for (std::size_t k = 1; k < threads; ++k) others.emplace_back(read, k);
+    read(0);
+  }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
   std::vector<Item> items;
-  for (const EntityName& e : db_.entities()) {
-    if (db_.space(e).paper) continue;
-    const auto box = indexBox(reader, e);
-    const auto kept = box ? stored(*box) : std::nullopt;
-    if (kept) {
-      items.push_back({*kept, e});
-    } else {
+  std::size_t count = 0;
+  for (const Piece& piece : pieces) count += piece.items.size();
+  items.reserve(count);
+  for (Piece& piece : pieces) {
+    items.insert(items.end(), piece.items.begin(), piece.items.end());
+    piece.items = {};
+    for (const EntityName& e : piece.unbounded) {
       if (where_.size() <= recordOf(e)) where_.resize(recordOf(e) + 1, kNone);
       where_[recordOf(e)] = kUnbounded;
       unbounded_.emplace(e[0], e);
-      ++live_;
     }
   }
   repack(std::move(items));
   visibleExtents(); // now rather than at the first pick
 }
 
-// Packed by sort-tile-recursive: slices by x, runs by y within each, so that each group of the
-// tree covers a compact piece of the plane.
+// Packed along the Z-order curve over the boxes' centres, so that each group of the tree covers a
+// compact piece of the plane; the keys are sorted by radix and the items move once.
 void SpatialIndex::repack(std::vector<Item> items) {
   std::erase_if(items, removed);
-  const auto centreX = [](const Item& i) { return i.box.minX + i.box.maxX; };
-  const auto centreY = [](const Item& i) { return i.box.minY + i.box.maxY; };
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return centreX(a) < centreX(b); });
-  const std::size_t leaves = (items.size() + kFanOut - 1) / kFanOut;
-  const auto slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(leaves))));
-  const std::size_t perSlice = std::max<std::size_t>(1, slices) * kFanOut;
-  for (std::size_t from = 0; from < items.size(); from += perSlice) {
-    const auto to = items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), from + perSlice));
-    std::sort(items.begin() + static_cast<std::ptrdiff_t>(from), to,
-              [&](const Item& a, const Item& b) { return centreY(a) < centreY(b); });
-  }
+  sortAlongCurve(items);
   items_ = std::move(items);
   extra_.clear();
   levels_.clear();
@@ -169,6 +267,11 @@ void SpatialIndex::place(const EntityName& entity, std::optional<Rectangle> box)
 }
 
 void SpatialIndex::update() {
+  finishReading();
+  if (unread_) {
+    unread_ = false;
+    return rebuild();
+  }
   if (db_.revision() == revision_) return;
   const auto changes = db_.changedSince(revision_);
   if (!changes || changes->definitions) return rebuild();
@@ -279,6 +382,19 @@ SpatialIndex& spatialIndex(const Database& db) {
   if (!slot) slot = std::make_shared<SpatialIndex>(db);
   else slot->update();
   return *slot;
+}
+
+void deferSpatialIndex(const Database& db) {
+  auto& slot = db.spatialIndexSlot();
+  if (!slot) slot = std::make_shared<SpatialIndex>(db, SpatialIndex::Unread{});
+}
+
+void readSpatialIndexMeanwhile(const Database& db) {
+  if (const auto& slot = db.spatialIndexSlot()) slot->startReading();
+}
+
+void settleSpatialIndex(const Database& db) {
+  if (const auto& slot = db.spatialIndexSlot()) slot->finishReading();
 }
 
 } // namespace cadhost

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,19 @@ namespace cadhost {
 class SpatialIndex {
 public:
   explicit SpatialIndex(const Database& db);
+  // Made without reading the drawing: read at the first update or on other threads from
+  // startReading on.
+  struct Unread {};
+  SpatialIndex(const Database& db, Unread);
+  ~SpatialIndex();
+  SpatialIndex(const SpatialIndex&) = delete;
+  SpatialIndex& operator=(const SpatialIndex&) = delete;
+
+  // Reads the drawing on other threads; the caller sees to it that nothing changes the drawing
+  // and nothing asks this index until finishReading. Nothing when it is read already.
+  void startReading();
+  // Waits for what startReading began.
+  void finishReading();
 
   // Brings the index up to the drawing's present revision.
   void update();
@@ -63,9 +77,17 @@ private:
   std::size_t live_ = 0;
   std::optional<Rectangle> extents_;
   bool extentsKnown_ = false;
+  bool unread_ = false;
+  std::thread reading_; // last: it ends before the rest goes
 };
 
 // The index of the drawing, made on first use and brought up to date.
 SpatialIndex& spatialIndex(const Database& db);
+// The index of a drawing just opened, to be read while the program waits at its next prompt
+// (readSpatialIndexMeanwhile, then settleSpatialIndex when the wait ends), so that neither the
+// open nor the first pick waits for it.
+void deferSpatialIndex(const Database& db);
+void readSpatialIndexMeanwhile(const Database& db);
+void settleSpatialIndex(const Database& db);
 
 } // namespace cadhost

@@ -57,6 +57,7 @@ function draw() {
   const scene = view.scene;
   if (scene) {
     for (const im of scene.images) if (visible(im.box)) drawImage(im);
+    drawDots();
     context.lineCap = context.lineJoin = 'round';
     for (const item of scene.items) if (visible(item.box)) drawItem(item);
     for (const t of scene.texts) if (visible(t.box)) drawText(t);
@@ -74,4 +75,5 @@ function draw() {
   drawWindow();
   drawSnap();
   view.drawnAt = performance.now();
+  sceneFollowsView();
 }

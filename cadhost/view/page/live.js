@@ -1,24 +1,39 @@
 'use strict';
 
-// Live: the event stream names the scene's revision and the prompt that waits.
+// Live: the event stream names the scene's revision and the prompt that waits; the scene is
+// asked for by the region the page shows, anew after each change and when the view leaves it.
 
 let loading = null;
-async function loadScene(revision) {
+async function loadScene() {
   if (loading) { loading.again = true; return; }
   loading = { again: false };
+  let retry = false;
   try {
-    const response = await fetch('scene', { cache: 'no-store' });
-    const shown = Number(response.headers.get('X-Scene-Revision'));
     const first = view.scene === null;
-    view.scene = prepare(await response.json());
+    if (first) { // the first picture shows the drawing's extents
+      const response = await fetch('extents', { cache: 'no-store' });
+      if (!response.ok) throw new Error('extents: ' + response.status);
+      const found = await response.json();
+      if (found.extents) fitView(found.extents);
+    }
+    const wanted = wantedRegion();
+    const query = new URLSearchParams({ x0: wanted.x0, y0: wanted.y0, x1: wanted.x1, y1: wanted.y1, px: wanted.px });
+    const response = await fetch('scene?' + query.toString(), { cache: 'no-store' });
+    if (!response.ok) throw new Error('scene: ' + response.status);
+    const shown = Number(response.headers.get('X-Scene-Revision'));
+    const scene = await response.json();
+    scene.asked = wanted;
+    view.scene = prepare(scene);
     view.shownRevision = shown;
-    if (first) view.zoomExtents();
     showPrompt();
     draw();
+  } catch (error) {
+    retry = true; // cadhost was busy (a command or a dialog holds it): ask again soon
   } finally {
     const again = loading.again;
     loading = null;
-    if (again || view.shownRevision < view.revision) loadScene(view.revision);
+    if (retry) setTimeout(loadScene, 300);
+    else if (again || view.shownRevision < view.revision || sceneIsStale()) loadScene();
   }
 }
 
@@ -28,7 +43,7 @@ events.onmessage = (message) => {
   view.prompt = { serial: data.prompt, wants: data.wants, answered: data.answered };
   if (data.revision !== view.revision) {
     view.revision = data.revision;
-    loadScene(data.revision);
+    loadScene();
   }
   if (view.prompt.wants !== 'point') view.snap = null;
   showPrompt();
