@@ -113,6 +113,22 @@ class PageTest(unittest.TestCase):
                 raise AssertionError('the page never had ' + condition)
             time.sleep(0.02)
 
+    # The page asks for the part of the drawing it shows: true once the scene it holds is the
+    # newest, covers the whole view at its pixel size and no other is on its way.
+    SCENE_COVERS_VIEW = ("v.scene && v.scene.region && v.shownRevision >= v.revision"
+                         " && loading === null && !sceneIsStale()")
+
+    def settle(self):
+        """Waits until the page holds the scene of what it shows."""
+        self.until(self.SCENE_COVERS_VIEW)
+
+    def text_index(self, at):
+        """The index in the scene held now of the text placed at this point."""
+        self.settle()
+        index = self.page('v.scene.texts.findIndex((t) => t.p[0] === %r && t.p[1] === %r)' % (at[0], at[1]))
+        self.assertGreaterEqual(index, 0, at)
+        return index
+
     def screen(self, x, y):
         return self.page('v.toScreen(%r, %r)' % (x, y))
 

@@ -133,6 +133,7 @@ class PageDrawing(PageTest):
 
     def test_hatch_patterns(self):
         self.page('v.zoomTo(65, 20, 8)')
+        self.settle()
         picture = self.shot()
         wx, wy, scale = self.pixel_world(picture.shape)
         margin = 3 / scale  # the boundary's antialiased edge is not judged
@@ -231,14 +232,20 @@ class PageDrawing(PageTest):
         self.assertTrue(len(columns) and len(rows))
         return ink[rows[0]:rows[-1] + 1, columns[0]:columns[-1] + 1]
 
+    def show_all(self):
+        self.page('v.zoomExtents()')
+        self.settle()
+
     def test_texts_in_their_style(self):
+        self.show_all()
         texts = self.page('v.scene.texts.map(t => t.s)')
         for name, (font, width, oblique, _), text, expected_font in TEXTS:
             with self.subTest(name):
                 index = texts.index(text, [i for i, row in enumerate(TEXTS) if row[0] == name][0])
                 t = self.page('v.scene.texts[%d]' % index)
                 self.page('v.zoomTo(%r, %r, 12)' % (t['p'][0] + 20, t['p'][1]))  # a text 48 pixels high
-                ink = self.ink_box(index, self.shot())
+                ink = self.ink_box(self.text_index(t['p']), self.shot())
+                self.show_all()
                 size = TEXT_HEIGHT * 12
                 upright = ink_width(ImageFont.truetype(FONTS + expected_font, size), text) * width
                 slant = math.tan(math.radians(oblique)) * ink.shape[0]
@@ -251,6 +258,7 @@ class PageDrawing(PageTest):
                     self.assertAlmostEqual(top - foot, math.tan(math.radians(oblique)) * (ink.shape[0] - band), delta=3)
 
     def test_mtext_codes(self):
+        self.show_all()
         shown = self.page('v.scene.texts.map(t => [t.s, t.lines])')
         for (raw, expected), (_, lines) in zip(MTEXT_CODES, shown[len(TEXTS):]):
             with self.subTest(raw):
@@ -261,6 +269,7 @@ class PageDrawing(PageTest):
         start = len(TEXTS) + len(MTEXT_CODES)
         for i, (text, width) in enumerate(MTEXT_WRAPPED):
             with self.subTest(text):
+                self.show_all()
                 # The lines a reader of the same font breaks it into, at its spaces.
                 expected, line = [], None
                 for word in text.split(' '):
@@ -275,7 +284,7 @@ class PageDrawing(PageTest):
                 self.assertEqual(t['lines'], expected)
                 # On the screen: as many rows of ink as lines.
                 self.page('v.zoomTo(%r, %r, 10)' % (t['p'][0] + width, t['p'][1] - len(expected) * 2))
-                ink = self.ink_box(start + i, self.shot())
+                ink = self.ink_box(self.text_index(t['p']), self.shot())
                 # Rows of ink apart by more than the gap under an i's dot.
                 rows = np.flatnonzero(ink.any(axis=1))
                 self.assertEqual(int((np.diff(rows) > 6).sum()) + 1, len(expected))
