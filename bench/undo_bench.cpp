@@ -5,12 +5,6 @@
 // for the peak memory (rss_undo_per_command, goal: at most 1.2).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -18,9 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/cadhost_run.h"
 #include "bench/scratch_file.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,41 +25,12 @@ fs::path sourceDir() {
   return (source.is_relative() ? buildDir() / source : source).parent_path().parent_path();
 }
 
-struct Run {
-  double seconds = -1;
-  double peakMegabytes = 0;
-};
-
-Run run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  Run out;
-  pid_t pid = 0;
-  const auto start = std::chrono::steady_clock::now();
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = -1;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (status == 0) {
-      out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      out.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return out;
-}
-
 fs::path drawing(long count) {
   const fs::path folder = buildDir() / "bench-tmp";
   fs::create_directories(folder);
   const fs::path path = folder / ("lines-" + std::to_string(count) + ".dxf");
   if (!fs::exists(path))
-    run({"/usr/bin/python3", (sourceDir() / "tests/commands/drawings.py").string(), "make", "many", path.string(),
+    runProcess({"/usr/bin/python3", (sourceDir() / "tests/commands/drawings.py").string(), "make", "many", path.string(),
          std::to_string(count)});
   return path;
 }
@@ -77,15 +41,9 @@ fs::path script(const std::string& name, const std::string& text) {
   return path;
 }
 
-Run runCadhost(const fs::path& dxf, const fs::path& scriptPath) {
-  return run({(buildDir() / "cadhost").string(), dxf.string(), "--load", (buildDir() / "Tarvelin.arx").string(),
+ProcessRun runCadhost(const fs::path& dxf, const fs::path& scriptPath) {
+  return runProcess({(buildDir() / "cadhost").string(), dxf.string(), "--load", (buildDir() / "Tarvelin.arx").string(),
               "--script", scriptPath.string()});
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Timed: the command followed by U. Beside it, untimed, the command alone and the load alone.
@@ -97,9 +55,9 @@ void undoAfter(benchmark::State& state, const std::string& command) {
   runCadhost(dxf, loadOnly);
   std::vector<double> undone, commands, loads, undoneMb, commandMb, loadMb;
   for (auto _ : state) {
-    const Run u = runCadhost(dxf, withUndo);
-    const Run c = runCadhost(dxf, alone);
-    const Run l = runCadhost(dxf, loadOnly);
+    const ProcessRun u = runCadhost(dxf, withUndo);
+    const ProcessRun c = runCadhost(dxf, alone);
+    const ProcessRun l = runCadhost(dxf, loadOnly);
     if (u.seconds < 0 || c.seconds < 0 || l.seconds < 0) {
       state.SkipWithError("cadhost failed");
       break;
@@ -113,11 +71,11 @@ void undoAfter(benchmark::State& state, const std::string& command) {
     loadMb.push_back(l.peakMegabytes);
   }
   if (undone.empty()) return;
-  const double load = median(loads), cmd = median(commands), und = median(undone);
+  const double load = medianOf(loads), cmd = medianOf(commands), und = medianOf(undone);
   state.counters["command_ms"] = (cmd - load) * 1e3;
   state.counters["undo_ms"] = (und - cmd) * 1e3;
   state.counters["undo_per_command"] = (und - cmd) / std::max(cmd - load, 1e-9);
-  const double loadPeak = median(loadMb), cmdPeak = median(commandMb), undoPeak = median(undoneMb);
+  const double loadPeak = medianOf(loadMb), cmdPeak = medianOf(commandMb), undoPeak = medianOf(undoneMb);
   state.counters["command_extra_mb"] = cmdPeak - loadPeak;
   state.counters["undo_extra_mb"] = undoPeak - cmdPeak;
   state.counters["rss_undo_per_command"] = (undoPeak - loadPeak) / std::max(cmdPeak - loadPeak, 1e-9);
