@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/scratch_file.h"
+#include "bench/whole_runs.h"
 
 extern char** environ;
 
@@ -159,12 +160,7 @@ void BM_BringToFrontImages(benchmark::State& state) { runCadhost(state, "images"
 int runsFor(long objects) { return objects >= 1000000 ? 5 : objects >= 100000 ? 9 : objects >= 10000 ? 21 : 41; }
 
 void add(const char* name, void (*body)(benchmark::State&), std::initializer_list<long> sizes) {
-  for (const long objects : sizes)
-    benchmark::RegisterBenchmark(name, body)
-        ->Arg(objects)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(runsFor(objects));
+  registerWholeRuns(name, body, sizes, runsFor);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "bench/cadhost_run.h"
 #include "bench/scratch_file.h"
+#include "bench/whole_runs.h"
 
 namespace {
 
@@ -90,12 +91,7 @@ void BM_BringToFrontAllMixed(benchmark::State& state) { command(state, "mixed", 
 int runsFor(long objects) { return objects >= 1000000 ? 3 : objects >= 100000 ? 5 : 11; }
 
 void add(const char* name, void (*body)(benchmark::State&)) {
-  for (const long objects : {10000L, 100000L, 1000000L})
-    benchmark::RegisterBenchmark(name, body)
-        ->Arg(objects)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(runsFor(objects));
+  registerWholeRuns(name, body, {10000L, 100000L, 1000000L}, runsFor);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "bench/cadhost_run.h"
 #include "bench/scratch_file.h"
+#include "bench/whole_runs.h"
 
 namespace {
 
@@ -88,12 +89,7 @@ void BM_UndoCopyAll(benchmark::State& state) { undoAfter(state, "copy\nALL\n\n0,
 int runsFor(long objects) { return objects >= 1000000 ? 3 : objects >= 100000 ? 5 : 11; }
 
 void add(const char* name, void (*body)(benchmark::State&)) {
-  for (const long objects : {10000L, 100000L, 1000000L})
-    benchmark::RegisterBenchmark(name, body)
-        ->Arg(objects)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(runsFor(objects));
+  registerWholeRuns(name, body, {10000L, 100000L, 1000000L}, runsFor);
 }
 
 } // namespace

@@ -24,12 +24,13 @@ import threading
 import time
 
 import ezdxf
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+
+# The same headless Chromium as the browser tests drive.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'cadhost', 'view'))
+from browser_driver import browser  # noqa: E402
 
 CELL = 10.0
 BEFORE_UP_TO = 100_000  # the whole scene of 10^6 takes minutes and gigabytes: not measured
-WIDTH, HEIGHT = 1100, 800
 
 
 def write_checked(path, text):
@@ -129,18 +130,6 @@ class Cadhost:
         except (BrokenPipeError, subprocess.TimeoutExpired):
             self.process.kill()
             self.process.wait()
-
-
-def browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    for flag in ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
-                 '--window-size=%d,%d' % (WIDTH, HEIGHT), '--force-device-scale-factor=1']:
-        options.add_argument(flag)
-    if os.getuid() == 0:
-        options.add_argument('--no-sandbox')
-    return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
 
 
 def renderer_bytes(profile):
