@@ -17,6 +17,7 @@
 #include "cadhost/editor/spatial/spatial_index.h"
 #include "cadhost/plot/plot_drawing.h"
 #include "cadhost/view/hatch_pattern.h"
+#include "cadhost/view/text_columns.h"
 #include "cadhost/view/text_content.h"
 #include "cadhost/view/text_style.h"
 
@@ -129,6 +130,7 @@ struct TextLook {
   TextFont font;
   double referenceWidth = 0; // MTEXT wraps its lines at this width
   double lineSpacing = 1;    // MTEXT's factor on the usual distance of its lines
+  std::optional<MtextColumns> columns;
 };
 
 class SceneWriter {
@@ -292,14 +294,16 @@ private:
     // 0 left, 1 centre, 2 right; 3 aligned and 5 fitted between two points as TEXT has them.
     const int align = horizontal == 4 ? 1 : (horizontal >= 0 && horizontal <= 5) ? horizontal : 0;
     const int valign = horizontal == 4 ? 2 : vertical; // 0 base, 1 bottom, 2 middle, 3 top
-    TextLook look{styleFont(f.text(7))};
+    TextLook look{styleFont(f.text(7)), 0, 1, std::nullopt};
     if (f.has(41)) look.font.widthFactor = f.real(41, 1);
     if (f.has(51)) look.font.oblique = f.real(51);
+    if (f.has(71)) look.font.generation = static_cast<int>(f.integer(71) & (kBackward | kUpsideDown));
     addText(at, ocs.point(anchor), ocs.vector({std::cos(rotation), std::sin(rotation), 0}), height,
             withSpecialCharacters(content), align, valign, fitWidth, colour, look);
   }
 
-  void mtext(const EntityName&, const EntityFields& f, const Placement& at, const std::string& colour) {
+  void mtext(const EntityName& e, const EntityFields& whole, const Placement& at, const std::string& colour) {
+    const EntityFields f(db_, e, ownMtextTags(db_.tags(e))); // the embedded object repeats codes
     std::string raw;
     for (const Field& field : f.all())
       if (field.code == 3)
@@ -312,7 +316,8 @@ private:
     const int attachment = static_cast<int>(std::clamp<std::int64_t>(f.integer(71, 1), 1, 9));
     const int align = (attachment - 1) % 3;
     const int valign = 3 - (attachment - 1) / 3; // 3 top, 2 middle, 1 bottom
-    TextLook look{styleFont(f.text(7)), f.real(41), f.real(44, 1)};
+    TextLook look{styleFont(f.text(7)), f.real(41), f.real(44, 1), mtextColumns(whole.all())};
+    look.font.generation = 0; // MTEXT has no such flags
     addText(at, f.has(11) ? f.point(10) : ocs.point(f.point(10)), direction, f.real(40, 1), plainMtext(raw), align,
             valign + 10, 0, colour, look);
   }
@@ -369,6 +374,19 @@ private:
     if (look.lineSpacing > 0 && look.lineSpacing != 1) {
       out += ",\"ls\":";
       number(out, look.lineSpacing);
+    }
+    if (look.font.generation != 0) out += ",\"g\":" + std::to_string(look.font.generation);
+    if (const auto& c = look.columns) {
+      out += ",\"col\":{\"t\":" + std::to_string(c->type) + ",\"n\":" + std::to_string(c->count) + ",\"w\":";
+      number(out, c->width * stretch);
+      out += ",\"g\":";
+      number(out, c->gutter * stretch);
+      out += c->autoHeight ? ",\"auto\":true,\"h\":[" : ",\"h\":[";
+      for (std::size_t k = 0; k < c->heights.size(); ++k) {
+        if (k) out += ',';
+        number(out, c->heights[k] * stretch);
+      }
+      out += "]}";
     }
   }
 

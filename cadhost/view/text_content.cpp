@@ -86,8 +86,25 @@ std::string plainMtext(std::string_view raw) {
     } else if (code == 'S') {
       const std::size_t end = raw.find(';', i);
       const std::string_view stacked = raw.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1);
-      for (const char s : stacked) out += (s == '^' || s == '#') ? '/' : s;
+      const std::size_t split = stacked.find_first_of("/^#");
+      if (split == std::string_view::npos) {
+        out += stacked;
+      } else {
+        // A space would let the page break the line inside the stack.
+        const auto part = [&out](std::string_view text) {
+          for (const char s : text)
+            if (s == ' ') appendUtf8(out, kNoBreakSpace);
+            else out += s;
+        };
+        out += kStackBegins;
+        part(stacked.substr(0, split));
+        out += stacked[split] == '/' ? kStackBar : stacked[split] == '^' ? kStackTolerance : kStackDiagonal;
+        part(stacked.substr(split + 1));
+        out += kStackEnds;
+      }
       i = end == std::string_view::npos ? raw.size() : end;
+    } else if (code == 'N') {
+      out += kColumnBreak;
     }
     // The rest (\L \l \O \o \K \k, toggles of under-, over- and strike-through) show nothing.
   }

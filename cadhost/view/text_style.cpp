@@ -86,6 +86,7 @@ TextFont textStyleFont(const Database& db, std::string_view style) {
   const double width = f.real(41, 1), oblique = f.real(50);
   if (width > 0 && std::isfinite(width)) font.widthFactor = width;
   if (std::isfinite(oblique)) font.oblique = oblique;
+  font.generation = static_cast<int>(f.integer(71) & (kBackward | kUpsideDown));
   return font;
 }
 
