@@ -5,7 +5,7 @@ default) and with PLOTQUALITY 1 (every pixel): time, peak memory, size of the SV
 of a 20000^2 one-band scan: the time from the address being printed to the first tile and to
 the last of the first picture (zoomed to extents on an 1100 x 800 canvas), served to six
 connections at a time as a browser asks (no browser runs), and the tiles of a view at full
-resolution in the middle of the scan after that.
+resolution in the middle of the scan after that (the first of them too), and the peak memory.
 
 Usage: rasters.py CADHOST [--old OLD_CADHOST] [--runs N] [--sizes 2000,8000,16000]
 OLD_CADHOST, a build from before the pyramid, is measured on the same PLOT beside."""
@@ -132,10 +132,15 @@ def view_figures(program, folder, side):
                 arrived.append(time.perf_counter())
             list(pool.map(fetch, first))
             whole = time.perf_counter() - shown
+            first_tile = min(arrived) - shown
             start = time.perf_counter()
+            arrived.clear()
             list(pool.map(fetch, middle))
             zoomed = time.perf_counter() - start
-        return min(arrived) - shown, whole, zoomed, len(first), len(middle)
+            first_full = min(arrived) - start
+        with open('/proc/%d/status' % process.pid) as f:
+            peak = int(re.search(r'VmHWM:\s+(\d+)', f.read())[1]) / 1024
+        return first_tile, whole, zoomed, len(first), len(middle), first_full, peak
     finally:
         process.stdin.write(b'QUIT\n')
         process.stdin.close()
@@ -174,6 +179,8 @@ def main():
         print('first tile after the address      %6.3f s' % statistics.median(f[0] for f in figures))
         print('all %3d tiles of the first picture %6.3f s' % (figures[0][3], statistics.median(f[1] for f in figures)))
         print('then %3d tiles at full resolution  %6.3f s' % (figures[0][4], statistics.median(f[2] for f in figures)))
+        print('the first of them                  %6.3f s' % statistics.median(f[5] for f in figures))
+        print('peak memory of cadhost             %6.0f MB' % statistics.median(f[6] for f in figures))
         print('before: the raster was served whole; one of more than 2^26 pixels not at all (its frame only)')
         if not args.old:
             print('* measured on the build before the pyramid, on the same scans')

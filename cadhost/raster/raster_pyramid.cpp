@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "cadhost/raster/raster_file.h"
+#include "cadhost/raster/tiff_strips.h"
 
 namespace cadhost {
 namespace {
@@ -167,9 +168,13 @@ std::unique_ptr<RasterPyramid> RasterPyramid::open(const std::filesystem::path& 
     error = probe.error;
     return nullptr;
   }
-  Image base = probe.size->format == RasterFormat::bmp
-                   ? bmpImage(file)
-                   : Image(vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_RANDOM, nullptr));
+  Image base = probe.size->format == RasterFormat::bmp ? bmpImage(file) : nullptr;
+  // A stripped TIFF is read a strip at a time wherever a tile lies. PNG and JPEG can only be
+  // decoded from the top: the first tile below the overview has libvips decode the whole file
+  // once, into memory or, when large, into a temporary file, and read it from there.
+  if (probe.size->format == RasterFormat::tiff) base.reset(stripReadImage(file));
+  if (!base && probe.size->format != RasterFormat::bmp)
+    base.reset(vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_RANDOM, nullptr));
   if (!base) {
     error = file.string() + ": " + vipsError();
     return nullptr;
