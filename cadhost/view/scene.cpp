@@ -381,7 +381,7 @@ private:
       number(out, c->width * stretch);
       out += ",\"g\":";
       number(out, c->gutter * stretch);
-      out += c->autoHeight ? ",\"auto\":true,\"h\":[" : ",\"h\":[";
+      out += ",\"h\":[";
       for (std::size_t k = 0; k < c->heights.size(); ++k) {
         if (k) out += ',';
         number(out, c->heights[k] * stretch);

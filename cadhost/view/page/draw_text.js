@@ -72,11 +72,12 @@ function lineStep(t) { return t.ht * 5 / 3 * (t.ls || 1); }
 
 // MTEXT in columns: the lines wrapped at the column's width and flowed down a column till the
 // next would pass its height, or to a column break; static columns stop at their count (the
-// last takes the rest), dynamic ones with heights of their own at the last height given.
+// last takes the rest), dynamic ones are added as the text needs, those past the heights given
+// as high as the last.
 function flowedColumns(t) {
   const c = t.col, step = lineStep(t), columns = [[]];
   const height = (k) => c.h[Math.min(k, c.h.length - 1)];
-  const last = c.t === 1 ? Math.max(1, c.n) - 1 : c.auto ? Infinity : c.h.length - 1;
+  const last = c.t === 1 ? Math.max(1, c.n) - 1 : Infinity;
   t.s.split('\f').forEach((part, i) => {
     if (i > 0 && columns.length - 1 < last) columns.push([]);
     for (const line of wrapped(t, part, c.w)) {

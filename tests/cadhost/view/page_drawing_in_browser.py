@@ -2,7 +2,9 @@
 """How the view's page draws hatch patterns and texts, in headless Chromium, on a small drawing
 made here: a pattern's lines where its definition puts them and only inside its boundary, a
 pattern too dense for the zoom as a light fill, texts in their style's font, width and slant,
-MTEXT wrapped at its width and its codes read. Usage: page_drawing_in_browser.py CADHOST"""
+TEXT mirrored by its own or its style's generation flags, MTEXT wrapped at its width, its codes
+read, its stacks drawn one part over the other and its columns side by side. Usage:
+page_drawing_in_browser.py CADHOST"""
 import math
 import os
 import shutil
@@ -61,9 +63,39 @@ MTEXT_WRAPPED = [
     ('ein Wort\u00a0das\u00a0nicht\u00a0bricht und noch eins', 6),
 ]
 
+# TEXT's generation flags: name, the TEXT's own (None: it has none), its style's. The text has
+# no part that looks the same mirrored.
+TEXT_FLAGS = [
+    ('as written', None, 0),
+    ('backward', 2, 0),
+    ('upside down', 4, 0),
+    ('backward and upside down', 6, 0),
+    ('backward by its style', None, 2),
+    ('its own flags before its style\'s', 4, 2),
+]
+FLAGGED_TEXT = 'FRL'
+
+# MTEXT's stacks: raw text, the upper and the lower part, the separator.
+STACKS = [
+    (r'\S12/34;', '12', '34', '/'),
+    (r'\S+0.1^-0.25;', '+0.1', '-0.25', '^'),
+    (r'\S3#4;', '3', '4', '#'),
+]
+STACK_HEIGHT = 4
+
+# MTEXT in columns (DXF R2018): name, ezdxf's maker and its arguments, text; 2 units high.
+COLUMNS = [
+    ('static, broken by \\N', 'add_mtext_static_columns', dict(width=12, gutter_width=3, height=20),
+     ['eins zwei', 'drei vier f\u00fcnf sechs']),
+    ('dynamic, heights of their own', 'add_mtext_dynamic_manual_height_columns',
+     dict(width=8, gutter_width=2, heights=[4, 8]), 'aa bb cc dd ee ff gg hh ii jj'),
+    ('dynamic, one height', 'add_mtext_dynamic_auto_height_columns',
+     dict(width=10, gutter_width=4, height=6, count=2), 'xx yy zz ww vv uu tt ss rr qq'),
+]
+
 
 def make_drawing(path):
-    doc = ezdxf.new('R2010')
+    doc = ezdxf.new('R2018')
     msp = doc.modelspace()
     for name, colour, (x, y, side), hole, definition, scale, through in HATCHES:
         space = msp
@@ -90,6 +122,16 @@ def make_drawing(path):
         msp.add_mtext(raw, dxfattribs={'char_height': 2, 'insert': (200, 100 + 10 * i)})
     for i, (text, width) in enumerate(MTEXT_WRAPPED):
         msp.add_mtext(text, dxfattribs={'char_height': 2, 'width': width * 2, 'insert': (300, 200 - 40 * i)})
+    for i, (name, own, by_style) in enumerate(TEXT_FLAGS):
+        doc.styles.new('G%d' % i, dxfattribs={'font': 'arial.ttf', 'generation_flags': by_style})
+        attributes = {'style': 'G%d' % i, 'height': TEXT_HEIGHT, 'insert': (450, 100 + 20 * i)}
+        if own is not None:
+            attributes['text_generation_flag'] = own
+        msp.add_text(FLAGGED_TEXT, dxfattribs=attributes)
+    for i, (raw, _, _, _) in enumerate(STACKS):
+        msp.add_mtext('x ' + raw + ' x', dxfattribs={'char_height': STACK_HEIGHT, 'insert': (550, 200 - 20 * i)})
+    for i, (name, maker, arguments, text) in enumerate(COLUMNS):
+        getattr(msp, maker)(text, dxfattribs={'char_height': 2, 'insert': (650, 200 - 40 * i)}, **arguments)
     doc.saveas(path)
     return doc
 
@@ -291,6 +333,141 @@ class PageDrawing(PageTest):
                 # No wider than the width, but for a word that cannot break (2 units high, 10 pixels a unit).
                 widest = max([width * 100] + [font.getlength(word) for word in text.split(' ')])
                 self.assertLessEqual(ink.shape[1], widest / 100 * 2 * 10 + 2)
+
+    def text_at(self, x, y):
+        """The scene's text placed at a point, after the view is zoomed round it."""
+        return self.page('v.scene.texts[%d]' % self.text_index((x, y)))
+
+    def test_text_generation_flags(self):
+        font = ImageFont.truetype(FONTS + SANS, TEXT_HEIGHT * 12)
+        upright = Image.new('L', (600, 200))
+        ImageDraw.Draw(upright).text((50, 50), FLAGGED_TEXT, font=font, fill=255)
+        upright = np.asarray(upright) > 110
+        rows, columns = np.flatnonzero(upright.any(axis=1)), np.flatnonzero(upright.any(axis=0))
+        upright = upright[rows[0]:rows[-1] + 1, columns[0]:columns[-1] + 1]
+        read = ezdxf.readfile(os.path.join(self.folder, 'fixture.dxf'))
+        texts = [e for e in read.modelspace().query('TEXT') if e.dxf.text == FLAGGED_TEXT]
+        for (name, _, _), e in zip(TEXT_FLAGS, texts):
+            with self.subTest(name):
+                # As ezdxf reads it: its own flags, else its style's.
+                style_flags = read.styles.get(e.dxf.style).dxf.generation_flags
+                backward, upside_down = (e.is_backward, e.is_upside_down) if e.dxf.hasattr('text_generation_flag') \
+                    else (bool(style_flags & 2), bool(style_flags & 4))
+                x, y = e.dxf.insert.x, e.dxf.insert.y
+                self.page('v.zoomTo(%r, %r, 12)' % (x, y))
+                picture = self.shot()
+                t = self.text_at(x, y)
+                ink = self.ink_box(self.text_index(t['p']), picture)
+                # Beside the insertion point on the side the flags say: left of it backward,
+                # below its baseline upside down.
+                sx, sy = self.screen(x, y)
+                lit = np.argwhere(picture.min(axis=2) > 110)
+                near = lit[(np.abs(lit[:, 1] - sx) < 200) & (np.abs(lit[:, 0] - sy) < 100)]
+                self.assertTrue((near[:, 1] < sx + 2).all() if backward else (near[:, 1] > sx - 2).all())
+                self.assertTrue((near[:, 0] > sy - 2).all() if upside_down else (near[:, 0] < sy + 2).all())
+                # The letters mirrored so: the other renderer's picture flipped the same way
+                # matches best.
+                def overlap(flipped):
+                    shape = (min(ink.shape[0], flipped.shape[0]), min(ink.shape[1], flipped.shape[1]))
+                    a, b = ink[:shape[0], :shape[1]], flipped[:shape[0], :shape[1]]
+                    return (a & b).sum() / (a | b).sum()
+                variants = {(h, v): upright[::-1 if v else 1, ::-1 if h else 1] for h in (False, True) for v in (False, True)}
+                best = max(variants, key=lambda k: overlap(variants[k]))
+                self.assertEqual(best, (backward, upside_down))
+                self.assertGreater(overlap(variants[best]), 0.6)
+
+    def test_mtext_stacks(self):
+        font = ImageFont.truetype(FONTS + SANS, STACK_HEIGHT * 12)
+        small = ImageFont.truetype(FONTS + SANS, round(STACK_HEIGHT * 12 * 0.7))
+        for i, (raw, up, down, kind) in enumerate(STACKS):
+            with self.subTest(raw):
+                x, y = 550, 200 - 20 * i
+                self.page('v.zoomTo(%r, %r, 12)' % (x + 10, y - STACK_HEIGHT))
+                t = self.text_at(x, y)
+                ink = self.ink_box(self.text_index(t['p']), self.shot())
+                # The stack alone: between the two x's that stand round it.
+                columns = np.flatnonzero(ink.any(axis=0))
+                gaps = np.flatnonzero(np.diff(columns) > 4)
+                left, right = columns[gaps[0] + 1], columns[gaps[-1]]
+                stack = ink[:, left:right + 1]
+                stack = stack[np.flatnonzero(stack.any(axis=1))[0]:np.flatnonzero(stack.any(axis=1))[-1] + 1]
+                width = (small.getlength(up) + small.getlength(down) + font.getlength('/') if kind == '#'
+                         else max(small.getlength(up), small.getlength(down)))
+                self.assertAlmostEqual(stack.shape[1], width, delta=0.1 * width + 3)
+                inked = stack.any(axis=1)
+                full = stack.sum(axis=1) >= 0.9 * stack.shape[1]
+                if kind == '#':  # the upper part raised: its top above the lower part's
+                    third = stack.shape[1] // 3
+                    top = lambda part: np.flatnonzero(part.any(axis=1))[0]
+                    self.assertGreater(top(stack[:, -third:]) - top(stack[:, :third]), 0.25 * STACK_HEIGHT * 12 * 0.7)
+                    continue
+                # Two parts one above the other, with a bar between them for a fraction only.
+                self.assertEqual(bool(full.any()), kind == '/')
+                parts = inked & ~full
+                bands = int((np.diff(np.flatnonzero(parts)) > 1).sum()) + 1
+                self.assertEqual(bands, 2)
+                if kind == '^':  # one over the other from the same left edge
+                    rows = np.flatnonzero(parts)
+                    split = rows[np.flatnonzero(np.diff(rows) > 1)[0]]
+                    self.assertLessEqual(abs(np.flatnonzero(stack[:split + 1].any(axis=0))[0] -
+                                             np.flatnonzero(stack[split + 1:].any(axis=0))[0]), 2)
+
+    def test_mtext_columns(self):
+        font = ImageFont.truetype(FONTS + SANS, 100)
+        read = ezdxf.readfile(os.path.join(self.folder, 'fixture.dxf'))
+        made = [e for e in read.modelspace().query('MTEXT') if e.has_columns]
+        self.assertEqual(len(made), len(COLUMNS))
+        for (name, _, _, _), e in zip(COLUMNS, made):
+            with self.subTest(name):
+                c = e.columns  # as ezdxf reads them
+                x, y = e.dxf.insert.x, e.dxf.insert.y
+                heights = c.heights or [c.defined_height]
+                # Lines wrapped at the column's width, one column to a part of the text, each
+                # column holding lines while they stay in its height (a line 5/3 of the text's
+                # height below the one above); static columns stop at their count.
+                expected = [[]]
+                for k, part in enumerate(e.text.split('\\N')):
+                    if k and (c.column_type != ezdxf.entities.mtext.ColumnType.STATIC or len(expected) < c.count):
+                        expected.append([])
+                    for line in self.wrapped(font, part, c.width / 2):
+                        column = expected[-1]
+                        fits = len(column) * 2 * 5 / 3 + 2 <= heights[min(len(expected) - 1, len(heights) - 1)] + 1e-9
+                        if column and not fits and (c.column_type != ezdxf.entities.mtext.ColumnType.STATIC or
+                                                    len(expected) < c.count):
+                            expected.append(column := [])
+                        column.append(line)
+                self.assertGreater(len(expected), 1)
+                self.page('v.zoomTo(%r, %r, 10)' % (x + len(expected) * (c.width + c.gutter_width) / 2, y - 5))
+                t = self.text_at(x, y)
+                self.assertEqual(t['columns'], expected)
+                # On the screen: each column's lines as rows of ink between its edges, nothing in
+                # the gutters.
+                picture = self.shot()
+                lit = picture.min(axis=2) > 110
+                _, sy = self.screen(x, y)
+                for k, lines in enumerate(expected + [[]]):
+                    x0, _ = self.screen(x + k * (c.width + c.gutter_width), y)
+                    x1, _ = self.screen(x + k * (c.width + c.gutter_width) + c.width, y)
+                    gutter, _ = self.screen(x + k * (c.width + c.gutter_width) - c.gutter_width, y)
+                    if k:
+                        self.assertFalse(lit[int(sy) - 5:int(sy) + 200, int(gutter) + 2:int(x0) - 2].any(), 'ink in a gutter')
+                    band = lit[int(sy) - 5:int(sy) + 200, int(x0) + 1:int(x1) - 1]
+                    rows = np.flatnonzero(band.any(axis=1))
+                    self.assertEqual(0 if not len(rows) else int((np.diff(rows) > 6).sum()) + 1, len(lines))
+
+    @staticmethod
+    def wrapped(font, text, width):
+        """The lines a reader of the same font breaks a text into at its spaces, at a width in
+        text heights."""
+        lines, line = [], None
+        for word in text.split(' '):
+            longer = word if line is None else line + ' ' + word
+            if line is not None and font.getlength(longer) > width * 100:
+                lines.append(line)
+                longer = word
+            line = longer
+        lines.append(line)
+        return lines
 
 
 if __name__ == '__main__':
