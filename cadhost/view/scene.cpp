@@ -273,7 +273,8 @@ private:
     for (const EntityName& inner : db_.blockContents(*block)) entity(inner, placed, self, depth + 1, false);
   }
 
-  void text(const EntityName& e, const EntityFields& f, const Placement& at, const std::string& colour) {
+  void text(const EntityName& e, const EntityFields&, const Placement& at, const std::string& colour) {
+    const EntityFields f(db_, e, ownTags(db_.tags(e))); // a multiline attribute's MTEXT repeats codes
     const std::string_view type = db_.type(e);
     std::string content = f.text(type == "ATTDEF" ? 2 : 1);
     const bool isText = type == "TEXT";
@@ -297,13 +298,14 @@ private:
     TextLook look{styleFont(f.text(7)), 0, 1, std::nullopt};
     if (f.has(41)) look.font.widthFactor = f.real(41, 1);
     if (f.has(51)) look.font.oblique = f.real(51);
-    if (f.has(71)) look.font.generation = static_cast<int>(f.integer(71) & (kBackward | kUpsideDown));
+    if (const EntityFields shared(db_, e, textTags(db_.tags(e))); shared.has(71))
+      look.font.generation = static_cast<int>(shared.integer(71) & (kBackward | kUpsideDown));
     addText(at, ocs.point(anchor), ocs.vector({std::cos(rotation), std::sin(rotation), 0}), height,
             withSpecialCharacters(content), align, valign, fitWidth, colour, look);
   }
 
   void mtext(const EntityName& e, const EntityFields& whole, const Placement& at, const std::string& colour) {
-    const EntityFields f(db_, e, ownMtextTags(db_.tags(e))); // the embedded object repeats codes
+    const EntityFields f(db_, e, ownTags(db_.tags(e))); // the embedded object repeats codes
     std::string raw;
     for (const Field& field : f.all())
       if (field.code == 3)

@@ -7,9 +7,16 @@
 
 namespace cadhost::view {
 
-std::span<const Tag> ownMtextTags(std::span<const Tag> tags) {
-  const auto embedded = std::find_if(tags.begin(), tags.end(), [](const Tag& tag) { return tag.code == 101; });
-  return tags.first(static_cast<std::size_t>(embedded - tags.begin()));
+std::span<const Tag> ownTags(std::span<const Tag> tags) {
+  const auto end = std::find_if(tags.begin(), tags.end(), [](const Tag& tag) { return tag.code == 101; });
+  return tags.first(static_cast<std::size_t>(end - tags.begin()));
+}
+
+std::span<const Tag> textTags(std::span<const Tag> tags) {
+  const auto end = std::find_if(tags.begin(), tags.end(), [](const Tag& tag) {
+    return tag.code == 101 || (tag.code == 100 && tag.value().starts_with("AcDbAttribute"));
+  });
+  return tags.first(static_cast<std::size_t>(end - tags.begin()));
 }
 
 std::optional<MtextColumns> mtextColumns(const std::vector<Field>& fields) {

@@ -19,8 +19,11 @@ struct MtextColumns {
   std::vector<double> heights; // one for all columns, or one a column (dynamic, not auto)
 };
 
-// The MTEXT's own tags: those before its embedded object.
-std::span<const Tag> ownMtextTags(std::span<const Tag> tags);
+// A text's own tags: those before the object embedded in an MTEXT or a multiline attribute.
+std::span<const Tag> ownTags(std::span<const Tag> tags);
+// Of those, the ones a TEXT, an attribute and its definition share: an attribute's own
+// subclass gives 71 another meaning.
+std::span<const Tag> textTags(std::span<const Tag> tags);
 
 // The columns of an MTEXT from its fields in order; nothing when it has none or they cannot be
 // laid out (no width, no height).

@@ -63,15 +63,17 @@ MTEXT_WRAPPED = [
     ('ein Wort\u00a0das\u00a0nicht\u00a0bricht und noch eins', 6),
 ]
 
-# TEXT's generation flags: name, the TEXT's own (None: it has none), its style's. The text has
-# no part that looks the same mirrored.
+# TEXT's generation flags: name, the text's own (None: it has none), its style's, the kind of
+# text. The text has no part that looks the same mirrored.
 TEXT_FLAGS = [
-    ('as written', None, 0),
-    ('backward', 2, 0),
-    ('upside down', 4, 0),
-    ('backward and upside down', 6, 0),
-    ('backward by its style', None, 2),
-    ('its own flags before its style\'s', 4, 2),
+    ('as written', None, 0, 'TEXT'),
+    ('backward', 2, 0, 'TEXT'),
+    ('upside down', 4, 0, 'TEXT'),
+    ('backward and upside down', 6, 0, 'TEXT'),
+    ('backward by its style', None, 2, 'TEXT'),
+    ('its own flags before its style\'s', 4, 2, 'TEXT'),
+    ('an attribute of a reference, backward', 2, 0, 'ATTRIB'),
+    ('a definition of an attribute, upside down by its style', None, 4, 'ATTDEF'),
 ]
 FLAGGED_TEXT = 'FRL'
 
@@ -122,12 +124,19 @@ def make_drawing(path):
         msp.add_mtext(raw, dxfattribs={'char_height': 2, 'insert': (200, 100 + 10 * i)})
     for i, (text, width) in enumerate(MTEXT_WRAPPED):
         msp.add_mtext(text, dxfattribs={'char_height': 2, 'width': width * 2, 'insert': (300, 200 - 40 * i)})
-    for i, (name, own, by_style) in enumerate(TEXT_FLAGS):
+    doc.blocks.new(name='WITH_ATTRIBUTES')
+    for i, (name, own, by_style, kind) in enumerate(TEXT_FLAGS):
         doc.styles.new('G%d' % i, dxfattribs={'font': 'arial.ttf', 'generation_flags': by_style})
-        attributes = {'style': 'G%d' % i, 'height': TEXT_HEIGHT, 'insert': (450, 100 + 20 * i)}
+        at = (450, 100 + 20 * i)
+        attributes = {'style': 'G%d' % i, 'height': TEXT_HEIGHT}
         if own is not None:
             attributes['text_generation_flag'] = own
-        msp.add_text(FLAGGED_TEXT, dxfattribs=attributes)
+        if kind == 'TEXT':
+            msp.add_text(FLAGGED_TEXT, dxfattribs=dict(attributes, insert=at))
+        elif kind == 'ATTRIB':
+            msp.add_blockref('WITH_ATTRIBUTES', (0, 0)).add_attrib('T', FLAGGED_TEXT, at, dxfattribs=attributes)
+        else:
+            msp.add_attdef(FLAGGED_TEXT, at, dxfattribs=attributes)
     for i, (raw, _, _, _) in enumerate(STACKS):
         msp.add_mtext('x ' + raw + ' x', dxfattribs={'char_height': STACK_HEIGHT, 'insert': (550, 200 - 20 * i)})
     for i, (name, maker, arguments, text) in enumerate(COLUMNS):
@@ -347,7 +356,9 @@ class PageDrawing(PageTest):
         upright = upright[rows[0]:rows[-1] + 1, columns[0]:columns[-1] + 1]
         read = ezdxf.readfile(os.path.join(self.folder, 'fixture.dxf'))
         texts = [e for e in read.modelspace().query('TEXT') if e.dxf.text == FLAGGED_TEXT]
-        for (name, _, _), e in zip(TEXT_FLAGS, texts):
+        texts += [a for insert in read.modelspace().query('INSERT') for a in insert.attribs]
+        texts += list(read.modelspace().query('ATTDEF'))
+        for (name, _, _, _), e in zip(TEXT_FLAGS, texts):
             with self.subTest(name):
                 # As ezdxf reads it: its own flags, else its style's.
                 style_flags = read.styles.get(e.dxf.style).dxf.generation_flags
