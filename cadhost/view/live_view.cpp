@@ -399,6 +399,8 @@ std::unique_ptr<LiveView> LiveView::start(int port, std::string& error) {
   State& s = *view->state_;
   s.token = *token;
   s.server.set_keep_alive_max_count(1000);
+  // A small answer (what changed) goes out at once, not after the page's delayed acknowledgement.
+  s.server.set_tcp_nodelay(true);
   s.server.set_payload_max_length(64 * 1024);
   if (port == 0) {
     s.port = s.server.bind_to_any_port("127.0.0.1");

@@ -24,10 +24,12 @@ async function loadScene() {
     const wanted = changes ? held.asked : wantedRegion();
     const query = new URLSearchParams({ x0: wanted.x0, y0: wanted.y0, x1: wanted.x1, y1: wanted.y1, px: wanted.px });
     if (changes) query.set('since', view.shownRevision);
+    const asked = performance.now();
     const response = await fetch((changes ? 'delta?' : 'scene?') + query.toString(), { cache: 'no-store' });
     if (!response.ok) throw new Error('scene: ' + response.status);
     const shown = Number(response.headers.get('X-Scene-Revision'));
     const scene = await response.json();
+    view.lastAnswerMs = performance.now() - asked; // for a look in the console
     if (!scene.delta) {
       scene.asked = wanted;
       view.scene = prepare(scene);
