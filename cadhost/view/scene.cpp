@@ -111,7 +111,8 @@ public:
   void touch(const Rectangle& b) {
     if (b.maxX < region_.minX || b.maxY < region_.minY || b.minX > region_.maxX || b.minY > region_.maxY) return;
     const auto index = [&](double v, double from, std::size_t count) {
-      return static_cast<std::size_t>(std::clamp(std::floor((v - from) / pixel_), 0.0, static_cast<double>(count - 1)));
+      const double at = std::floor((v - from) / pixel_);
+      return at >= 0 ? static_cast<std::size_t>(std::min(at, static_cast<double>(count - 1))) : std::size_t{0};
     };
     const Cells c{index(b.minX, region_.minX, columns_), index(b.minY, region_.minY, rows_),
                   index(b.maxX, region_.minX, columns_), index(b.maxY, region_.minY, rows_)};
