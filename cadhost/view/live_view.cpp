@@ -180,8 +180,8 @@ bool stopping(LiveView::State& s) {
 }
 
 // The page's queries read the drawing, which only the main thread may do: it makes the answer
-// while it waits for a line. Nothing when it does not within the patience (a command or a
-// dialog holds it), when the work gave way to what the user typed, or the view stops meanwhile.
+// while it waits for a line or a key. Nothing when it does not within the patience (a command
+// holds it), when the work gave way to what the user typed, or the view stops meanwhile.
 using Work = std::function<std::optional<std::string>(RasterFiles&)>;
 std::optional<Made> askMainThread(LiveView::State& s, Work work, std::chrono::milliseconds patience) {
   auto asked = std::make_shared<Asked>();

@@ -45,7 +45,7 @@ async function loadScene() {
     showPrompt();
     draw();
   } catch (error) {
-    retry = true; // cadhost was busy (a command or a dialog holds it): ask again soon
+    retry = true; // cadhost was busy (a command holds it): ask again soon
   } finally {
     const again = loading.again;
     loading = null;
