@@ -10,7 +10,12 @@ a unit), as the time the page takes to draw it
 most that the page's renderer process held. "before" beside them, up to 10^5: the page as it was,
 which fetched the whole drawing as one JSON scene (made on the main thread after each change) and
 drew all of it each frame, timed in the same page from the same server (without the compression
-that made it slower still)."""
+that made it slower still).
+"changes": with the whole drawing in view, from the last line typed of a command that changes
+one entity (LINE, ERASE of one, COPY of one) until the page shows it (shown_ms), and the time of
+the page's request for it (answer_ms, which the main thread spends mostly), medians; "after" as
+the page does it, merging what changed into the part it holds, "before" as it was, asking for
+the whole part anew."""
 import io
 import json
 import os
@@ -186,6 +191,49 @@ def settle(driver, seconds=60):
         time.sleep(0.005)
 
 
+# Before a command: the page forgets that the part it holds has a revision, so that it asks for
+# the whole part anew after the change, as it did before it merged changes.
+FORGET_REVISION = "const v = window.tarvelinView; v.shownRevision = -1;"
+CHANGE_REPEATS = 5
+
+
+def changes(driver, cadhost, count, size):
+    """Each command that changes one entity, timed until the page shows it, merged or asked anew."""
+    driver.execute_script('window.tarvelinView.zoomExtents()')
+    settle(driver)
+    handles = iter(range(0x1000 + 3 * count // 4, 0x1000 + count))  # drawn entities, none erased yet
+    commands = {
+        'LINE': lambda k: ['LINE', '%f,%f' % (size * 0.1, size * (0.1 + 0.01 * k)), '%f,%f' % (size * 0.9, size * 0.5), ''],
+        'ERASE': lambda k: ['ERASE', '#%X' % next(handles), ''],
+        'COPY': lambda k: ['COPY', '#%X' % next(handles), '', '0,0', '%f,%f' % (CELL / 3, CELL / 4)],
+    }
+    result = {}
+    for mode in ('after', 'before'):
+        for name, lines in commands.items():
+            shown, answered = [], []
+            for k in range(CHANGE_REPEATS):
+                settle(driver)
+                revision = driver.execute_script('return window.tarvelinView.revision;')
+                if mode == 'before':
+                    driver.execute_script(FORGET_REVISION)
+                typed = lines(k)
+                for line in typed[:-1]:
+                    cadhost.type(line)
+                start = time.time()
+                cadhost.type(typed[-1])
+                end = time.time() + 60
+                while not driver.execute_script(
+                        'const v = window.tarvelinView; return v.revision > %d && %s' % (revision, SETTLED[len('const v = window.tarvelinView; return '):])):
+                    if time.time() > end:
+                        raise SystemExit('the page never showed ' + name)
+                    time.sleep(0.002)
+                shown.append((time.time() - start) * 1000)
+                answered.append(driver.execute_script('return window.tarvelinView.lastAnswerMs;'))
+            result.setdefault(mode, {})[name] = {'shown_ms': round(statistics.median(shown), 1),
+                                                 'answer_ms': round(statistics.median(answered), 1)}
+    return result
+
+
 def measure(cadhost_program, count, folder):
     drawing = os.path.join(folder, 'mixed-%d.dxf' % count)
     size = mixed_drawing(drawing, count)
@@ -225,6 +273,7 @@ def measure(cadhost_program, count, folder):
             result[name] = {'frame_ms': round(statistics.median(frames), 1), 'worst_frame_ms': round(max(frames), 1),
                             'refill_ms': round(statistics.median(refills), 1), 'items_held': held[0], 'texts_held': held[1]}
         result['page_MB'] = round(renderer_bytes(profile) / 1e6, 1)
+        result['changes'] = changes(driver, cadhost, count, size)
         if count <= BEFORE_UP_TO:
             got, whole_frame, unit_frame = driver.execute_async_script(BEFORE, size)
             result['before'] = {'first_picture_ms': round(got + whole_frame, 1), 'whole_frame_ms': round(whole_frame, 1),

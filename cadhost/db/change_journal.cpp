@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "cadhost/db/database_impl.h"
+#include "cadhost/dxf/numbers.h"
 
 namespace cadhost {
 namespace {
@@ -80,6 +81,16 @@ std::uint64_t Database::orderKey(const EntityName& entity) const {
   if (!id) return 0;
   const Record& r = impl_->records[*id];
   return (static_cast<std::uint64_t>(r.section) << 32) | r.position;
+}
+
+std::string Database::handleErasedToo(const EntityName& entity) const {
+  const auto id = impl_->idOfErasedToo(entity);
+  return id ? formatHandle(impl_->records[*id].handle) : std::string{};
+}
+
+std::string_view Database::typeErasedToo(const EntityName& entity) const {
+  const auto id = impl_->idOfErasedToo(entity);
+  return id ? impl_->type(*id) : std::string_view{};
 }
 
 std::shared_ptr<SpatialIndex>& Database::spatialIndexSlot() const { return impl_->spatialIndex; }

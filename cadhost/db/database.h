@@ -273,6 +273,10 @@ public:
   // Where a graphical entity stands in database order (a later one has a larger key); valid until
   // the next change.
   std::uint64_t orderKey(const EntityName& entity) const;
+  // The handle and the type of a graphical entity also once it is erased (what went away is
+  // named by them elsewhere); empty for a name of no entity of this drawing.
+  std::string handleErasedToo(const EntityName& entity) const;
+  std::string_view typeErasedToo(const EntityName& entity) const;
   // Where the spatial index of model space (cadhost/spatial) is kept with the drawing: empty until
   // it is made, freed with the drawing.
   std::shared_ptr<SpatialIndex>& spatialIndexSlot() const;

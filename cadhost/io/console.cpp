@@ -103,14 +103,19 @@ bool takeResize(ConsoleState& s) {
   return any;
 }
 
-// Waits until standard input has a byte or the terminal is resized; true for a resize.
+// Waits until standard input has a byte or the terminal is resized; true for a resize. The
+// view's queries are answered meanwhile.
 bool waitForInputOrResize(ConsoleState& s) {
   if (s.inputPos < s.input.size() || s.resizeReadEnd < 0) return false;
   for (;;) {
-    pollfd fds[] = {{0, POLLIN, 0}, {s.resizeReadEnd, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, -1);
+    pollfd fds[] = {{0, POLLIN, 0}, {s.resizeReadEnd, POLLIN, 0}, {postedWorkDescriptor(), POLLIN, 0}};
+    const int ready = ::poll(fds, 3, -1);
     if (ready < 0 && errno == EINTR) continue;
     if (ready > 0 && (fds[1].revents & POLLIN) != 0 && takeResize(s)) return true;
+    if (ready > 0 && (fds[0].revents & POLLIN) == 0 && (fds[2].revents & POLLIN) != 0) {
+      runMainThreadWork();
+      continue;
+    }
     return false; // input, its end or an error: the read that follows tells which
   }
 }
@@ -142,22 +147,29 @@ void clearStaleInterrupt(ConsoleState& s) {
 // Reads what standard input has (up to a block) onto the unused input. A SIGINT on a terminal
 // interrupts a wait without limit; with a timeout (ms, not negative) none may come. A line read
 // (lineRead) also ends at a SIGINT that came just before it began, and at an answer from the view.
+// Every wait without limit, for a line or a key, answers the view's queries meanwhile.
 FdRead readMore(ConsoleState& s, int timeoutMs = -1, bool lineRead = false) {
   if (s.inputPos > 0 && s.inputPos == s.input.size()) {
     s.input.clear();
     s.inputPos = 0;
   }
   for (;;) {
-    if (timeoutMs < 0 && lineRead) {
-      // A wait without limit: for input, a SIGINT and an answer from the view.
-      if (interruptFlag) return FdRead::interrupted;
-      const int answers = outsideAnswerDescriptor();
-      pollfd fds[] = {{0, POLLIN, 0}, {s.interruptReadEnd, POLLIN, 0}, {answers, POLLIN, 0}};
-      const int ready = ::poll(fds, 3, -1); // negative descriptors are left out
-      if (interruptFlag) return FdRead::interrupted;
+    if (timeoutMs < 0) {
+      // A wait without limit: for input, posted work and, for a line, a SIGINT and an answer
+      // from the view.
+      if (lineRead && interruptFlag) return FdRead::interrupted;
+      const int answers = lineRead ? outsideAnswerDescriptor() : -1;
+      const int interrupts = lineRead ? s.interruptReadEnd : -1;
+      pollfd fds[] = {{0, POLLIN, 0}, {interrupts, POLLIN, 0}, {answers, POLLIN, 0}, {postedWorkDescriptor(), POLLIN, 0}};
+      const int ready = ::poll(fds, 4, -1); // negative descriptors are left out
+      if (lineRead && interruptFlag) return FdRead::interrupted;
       if (ready < 0) {
         if (errno == EINTR) continue;
       } else if ((fds[0].revents & POLLIN) == 0) {
+        if ((fds[3].revents & POLLIN) != 0) {
+          runMainThreadWork();
+          continue;
+        }
         if ((fds[2].revents & POLLIN) != 0) return FdRead::outside;
         if ((fds[1].revents & POLLIN) != 0) { // a SIGINT already taken back: its byte is stale
           clearStaleInterrupt(s);

@@ -21,7 +21,8 @@ struct OutsideState {
   PromptState prompt;
   std::uint64_t nextSerial = 1;
   Pending pending;
-  int readEnd = -1, writeEnd = -1;
+  int readEnd = -1, writeEnd = -1;         // an answer waits
+  int workReadEnd = -1, workWriteEnd = -1; // work waits: also while a key is read, not only a line
   std::function<void()> onWait, onPrompt, idleBegins, idleEnds;
   std::deque<std::function<void()>> work; // posted for the main thread
 
@@ -31,6 +32,10 @@ struct OutsideState {
       readEnd = ends[0];
       writeEnd = ends[1];
     }
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+      workReadEnd = ends[0];
+      workWriteEnd = ends[1];
+    }
   }
   // Under the lock: forgets an answer that no read took.
   void drop() {
@@ -39,12 +44,10 @@ struct OutsideState {
     if (readEnd >= 0)
       while (::read(readEnd, bytes, sizeof bytes) > 0) {
       }
-    // Work still to run keeps the descriptor readable, so that the next wait wakes for it.
-    if (!work.empty()) wake();
   }
-  void wake() const {
+  void wakeForWork() const {
     const char byte = 1;
-    if (writeEnd >= 0) (void)!::write(writeEnd, &byte, 1);
+    if (workWriteEnd >= 0) (void)!::write(workWriteEnd, &byte, 1);
   }
 };
 
@@ -127,11 +130,21 @@ void postMainThreadWork(std::function<void()> work) {
   auto& s = state();
   std::lock_guard guard(s.lock);
   s.work.push_back(std::move(work));
-  s.wake();
+  s.wakeForWork();
 }
+
+int postedWorkDescriptor() { return state().workReadEnd; }
 
 void runMainThreadWork() {
   auto& s = state();
+  {
+    // The bytes go first: work posted while this runs wakes the next wait again.
+    std::lock_guard guard(s.lock);
+    char bytes[64];
+    if (s.workReadEnd >= 0)
+      while (::read(s.workReadEnd, bytes, sizeof bytes) > 0) {
+      }
+  }
   for (;;) {
     std::function<void()> next;
     {

@@ -59,9 +59,12 @@ struct OutsideLine {
 std::optional<OutsideLine> takeOutsideAnswer();
 
 // Work that reads the drawing for another thread (the view's queries): run on the main thread
-// while it waits for a line, before the answer that may wait; any thread posts it. What waits
-// for it bounds its own wait, since a command or a dialog may hold the main thread for long.
+// whenever it waits for a line or a key (a prompt, a dialog), and before the answer that may
+// wait; any thread posts it. What waits for it bounds its own wait, since a running command
+// holds the main thread for long.
 void postMainThreadWork(std::function<void()> work);
+// Readable while posted work waits for the main thread; -1 if the pipe could not be made.
+int postedWorkDescriptor();
 // Main thread: runs what was posted, in order.
 void runMainThreadWork();
 // True when standard input has something to read: posted work that takes long gives way to it.

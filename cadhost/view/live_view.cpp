@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -44,6 +45,13 @@ struct LiveView::State {
 
   // The raster files as the scenes number them (main thread only, held by the work it is given).
   std::shared_ptr<RasterFiles> files = std::make_shared<RasterFiles>();
+  // Which state of the drawing each recent revision showed (main thread only, held likewise), so
+  // that a page that holds one is sent what changed since.
+  struct Shown {
+    std::uint64_t revision = 0;
+    std::deque<std::pair<std::uint64_t, Database::Revision>> recent; // oldest first
+  };
+  std::shared_ptr<Shown> shown = std::make_shared<Shown>();
 
   // What the last revision was given for (main thread only).
   std::optional<Database::Revision> shownDrawing;
@@ -156,6 +164,7 @@ std::string levelsJson(const RasterPyramid& pyramid) {
 struct Made {
   std::string json;
   RasterFiles rasters;
+  std::uint64_t revision = 0; // what the drawing was when it was made
 };
 
 struct Asked {
@@ -171,18 +180,17 @@ bool stopping(LiveView::State& s) {
 }
 
 // The page's queries read the drawing, which only the main thread may do: it makes the answer
-// while it waits for a line. Nothing when it does not within the patience (a command or a
-// dialog holds it), when the work gave way to what the user typed, or the view stops meanwhile.
+// while it waits for a line or a key. Nothing when it does not within the patience (a command
+// holds it), when the work gave way to what the user typed, or the view stops meanwhile.
 using Work = std::function<std::optional<std::string>(RasterFiles&)>;
-std::optional<std::string> askMainThread(LiveView::State& s, Work work,
-                                         std::chrono::milliseconds patience) {
+std::optional<Made> askMainThread(LiveView::State& s, Work work, std::chrono::milliseconds patience) {
   auto asked = std::make_shared<Asked>();
-  postMainThreadWork([asked, files = s.files, work = std::move(work)] {
+  postMainThreadWork([asked, files = s.files, shown = s.shown, work = std::move(work)] {
     {
       std::lock_guard guard(asked->lock);
       if (asked->abandoned) return;
     }
-    Made made{work(*files).value_or(""), *files};
+    Made made{work(*files).value_or(""), *files, shown->revision};
     {
       std::lock_guard guard(asked->lock);
       asked->made = std::move(made);
@@ -208,22 +216,17 @@ std::optional<std::string> askMainThread(LiveView::State& s, Work work,
     }
   }
   if (asked->made->json.empty()) return std::nullopt;
-  return std::move(asked->made->json);
+  return std::move(asked->made);
 }
 
 void answerFromMainThread(LiveView::State& s, httplib::Response& response, Work work,
                           std::chrono::milliseconds patience) {
-  std::uint64_t revision = 0;
-  {
-    std::lock_guard guard(s.lock);
-    revision = s.revision; // what the drawing is at least when the main thread reads it
-  }
-  const auto json = askMainThread(s, std::move(work), patience);
-  if (!json) return refuse(response, 503, "cadhost is busy; ask again\n");
-  response.set_header("X-Scene-Revision", std::to_string(revision));
+  const auto made = askMainThread(s, std::move(work), patience);
+  if (!made) return refuse(response, 503, "cadhost is busy; ask again\n");
+  response.set_header("X-Scene-Revision", std::to_string(made->revision));
   // Not the bare type, which the server library would compress: on the loopback that costs far
   // more than it saves (brotli takes most of a second on a scene of a few MB).
-  response.set_content(*json, "application/json; charset=utf-8");
+  response.set_content(made->json, "application/json; charset=utf-8");
 }
 
 std::optional<SceneRegion> regionParams(const httplib::Request& request) {
@@ -270,6 +273,20 @@ void routes(LiveView::State& s) {
     // The terminal never waits for the picture: a part that takes long gives way to a line typed.
     answerFromMainThread(s, response, [r = *region](RasterFiles& files) {
       return regionScene(drawing(), session().drawingPath, temporaryVectors(), r, files, inputWaits);
+    }, std::chrono::seconds(10));
+  });
+  // What changed since the revision that the page holds, in the part it holds; the part anew
+  // where that is not known or too much changed.
+  s.server.Get(prefix + "delta", [&s](const httplib::Request& request, httplib::Response& response) {
+    const auto region = regionParams(request);
+    const auto since = numberParam(request, "since");
+    if (!region || !since || !(*since >= 0)) return refuse(response, 400, "the delta names no revision and region\n");
+    answerFromMainThread(s, response, [r = *region, since = static_cast<std::uint64_t>(*since), shown = s.shown](RasterFiles& files) {
+      const Database& db = drawing();
+      for (const auto& [revision, state] : shown->recent)
+        if (revision == since)
+          if (auto delta = regionDelta(db, session().drawingPath, temporaryVectors(), r, state, files)) return delta;
+      return regionScene(db, session().drawingPath, temporaryVectors(), r, files, inputWaits);
     }, std::chrono::seconds(10));
   });
   s.server.Get(prefix + "extents", [&s](const httplib::Request&, httplib::Response& response) {
@@ -382,6 +399,8 @@ std::unique_ptr<LiveView> LiveView::start(int port, std::string& error) {
   State& s = *view->state_;
   s.token = *token;
   s.server.set_keep_alive_max_count(1000);
+  // A small answer (what changed) goes out at once, not after the page's delayed acknowledgement.
+  s.server.set_tcp_nodelay(true);
   s.server.set_payload_max_length(64 * 1024);
   if (port == 0) {
     s.port = s.server.bind_to_any_port("127.0.0.1");
@@ -430,8 +449,8 @@ std::string LiveView::address() const {
   return "http://127.0.0.1:" + std::to_string(state_->port) + "/" + state_->token + "/";
 }
 
-// Only says that the drawing changed: the page asks for what it shows, and the main thread
-// reads it then.
+// Only says that the drawing changed: the page asks for what changed in what it shows, and the
+// main thread reads it then.
 void LiveView::publish() {
   State& s = *state_;
   const Database& db = drawing();
@@ -440,10 +459,14 @@ void LiveView::publish() {
   s.shownDatabase = &db;
   s.shownDrawing = db.revision();
   s.shownTemporary = temporary;
+  constexpr std::size_t kRecent = 64; // a page behind by more is sent its part anew
   {
     std::lock_guard guard(s.lock);
     ++s.revision;
+    s.shown->revision = s.revision;
   }
+  s.shown->recent.emplace_back(s.shown->revision, db.revision());
+  if (s.shown->recent.size() > kRecent) s.shown->recent.pop_front();
   s.changed.notify_all();
 }
 

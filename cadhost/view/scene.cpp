@@ -7,8 +7,8 @@
 #include <map>
 #include <numbers>
 
-#include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "cadhost/db/views.h"
 #include "cadhost/dxf/numbers.h"
@@ -96,10 +96,39 @@ public:
   }
   bool taken(std::size_t cell) const { return taken_[cell]; }
   void put(std::size_t cell, const std::string& colour) {
+    if (!touched_.empty() && !touched_[cell]) return; // a part only: the rest is held already
     taken_[cell] = true;
     std::string& list = dots_[colour];
     if (!list.empty()) list += ',';
     list += std::to_string(cell % columns_) + ',' + std::to_string(cell / columns_);
+  }
+
+  // After touchedOnly, only the cells that boxes touch take dots: those whose dots may have
+  // changed. Each touch marks the cells of one box, kept as one range.
+  struct Cells {
+    std::size_t column0, row0, column1, row1; // inclusive
+  };
+  void touchedOnly() { touched_.resize(taken_.size()); }
+  void touch(const Rectangle& b) {
+    if (b.maxX < region_.minX || b.maxY < region_.minY || b.minX > region_.maxX || b.minY > region_.maxY) return;
+    const auto index = [&](double v, double from, std::size_t count) {
+      const double at = std::floor((v - from) / pixel_);
+      return at >= 0 ? static_cast<std::size_t>(std::min(at, static_cast<double>(count - 1))) : std::size_t{0};
+    };
+    const Cells c{index(b.minX, region_.minX, columns_), index(b.minY, region_.minY, rows_),
+                  index(b.maxX, region_.minX, columns_), index(b.maxY, region_.minY, rows_)};
+    for (std::size_t row = c.row0; row <= c.row1; ++row)
+      for (std::size_t column = c.column0; column <= c.column1; ++column) touched_[row * columns_ + column] = true;
+    touchedCells_ += (c.column1 - c.column0 + 1) * (c.row1 - c.row0 + 1);
+    ranges_.push_back(c);
+  }
+  std::size_t touchedCells() const { return touchedCells_; }
+  std::size_t cells() const { return taken_.size(); }
+  const std::vector<Cells>& ranges() const { return ranges_; }
+  Rectangle rectangleOf(const Cells& c) const {
+    return {region_.minX + static_cast<double>(c.column0) * pixel_, region_.minY + static_cast<double>(c.row0) * pixel_,
+            region_.minX + static_cast<double>(c.column1 + 1) * pixel_,
+            region_.minY + static_cast<double>(c.row1 + 1) * pixel_};
   }
 
   void write(std::string& out) const {
@@ -122,6 +151,9 @@ private:
   double pixel_;
   std::size_t columns_ = 1, rows_ = 1;
   std::vector<bool> taken_;
+  std::vector<bool> touched_; // empty: all cells
+  std::vector<Cells> ranges_;
+  std::size_t touchedCells_ = 0;
   std::map<std::string, std::string> dots_; // by colour: column,row,...
 };
 
@@ -661,6 +693,106 @@ std::optional<std::string> regionScene(const Database& db, const std::filesystem
   box(out, r);
   const auto extents = index.visibleExtents();
   out += ",\"extents\":";
+  if (extents) box(out, *extents);
+  else out += "null";
+  out += '}';
+  return out;
+}
+
+std::optional<std::string> regionDelta(const Database& db, const std::filesystem::path& drawingPath,
+                                       const std::vector<TemporaryVector>& temporary, const SceneRegion& region,
+                                       const Database::Revision& since, RasterFiles& rasters) {
+  // Beyond so many changed objects (or an eighth of the drawing) the part is as soon read anew.
+  constexpr std::size_t kMostChanged = 20000;
+  SpatialIndex& index = spatialIndex(db);
+  const auto changes = db.changedSince(since);
+  if (!changes || changes->definitions ||
+      changes->entities.size() > std::min(kMostChanged, index.size() / 8 + 16))
+    return std::nullopt;
+  const auto takenOut = index.boxesTakenOutSince(since);
+  if (!takenOut) return std::nullopt;
+  const Rectangle r{region.minX, region.minY, region.maxX, region.maxY};
+  DotGrid grid(r, DotGrid::pixelFor(r, region.pixel));
+  const double pixel = grid.pixel();
+  const auto small = [pixel](const Rectangle& b) { return std::max(b.maxX - b.minX, b.maxY - b.minY) < pixel; };
+  // What may leave a dot: what is about a pixel or less, and references, whose parts may be.
+  const auto mayDot = [pixel](std::string_view type, const Rectangle& b) {
+    return type == "INSERT" || type == "DIMENSION" || std::max(b.maxX - b.minX, b.maxY - b.minY) < 2 * pixel;
+  };
+  const auto meets = [&r](const Rectangle& b) {
+    return !(b.maxX < r.minX || b.maxY < r.minY || b.minX > r.maxX || b.minY > r.maxY);
+  };
+  // The cells whose dots may have changed: where changed objects were and are.
+  grid.touchedOnly();
+  std::unordered_set<std::int64_t> changed;
+  for (const EntityName& e : changes->entities) {
+    changed.insert(e[0]);
+    if (const auto b = index.boxOf(e); b && mayDot(db.type(e), *b)) grid.touch(*b);
+  }
+  for (const auto& [e, b] : *takenOut)
+    if (mayDot(db.typeErasedToo(e), b)) grid.touch(b);
+  if (grid.touchedCells() > grid.cells() / 4) return std::nullopt;
+
+  // The changed objects in the part, drawn whole (or as dots), in the drawing's order.
+  SceneWriter writer(db, drawingPath, pixel / 2, rasters);
+  writer.dotsInto(grid);
+  std::vector<std::pair<std::uint64_t, EntityName>> drawn, dotted;
+  std::string gone;
+  for (const EntityName& e : changes->entities) {
+    const std::string handle = db.handleErasedToo(e);
+    if (!gone.empty()) gone += ',';
+    gone += '"' + handle + '"';
+    if (!db.isValid(e) || !db.isGraphical(e) || db.space(e).paper) continue;
+    const auto b = index.boxOf(e);
+    if (b && !meets(*b)) continue;
+    if (b && small(*b) && db.type(e) != "IMAGE") {
+      const auto cell = grid.cellOf((b->minX + b->maxX) / 2, (b->minY + b->maxY) / 2);
+      if (!cell || grid.taken(*cell)) continue;
+      if (const auto colour = writer.dotColour(e)) grid.put(*cell, *colour);
+      continue;
+    }
+    drawn.emplace_back(db.orderKey(e), e);
+  }
+  // The dots of the other objects in those cells, drawn again; only their dots are kept.
+  SceneWriter others(db, drawingPath, pixel / 2, rasters);
+  others.dotsInto(grid);
+  std::unordered_set<std::int64_t> seen;
+  for (const DotGrid::Cells& cells : grid.ranges()) {
+    for (const EntityName& e : index.meeting(grid.rectangleOf(cells))) {
+      if (changed.contains(e[0]) || !seen.insert(e[0]).second) continue;
+      const auto b = index.boxOf(e);
+      if (!b) continue;
+      const std::string_view type = db.type(e);
+      if (type == "IMAGE") continue;
+      if (small(*b)) {
+        const auto cell = grid.cellOf((b->minX + b->maxX) / 2, (b->minY + b->maxY) / 2);
+        if (!cell || grid.taken(*cell)) continue;
+        if (const auto colour = others.dotColour(e)) grid.put(*cell, *colour);
+        continue;
+      }
+      if (mayDot(type, *b)) dotted.emplace_back(db.orderKey(e), e);
+    }
+  }
+  const auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::sort(drawn.begin(), drawn.end(), byOrder);
+  std::sort(dotted.begin(), dotted.end(), byOrder);
+  for (const auto& [key, e] : drawn) writer.entity(e, Placement{}, Inherited{}, 0, true);
+  for (const auto& [key, e] : dotted) others.entity(e, Placement{}, Inherited{}, 0, true);
+
+  std::string out = writer.finish(temporary, 0);
+  out.pop_back();
+  out += ",\"delta\":true,\"gone\":[" + gone + "],\"dots\":";
+  grid.write(out);
+  out += ",\"cleared\":[";
+  bool first = true;
+  for (const DotGrid::Cells& c : grid.ranges()) {
+    if (!first) out += ',';
+    first = false;
+    out += '[' + std::to_string(c.column0) + ',' + std::to_string(c.row0) + ',' + std::to_string(c.column1) + ',' +
+           std::to_string(c.row1) + ']';
+  }
+  out += "],\"extents\":";
+  const auto extents = index.visibleExtents();
   if (extents) box(out, *extents);
   else out += "null";
   out += '}';

@@ -36,6 +36,17 @@ std::optional<std::string> regionScene(const Database& db, const std::filesystem
                                        const std::vector<TemporaryVector>& temporary, const SceneRegion& region,
                                        RasterFiles& rasters, const std::function<bool()>& giveUp);
 
+// What changed in that part since a revision of the drawing, for a page that holds the part as
+// regionScene made it then: "gone" names the handles of every object changed or erased, whose
+// items the page drops; "items", "texts" and "images" are what those objects draw now in the part;
+// "cleared" lists the ranges of cells of the dot grid ([column0,row0,column1,row1], inclusive)
+// whose dots may have changed, and "dots" the dots they have now; "temp" and "extents" as in the
+// scene. Nothing when the drawing no longer tells what changed since, a definition changed, or so
+// much changed that the part is as soon made anew.
+std::optional<std::string> regionDelta(const Database& db, const std::filesystem::path& drawingPath,
+                                       const std::vector<TemporaryVector>& temporary, const SceneRegion& region,
+                                       const Database::Revision& since, RasterFiles& rasters);
+
 // {"extents":[x0,y0,x1,y1]} of what the view shows of model space, or {"extents":null}.
 std::string extentsJson(const Database& db);
 // {"box":[x0,y0,x1,y1]} of the model-space object with this handle, or {"box":null}.

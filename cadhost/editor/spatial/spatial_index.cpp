@@ -158,6 +158,8 @@ std::size_t SpatialIndex::bytes() const {
 
 void SpatialIndex::rebuild() {
   revision_ = db_.revision();
+  takenOut_.clear();
+  takenOutFrom_ = revision_;
   where_.clear();
   unbounded_.clear();
   extra_.clear();
@@ -277,8 +279,15 @@ void SpatialIndex::update() {
   if (!changes || changes->definitions) return rebuild();
   ShapeReader reader = boxReader(db_);
   ShapeReader exact(db_, std::numeric_limits<double>::infinity());
+  constexpr std::size_t kMostTakenOut = 1 << 16;
+  if (takenOut_.size() + changes->entities.size() > kMostTakenOut) {
+    takenOut_.clear();
+    takenOutFrom_ = db_.revision();
+  }
+  const bool keepTakenOut = changes->entities.size() <= kMostTakenOut;
   for (const EntityName& e : changes->entities) {
     const auto old = remove(e);
+    if (old && keepTakenOut) takenOut_.push_back({db_.revision().changes, {*old, e}});
     // What stood on the edge of the extents may have made them.
     if (extentsKnown_ && extents_ && (!old || !strictlyWithin(*old, *extents_))) extentsKnown_ = false;
     if (!indexed(db_, e)) continue;
@@ -332,6 +341,15 @@ std::vector<EntityName> SpatialIndex::meeting(const Rectangle& region) const {
     return out;
   }
   visitItems(*box, [&](const Item& item) { out.push_back(item.entity); });
+  return out;
+}
+
+std::optional<std::vector<std::pair<EntityName, Rectangle>>>
+SpatialIndex::boxesTakenOutSince(const Database::Revision& since) const {
+  if (since.drawing != takenOutFrom_.drawing || since.changes < takenOutFrom_.changes) return std::nullopt;
+  std::vector<std::pair<EntityName, Rectangle>> out;
+  for (auto it = takenOut_.rbegin(); it != takenOut_.rend() && it->upTo > since.changes; ++it)
+    out.emplace_back(it->item.entity, widened(it->item.box));
   return out;
 }
 

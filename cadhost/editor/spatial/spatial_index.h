@@ -46,6 +46,11 @@ public:
   // currentSpaceExtents tells them; nothing for none. Kept from change to change.
   std::optional<Rectangle> visibleExtents();
 
+  // The boxes that the entities changed since a revision had before, as updates took them out
+  // (erased or moved objects leave them): for what follows the drawing's picture in parts.
+  // Nothing when the index was read anew since, or kept no record back so far.
+  std::optional<std::vector<std::pair<EntityName, Rectangle>>> boxesTakenOutSince(const Database::Revision& since) const;
+
   std::size_t size() const { return live_; }
   // Bytes held, for the record of what the index costs.
   std::size_t bytes() const;
@@ -76,6 +81,12 @@ private:
   std::vector<std::uint32_t> where_; // by record: kNone, kUnbounded, an item, or kExtra | an extra
   std::size_t live_ = 0;
   std::optional<Rectangle> extents_;
+  struct TakenOut {
+    std::uint64_t upTo; // the revision's count of changes that the update brought the index to
+    Item item;
+  };
+  std::vector<TakenOut> takenOut_; // bounded; from the revision below on
+  Database::Revision takenOutFrom_;
   bool extentsKnown_ = false;
   bool unread_ = false;
   std::thread reading_; // last: it ends before the rest goes

@@ -1,9 +1,12 @@
 'use strict';
 
 // Live: the event stream names the scene's revision and the prompt that waits; the scene is
-// asked for by the region the page shows, anew after each change and when the view leaves it.
+// asked for by the region the page shows when the view leaves it, and after a change only what
+// changed in the part held (cadhost sends the part anew where it cannot tell).
 
 let loading = null;
+view.merged = 0; // changes merged into the part held, for a look in the console
+view.parts = 0;  // parts asked for whole
 async function loadScene() {
   if (loading) { loading.again = true; return; }
   loading = { again: false };
@@ -16,19 +19,33 @@ async function loadScene() {
       const found = await response.json();
       if (found.extents) fitView(found.extents);
     }
-    const wanted = wantedRegion();
+    const held = view.scene;
+    const changes = held && held.region && held.asked && !sceneIsStale() && view.shownRevision >= 0;
+    const wanted = changes ? held.asked : wantedRegion();
     const query = new URLSearchParams({ x0: wanted.x0, y0: wanted.y0, x1: wanted.x1, y1: wanted.y1, px: wanted.px });
-    const response = await fetch('scene?' + query.toString(), { cache: 'no-store' });
+    if (changes) query.set('since', view.shownRevision);
+    const asked = performance.now();
+    const response = await fetch((changes ? 'delta?' : 'scene?') + query.toString(), { cache: 'no-store' });
     if (!response.ok) throw new Error('scene: ' + response.status);
     const shown = Number(response.headers.get('X-Scene-Revision'));
     const scene = await response.json();
-    scene.asked = wanted;
-    view.scene = prepare(scene);
-    view.shownRevision = shown;
+    view.lastAnswerMs = performance.now() - asked; // for a look in the console
+    if (!scene.delta) {
+      scene.asked = wanted;
+      view.scene = prepare(scene);
+      view.shownRevision = shown;
+      ++view.parts;
+    } else if (view.scene === held && sameGrid(held, scene)) {
+      mergeDelta(held, scene);
+      view.shownRevision = shown;
+      ++view.merged;
+    } else {
+      view.shownRevision = -1; // what came does not fit what is held: the part anew
+    }
     showPrompt();
     draw();
   } catch (error) {
-    retry = true; // cadhost was busy (a command or a dialog holds it): ask again soon
+    retry = true; // cadhost was busy (a command holds it): ask again soon
   } finally {
     const again = loading.again;
     loading = null;

@@ -1,6 +1,6 @@
 // The scene: the part of the drawing that the page shows, asked for by its region and pixel
-// size; boxes once per scene, for culling, level of detail and snaps; the dots of what is
-// smaller than a pixel; zoom to extents and to a handle.
+// size, and what changed in it merged in; boxes once per item, for culling, level of detail and
+// snaps; the dots of what is smaller than a pixel; zoom to extents and to a handle.
 'use strict';
 
 // The colour "#rrggbb" as a pixel of an ImageData's 32-bit view (bytes r, g, b, a in order).
@@ -27,12 +27,15 @@ function prepareDots(scene) {
     any = any || cells.length > 0;
   }
   paint.putImageData(pixels, 0, 0);
-  dots.picture = any ? picture : null;
+  // Out of sight of what copies the scene's fields (a canvas outside the page is no element of it).
+  Object.defineProperty(dots, 'picture', { value: picture, writable: true, enumerable: false });
+  Object.defineProperty(dots, 'paint', { value: paint, writable: true, enumerable: false });
+  dots.any = any;
 }
 
 function drawDots() {
   const dots = view.scene && view.scene.dots;
-  if (!dots || !dots.picture) return;
+  if (!dots || !dots.picture || !dots.any) return;
   const [x0, y0, pixel, columns, rows] = dots.grid;
   const [left, top] = toScreen(x0, y0 + rows * pixel);
   context.save();
@@ -41,14 +44,16 @@ function drawDots() {
   context.restore();
 }
 
+function prepareItem(item) {
+  const box = emptyBox();
+  for (const p of item.p || []) boxOfFlat(box, p);
+  for (const area of (item.f || []).concat(item.o || [])) for (const loop of area) boxOfFlat(box, loop);
+  if (item.pt) boxOfFlat(box, item.pt);
+  item.box = box;
+}
+
 function prepare(scene) {
-  for (const item of scene.items) {
-    const box = emptyBox();
-    for (const p of item.p || []) boxOfFlat(box, p);
-    for (const area of (item.f || []).concat(item.o || [])) for (const loop of area) boxOfFlat(box, loop);
-    if (item.pt) boxOfFlat(box, item.pt);
-    item.box = box;
-  }
+  for (const item of scene.items) prepareItem(item);
   for (const t of scene.texts) t.box = textBox(t);
   for (const im of scene.images) prepareImage(im);
   prepareDots(scene);
@@ -57,6 +62,55 @@ function prepare(scene) {
     for (const list of [scene.items, scene.texts, scene.images])
       for (const e of list) if (e.box[0] <= e.box[2]) boxOfFlat(all, e.box);
     scene.extents = all[0] <= all[2] ? all : null;
+  }
+  return scene;
+}
+
+// The new items of the objects that changed take the place of their old ones, in the drawing's
+// order as far as the old ones tell it; those of objects not held before go last.
+function replaceByHandle(list, gone, fresh) {
+  if (gone.size === 0 && fresh.length === 0) return list;
+  const byHandle = new Map();
+  for (const e of fresh) {
+    if (!byHandle.has(e.h)) byHandle.set(e.h, []);
+    byHandle.get(e.h).push(e);
+  }
+  const out = [];
+  for (const e of list) {
+    if (!gone.has(e.h)) { out.push(e); continue; }
+    const instead = byHandle.get(e.h);
+    if (instead) { out.push(...instead); byHandle.delete(e.h); }
+  }
+  for (const rest of byHandle.values()) out.push(...rest);
+  return out;
+}
+
+function sameGrid(scene, delta) {
+  const a = scene.dots && scene.dots.grid, b = delta.dots && delta.dots.grid;
+  return !!a && !!b && a.length === b.length && a.every((v, i) => v === b[i]);
+}
+
+// What changed since the scene held, merged into it: items, texts and images by handle, the dots
+// of the cells that may have changed painted anew, the temporary vectors and the extents.
+function mergeDelta(scene, delta) {
+  const gone = new Set(delta.gone);
+  for (const item of delta.items) prepareItem(item);
+  for (const t of delta.texts) t.box = textBox(t);
+  for (const im of delta.images) prepareImage(im);
+  scene.items = replaceByHandle(scene.items, gone, delta.items);
+  scene.texts = replaceByHandle(scene.texts, gone, delta.texts);
+  scene.images = replaceByHandle(scene.images, gone, delta.images);
+  scene.temp = delta.temp;
+  scene.extents = delta.extents;
+  const dots = scene.dots;
+  if (dots && dots.paint && delta.dots) {
+    const rows = dots.grid[4];
+    for (const [c0, r0, c1, r1] of delta.cleared) dots.paint.clearRect(c0, rows - 1 - r1, c1 - c0 + 1, r1 - r0 + 1);
+    for (const [colour, cells] of Object.entries(delta.dots.c)) {
+      dots.paint.fillStyle = colour;
+      for (let i = 0; i + 1 < cells.length; i += 2) dots.paint.fillRect(cells[i], rows - 1 - cells[i + 1], 1, 1);
+      dots.any = dots.any || cells.length > 0;
+    }
   }
   return scene;
 }

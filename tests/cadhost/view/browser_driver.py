@@ -1,10 +1,14 @@
 """What the browser tests of the view share: cadhost with its view on a drawing, headless
 Chromium driven by Selenium, and a test case that reads the page's state and moves its mouse."""
+import fcntl
 import io
 import os
+import pty
 import queue
 import re
+import struct
 import subprocess
+import termios
 import threading
 import time
 import unittest
@@ -20,20 +24,38 @@ WIDTH, HEIGHT = 1100, 800
 
 
 class Cadhost:
-    """cadhost on a drawing with the view, its input a pipe, its transcript read as it comes."""
+    """cadhost on a drawing with the view, its input a pipe (or, with terminal, a terminal of
+    120 x 40 that it reads keys from), its transcript read as it comes."""
 
-    def __init__(self, cadhost, folder, drawing, *options):
-        self.process = subprocess.Popen([cadhost, drawing, '--view', *options], cwd=folder, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                        env=dict(os.environ, DISPLAY='', WAYLAND_DISPLAY='', CADHOST_OPENER=''))
+    def __init__(self, cadhost, folder, drawing, *options, terminal=False):
+        env = dict(os.environ, DISPLAY='', WAYLAND_DISPLAY='', CADHOST_OPENER='')
+        if terminal:
+            env['TERM'] = 'xterm'
+            self.master, slave = pty.openpty()
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack('HHHH', 40, 120, 0, 0))
+            self.process = subprocess.Popen([cadhost, drawing, '--view', *options], cwd=folder, stdin=slave,
+                                            stdout=slave, stderr=slave, env=env, start_new_session=True)
+            os.close(slave)
+            self.output, self.input = self.master, self.master
+        else:
+            self.master = None
+            self.process = subprocess.Popen([cadhost, drawing, '--view', *options], cwd=folder, stdin=subprocess.PIPE,
+                                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+            self.output, self.input = self.process.stdout.fileno(), self.process.stdin.fileno()
         self.transcript = ''
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
-        self.address = re.search(r'View of the drawing: (http://\S+)', self.wait_for(r'View of the drawing: \S+/\n'))[1]
+        self.address = re.search(r'View of the drawing: (http://\S+/)', self.wait_for(r'View of the drawing: \S+/\r?\n'))[1]
 
     def _read(self):
         # Chunks as they come: a prompt has no line end after it.
-        for raw in iter(lambda: os.read(self.process.stdout.fileno(), 65536), b''):
+        while True:
+            try:
+                raw = os.read(self.output, 65536)
+            except OSError:  # the terminal's other end went with the process
+                return
+            if not raw:
+                return
             self.lines.put(raw.decode('utf-8', 'replace'))
 
     def wait_for(self, pattern, seconds=15):
@@ -56,9 +78,11 @@ class Cadhost:
         self.transcript = ''
 
     def type(self, *lines):
-        for line in lines:
-            self.process.stdin.write((line + '\n').encode())
-        self.process.stdin.flush()
+        self.keys(''.join(line + '\n' for line in lines))
+
+    def keys(self, text):
+        """As typed, without a line end of its own."""
+        os.write(self.input, text.encode())
 
     def close(self):
         self.type('QUIT', 'n')
@@ -67,6 +91,8 @@ class Cadhost:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        if self.master is not None:
+            os.close(self.master)
         # Once the page has gone, cadhost ends as ever (and the sanitizers found nothing).
         return self.process.returncode
 
@@ -87,8 +113,8 @@ class PageTest(unittest.TestCase):
     """A test case on one cadhost and one page; setUpClass of the test calls open_page."""
 
     @classmethod
-    def open_page(cls, cadhost, folder, drawing, *options, ready='v.scene'):
-        cls.cadhost = Cadhost(cadhost, folder, drawing, *options)
+    def open_page(cls, cadhost, folder, drawing, *options, ready='v.scene', terminal=False):
+        cls.cadhost = Cadhost(cadhost, folder, drawing, *options, terminal=terminal)
         cls.driver = browser(os.path.join(folder, 'profile'))
         cls.driver.get(cls.cadhost.address)
         cls.until(ready)

@@ -19,8 +19,8 @@ OutsideAnswer answerFor(Kind kind, std::uint64_t serial) {
   return {kind, 3520100.1234567891, 5800200.000000001, -0.5, 1e-7, serial};
 }
 
-bool readable() {
-  pollfd fd{outsideAnswerDescriptor(), POLLIN, 0};
+bool readable(int descriptor = outsideAnswerDescriptor()) {
+  pollfd fd{descriptor, POLLIN, 0};
   return ::poll(&fd, 1, 0) == 1;
 }
 
@@ -121,15 +121,24 @@ TEST(OutsideAnswers, WorkPostedFromAnotherThreadRunsOnTheMainThreadInOrderBefore
   });
   poster.join();
   EXPECT_TRUE(ran.empty());
-  // The wait wakes for it, and a prompt that comes and goes meanwhile does not lose it.
+  // Any wait wakes for it, for a key as for a line, and a prompt that comes and goes meanwhile
+  // does not lose it; no answer waits for it.
   { const WaitingFor inner(Wanted::objects); }
-  EXPECT_TRUE(readable());
+  EXPECT_TRUE(readable(postedWorkDescriptor()));
+  EXPECT_FALSE(readable());
   ASSERT_TRUE(offerAnswer(answerFor(Kind::point, waitingPrompt().serial)));
   const auto line = takeOutsideAnswer();
   EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
   EXPECT_TRUE(onMain);
   EXPECT_TRUE(line);
   EXPECT_FALSE(readable());
+  EXPECT_FALSE(readable(postedWorkDescriptor()));
+  // Work alone, run as a key is waited for.
+  postMainThreadWork([&ran] { ran.push_back(3); });
+  EXPECT_TRUE(readable(postedWorkDescriptor()));
+  runMainThreadWork();
+  EXPECT_EQ(ran.back(), 3);
+  EXPECT_FALSE(readable(postedWorkDescriptor()));
 }
 
 TEST(OutsideAnswers, AWaitTellsItsBeginningAndEnd) {

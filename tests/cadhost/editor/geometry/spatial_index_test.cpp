@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -258,6 +259,46 @@ TEST(IndexAfterEdits, UndoAndRedoOfEachEditLeaveItAsTheWalk) {
       expectIndexAgreesWithWalk(*db, where + ", redone", 12, 3);
       expectSameAsFreshIndex(*db, where + ", redone");
     }
+}
+
+// What an edit took out of the index: the boxes that its objects had before, each once, and the
+// handle an erased one had; nothing is known where the index was read anew.
+TEST(IndexAfterEdits, TheBoxesAnEditTookOutAreThoseItsObjectsHadBefore) {
+  std::size_t checked = 0;
+  for (const Edit& edit : kEdits) {
+    const auto db = load(std::string(PICKING_FIXTURES) + "/rich.dxf");
+    ASSERT_TRUE(db);
+    SpatialIndex& index = spatialIndex(*db);
+    const Database::Revision before = db->revision();
+    std::map<std::int64_t, std::pair<Rectangle, std::string>> had;
+    for (const EntityName& e : db->entities())
+      if (const auto box = index.boxOf(e)) had.emplace(e[0], std::pair{*box, db->handle(e)});
+    if (!edit.apply(*db)) continue;
+    const auto changes = db->changedSince(before);
+    ASSERT_TRUE(changes) << edit.what;
+    spatialIndex(*db);
+    const auto taken = index.boxesTakenOutSince(before);
+    ASSERT_EQ(taken.has_value(), !changes->definitions) << edit.what;
+    if (!taken) continue;
+    std::map<std::int64_t, Rectangle> found;
+    for (const auto& [e, box] : *taken) EXPECT_TRUE(found.emplace(e[0], box).second) << edit.what;
+    std::size_t expected = 0;
+    for (const EntityName& e : changes->entities) {
+      const auto old = had.find(e[0]);
+      if (old == had.end()) continue;
+      ++expected;
+      const auto at = found.find(e[0]);
+      ASSERT_NE(at, found.end()) << edit.what << " " << old->second.second;
+      const Rectangle& a = at->second;
+      const Rectangle& b = old->second.first;
+      EXPECT_TRUE(a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY) << edit.what;
+      EXPECT_EQ(db->handleErasedToo(e), old->second.second) << edit.what;
+    }
+    EXPECT_EQ(found.size(), expected) << edit.what;
+    EXPECT_TRUE(index.boxesTakenOutSince(db->revision())->empty()) << edit.what;
+    checked += expected;
+  }
+  EXPECT_GT(checked, 0u); // the edits reached objects that the index held
 }
 
 // A drawing too large for one thread to read its boxes (lines, arcs, texts, inserts, hatches,
