@@ -32,15 +32,15 @@ Record read(std::span<const Tag> tags) {
   foldedFields(tags, [&](int code, std::size_t at, std::size_t count) {
     const Tag* t = &tags[at];
     if (count > 1) {
-      const Vector3 p = pointOfTags(t, count);
+      // Only the first of each is read: a polyline's later vertices are walked where they count.
       if (code == 10) {
-        if (!seen10) r.p10 = p;
+        if (!seen10) r.p10 = pointOfTags(t, count);
         seen10 = true;
       } else if (code == 11 && !r.has11) {
-        r.p11 = p;
+        r.p11 = pointOfTags(t, count);
         r.has11 = true;
       } else if (code == 210 && !seen210) {
-        r.extrusion = p;
+        r.extrusion = pointOfTags(t, count);
         seen210 = true;
       }
       return true;

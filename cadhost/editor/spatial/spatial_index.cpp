@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <queue>
 #include <span>
 #include <thread>
 #include <utility>
@@ -108,7 +109,7 @@ struct Piece {
 };
 
 void readPiece(const Database& db, std::span<const EntityName> entities, SpatialIndex::Item* out, Piece& piece) {
-  ShapeReader reader = boxReader(db);
+  BoxReader reader = boxReader(db);
   for (const EntityName& e : entities) {
     if (db.space(e).paper) continue;
     const auto box = indexBox(reader, e);
@@ -358,7 +359,7 @@ void SpatialIndex::update() {
   if (db_.revision() == revision_) return;
   const auto changes = db_.changedSince(revision_);
   if (!changes || changes->definitions) return rebuild();
-  ShapeReader reader = boxReader(db_);
+  BoxReader reader = boxReader(db_);
   ShapeReader exact(db_, std::numeric_limits<double>::infinity());
   for (const EntityName& e : changes->entities) {
     const auto old = remove(e);
@@ -435,24 +436,46 @@ std::optional<Rectangle> SpatialIndex::visibleExtents() {
     if (const auto one = exactExtents(exact, e)) addTo(all, *one);
   };
   for (const auto& [first, e] : unbounded_) consider(e);
-  // Only what reaches past the extents found so far can widen them.
-  const auto adds = [&](const Box& b) { return !all || !within(b, *all); };
+  // Side by side, the groups and items whose boxes reach farthest out first, until no box left
+  // reaches past what was found: an entity lies within its box.
   if (!levels_.empty()) {
-    std::vector<std::pair<std::size_t, std::size_t>> stack{{levels_.size() - 1, 0}};
-    while (!stack.empty()) {
-      const auto [level, index] = stack.back();
-      stack.pop_back();
-      if (!adds(levels_[level][index])) continue;
-      const std::size_t from = index * kFanOut;
-      if (level == 0) {
-        for (std::size_t k = from; k < std::min(items_.size(), from + kFanOut); ++k)
-          if (!removed(items_[k]) && adds(items_[k].box)) consider(items_[k].entity);
-        continue;
+    struct Node {
+      double reach;
+      std::size_t level, index; // level kItems: an item
+      bool operator<(const Node& other) const { return reach < other.reach; }
+    };
+    constexpr std::size_t kItems = std::numeric_limits<std::size_t>::max();
+    for (int side = 0; side < 4; ++side) {
+      const auto reach = [side](const auto& b) -> double {
+        switch (side) {
+        case 0: return -static_cast<double>(b.minX);
+        case 1: return -static_cast<double>(b.minY);
+        case 2: return b.maxX;
+        default: return b.maxY;
+        }
+      };
+      std::priority_queue<Node> next;
+      next.push({reach(levels_.back()[0]), levels_.size() - 1, 0});
+      while (!next.empty()) {
+        const Node node = next.top();
+        if (all && node.reach <= reach(*all)) break;
+        next.pop();
+        if (node.level == kItems) {
+          consider(items_[node.index].entity);
+          continue;
+        }
+        const std::size_t from = node.index * kFanOut;
+        if (node.level == 0) {
+          for (std::size_t k = from; k < std::min(items_.size(), from + kFanOut); ++k)
+            if (!removed(items_[k])) next.push({reach(items_[k].box), kItems, k});
+          continue;
+        }
+        for (std::size_t k = from; k < std::min(levels_[node.level - 1].size(), from + kFanOut); ++k)
+          next.push({reach(levels_[node.level - 1][k]), node.level - 1, k});
       }
-      for (std::size_t k = std::min(levels_[level - 1].size(), from + kFanOut); k-- > from;)
-        stack.push_back({level - 1, k});
     }
   }
+  const auto adds = [&](const Box& b) { return !all || !within(b, *all); };
   for (const Item& item : extra_)
     if (!removed(item) && adds(item.box)) consider(item.entity);
   extents_ = all;
