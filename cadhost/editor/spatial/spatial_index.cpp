@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -18,6 +19,7 @@ namespace {
 constexpr std::size_t kFanOut = 16;
 constexpr std::size_t kPerThread = 16384; // fewer entities than this a thread are not worth one
 constexpr std::size_t kMostThreads = 8;
+constexpr std::size_t kPerPiece = 4096; // entities a thread reads before it takes the next piece
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kUnbounded = 0xFFFFFFFEu;
 constexpr std::uint32_t kExtra = 0x80000000u;
@@ -99,23 +101,31 @@ void onThreads(std::size_t count, Work work) {
 
 std::size_t threadsFor(std::size_t count) { return std::clamp<std::size_t>(count / kPerThread, 1, kMostThreads); }
 
+// Runs work(k) for each k below count on that many threads, each taking the next k when it is
+// done with one: a thread slowed by others on the machine takes fewer.
+template <typename Work>
+void inTurns(std::size_t threads, std::size_t count, Work work) {
+  std::atomic<std::size_t> next{0};
+  onThreads(threads, [&](std::size_t) {
+    for (std::size_t k = next++; k < count; k = next++) work(k);
+  });
+}
+
 std::size_t recordOf(const EntityName& e) { return static_cast<std::size_t>(e[0] - 1); }
 
 // The boxes of a piece of the drawing's entities, read with a reader of its own into the
 // piece's own part of the list of all, from its start on.
-struct Piece {
+// The count of those that have a box.
+std::size_t readPiece(const Database& db, std::span<const EntityName> entities, SpatialIndex::Item* out,
+                      BoxReader& reader, std::vector<EntityName>& unbounded) {
   std::size_t count = 0;
-  std::vector<EntityName> unbounded;
-};
-
-void readPiece(const Database& db, std::span<const EntityName> entities, SpatialIndex::Item* out, Piece& piece) {
-  BoxReader reader = boxReader(db);
   for (const EntityName& e : entities) {
     if (db.space(e).paper) continue;
     const auto box = indexBox(reader, e);
-    if (const auto kept = box ? stored(*box) : std::nullopt) out[piece.count++] = {*kept, e};
-    else piece.unbounded.push_back(e);
+    if (const auto kept = box ? stored(*box) : std::nullopt) out[count++] = {*kept, e};
+    else unbounded.push_back(e);
   }
+  return count;
 }
 
 // Sorts pairs (a 24-bit key in bits 32 to 55, a place below) by their keys, stably, through
@@ -175,30 +185,37 @@ void SpatialIndex::rebuild() {
   extra_.clear();
   live_ = 0;
   extentsKnown_ = false;
-  // The boxes are read in pieces on several threads, each with a reader of its own, into its
-  // own part of one list: reading entities changes nothing in the drawing, and nothing else runs
-  // on it meanwhile.
+  // The boxes are read in pieces on several threads, each with a reader of its own, into the
+  // piece's own part of one list: reading entities changes nothing in the drawing, and nothing
+  // else runs on it meanwhile.
   const std::vector<EntityName> all = db_.entities();
   const std::size_t threads = threadsFor(all.size());
   UnsetVector<Item> boxes(all.size());
-  std::vector<Piece> pieces(threads);
-  std::vector<Run> runs(threads);
-  onThreads(threads, [&](std::size_t k) {
-    const std::size_t from = all.size() * k / threads, to = all.size() * (k + 1) / threads;
-    readPiece(db_, std::span(all).subspan(from, to - from), boxes.data() + from, pieces[k]);
-    runs[k] = {from, from + pieces[k].count};
+  std::vector<Run> runs((all.size() + kPerPiece - 1) / kPerPiece);
+  std::vector<std::vector<EntityName>> unbounded(threads);
+  std::vector<BoxReader> readers;
+  readers.reserve(threads);
+  for (std::size_t k = 0; k < threads; ++k) readers.push_back(boxReader(db_));
+  std::atomic<std::size_t> next{0};
+  onThreads(threads, [&](std::size_t t) {
+    for (std::size_t k = next++; k < runs.size(); k = next++) {
+      const std::size_t from = k * kPerPiece, to = std::min(all.size(), from + kPerPiece);
+      const std::size_t count =
+          readPiece(db_, std::span(all).subspan(from, to - from), boxes.data() + from, readers[t], unbounded[t]);
+      runs[k] = {from, from + count};
+    }
   });
-  for (const Piece& piece : pieces)
-    for (const EntityName& e : piece.unbounded) unbounded_.emplace(e[0], e);
+  readers.clear();
+  for (const auto& some : unbounded)
+    for (const EntityName& e : some) unbounded_.emplace(e[0], e);
   pack(boxes, runs);
   visibleExtents(); // now rather than at the first pick
 }
 
 void SpatialIndex::repack(UnsetVector<Item> items) {
   std::erase_if(items, removed);
-  const std::size_t threads = threadsFor(items.size());
-  std::vector<Run> runs(threads);
-  for (std::size_t k = 0; k < threads; ++k) runs[k] = {items.size() * k / threads, items.size() * (k + 1) / threads};
+  std::vector<Run> runs((items.size() + kPerPiece - 1) / kPerPiece);
+  for (std::size_t k = 0; k < runs.size(); ++k) runs[k] = {k * kPerPiece, std::min(items.size(), (k + 1) * kPerPiece)};
   pack(items, runs);
 }
 
@@ -206,17 +223,17 @@ void SpatialIndex::repack(UnsetVector<Item> items) {
 // compact piece of the plane. The keys are sorted by radix on the runs' threads: first spread by
 // their top byte, then each byte's share on its own, and the items move once, to their place.
 void SpatialIndex::pack(std::span<const Item> source, std::span<const Run> runs) {
-  const std::size_t threads = runs.size();
-  std::vector<std::size_t> offsets(threads + 1, 0); // of each run among the keys
-  for (std::size_t k = 0; k < threads; ++k) offsets[k + 1] = offsets[k] + (runs[k].to - runs[k].from);
-  const std::size_t count = offsets[threads];
+  std::vector<std::size_t> offsets(runs.size() + 1, 0); // of each run among the keys
+  for (std::size_t k = 0; k < runs.size(); ++k) offsets[k + 1] = offsets[k] + (runs[k].to - runs[k].from);
+  const std::size_t count = offsets[runs.size()];
+  const std::size_t threads = threadsFor(count);
   // The centres' bounds, and the most records any item names.
   struct Reach {
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     std::size_t records = 0;
   };
-  std::vector<Reach> reaches(threads);
-  onThreads(threads, [&](std::size_t k) {
+  std::vector<Reach> reaches(runs.size());
+  inTurns(threads, runs.size(), [&](std::size_t k) {
     Reach r;
     for (const Item& i : source.subspan(runs[k].from, runs[k].to - runs[k].from)) {
       const float cx = i.box.minX / 2 + i.box.maxX / 2, cy = i.box.minY / 2 + i.box.maxY / 2;
@@ -239,8 +256,8 @@ void SpatialIndex::pack(std::span<const Item> source, std::span<const Run> runs)
   // Each run's keys and how many fall to each top byte; then where each run's share of each
   // byte starts.
   UnsetVector<std::uint32_t> keys(count);
-  std::vector<std::array<std::size_t, 256>> tops(threads);
-  onThreads(threads, [&](std::size_t k) {
+  std::vector<std::array<std::size_t, 256>> tops(runs.size());
+  inTurns(threads, runs.size(), [&](std::size_t k) {
     std::array<std::size_t, 256> top{};
     for (std::size_t j = runs[k].from, at = offsets[k]; j < runs[k].to; ++j, ++at) {
       const auto& b = source[j].box;
@@ -255,12 +272,12 @@ void SpatialIndex::pack(std::span<const Item> source, std::span<const Run> runs)
   std::size_t at = 0;
   for (std::size_t d = 0; d < 256; ++d) {
     byteStarts[d] = at;
-    for (std::size_t k = 0; k < threads; ++k) at += std::exchange(tops[k][d], at);
+    for (std::size_t k = 0; k < runs.size(); ++k) at += std::exchange(tops[k][d], at);
   }
   byteStarts[256] = at;
   // Pairs of the key's lower 24 bits and the item's place in source, spread by the top byte.
   UnsetVector<std::uint64_t> pairs(count), spare(count);
-  onThreads(threads, [&](std::size_t k) {
+  inTurns(threads, runs.size(), [&](std::size_t k) {
     std::array<std::size_t, 256>& next = tops[k];
     for (std::size_t j = runs[k].from, at = offsets[k]; j < runs[k].to; ++j, ++at)
       pairs[next[keys[at] >> 24]++] = static_cast<std::uint64_t>(keys[at] & 0xFFFFFFu) << 32 | j;
