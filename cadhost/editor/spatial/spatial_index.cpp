@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -24,16 +25,24 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kUnbounded = 0xFFFFFFFEu;
 constexpr std::uint32_t kExtra = 0x80000000u;
 
+// The float next to f upwards or downwards, as std::nextafter gives it, but without a call for
+// a finite one: every box is rounded so.
+float nextFloat(float f, bool up) {
+  constexpr float kTiniest = std::numeric_limits<float>::denorm_min();
+  if (f == 0) return up ? kTiniest : -kTiniest;
+  if (!std::isfinite(f)) return std::nextafter(f, up ? INFINITY : -INFINITY);
+  // Away from zero the bits count up, towards it down.
+  const auto bits = std::bit_cast<std::uint32_t>(f);
+  return std::bit_cast<float>((f > 0) == up ? bits + 1 : bits - 1);
+}
 // Floats rounded outwards: the box still holds what the exact one held.
 float below(double v) {
-  float f = static_cast<float>(v);
-  if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-  return f;
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? nextFloat(f, false) : f;
 }
 float above(double v) {
-  float f = static_cast<float>(v);
-  if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-  return f;
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? nextFloat(f, true) : f;
 }
 
 std::optional<SpatialIndex::Box> stored(const Rectangle& r) {
@@ -113,9 +122,8 @@ void inTurns(std::size_t threads, std::size_t count, Work work) {
 
 std::size_t recordOf(const EntityName& e) { return static_cast<std::size_t>(e[0] - 1); }
 
-// The boxes of a piece of the drawing's entities, read with a reader of its own into the
-// piece's own part of the list of all, from its start on.
-// The count of those that have a box.
+// The boxes of a piece of the drawing's entities, written to out one after the other; the count
+// of those that have one. What has none is added to unbounded.
 std::size_t readPiece(const Database& db, std::span<const EntityName> entities, SpatialIndex::Item* out,
                       BoxReader& reader, std::vector<EntityName>& unbounded) {
   std::size_t count = 0;
