@@ -9,11 +9,12 @@
 #include "cadhost/dxf/numbers.h"
 #include "cadhost/db/entity_fields.h"
 #include "cadhost/editor/geometry/geometry.h"
+#include "cadhost/editor/geometry/tag_reals.h"
 
 namespace cadhost {
 namespace {
 
-double real(const Tag& tag) { return parseReal(tag.value()).value_or(0); }
+double real(const Tag& tag) { return tagReal(tag); }
 std::int64_t integer(const Tag& tag) { return parseInteger(tag.value()).value_or(0); }
 
 struct Bounds {
@@ -55,8 +56,8 @@ std::optional<Rectangle> insertBox(ShapeReader& reader, BlockBoxes& blocks, std:
     case 10:
     case 210:
       if (count < 2) plain = false;
-      else if (code == 10 && once(0)) insertion = pointOfTags(&tags[at], count);
-      else if (code == 210 && once(1)) extrusion = pointOfTags(&tags[at], count);
+      else if (code == 10 && once(0)) insertion = tagPoint(&tags[at], count);
+      else if (code == 210 && once(1)) extrusion = tagPoint(&tags[at], count);
       break;
     case 41: if (once(2)) sx = real(t); break;
     case 42: if (once(3)) sy = real(t); break;
