@@ -305,18 +305,25 @@ void SpatialIndex::pack(std::span<const Item> source, std::span<const Run> runs)
     std::fill(where.begin() + static_cast<std::ptrdiff_t>(from), where.begin() + static_cast<std::ptrdiff_t>(to), kNone);
   });
   for (const auto& [first, e] : unbounded_) where[recordOf(e)] = kUnbounded;
+  // Where each item of source goes; then the items go there in source order, which reads them
+  // in a row and their records' places mostly so too.
+  UnsetVector<std::uint32_t> places(source.size());
   onThreads(threads, [&](std::size_t t) {
     for (std::size_t d = firstByte[t]; d < firstByte[t + 1]; ++d) {
       const std::size_t from = byteStarts[d], size = byteStarts[d + 1] - from;
       sortByLowKey(std::span(pairs).subspan(from, size), std::span(spare).subspan(from, size));
-      for (std::size_t k = from; k < from + size; ++k) {
-        packed[k] = source[pairs[k] & 0xFFFFFFFFu];
-        where[recordOf(packed[k].entity)] = static_cast<std::uint32_t>(k);
-      }
+      for (std::size_t k = from; k < from + size; ++k) places[pairs[k] & 0xFFFFFFFFu] = static_cast<std::uint32_t>(k);
     }
   });
   pairs = {};
   spare = {};
+  inTurns(threads, runs.size(), [&](std::size_t k) {
+    for (std::size_t j = runs[k].from; j < runs[k].to; ++j) {
+      packed[places[j]] = source[j];
+      where[recordOf(source[j].entity)] = places[j];
+    }
+  });
+  places = {};
   items_ = std::move(packed);
   where_ = std::move(where);
   extra_.clear();
