@@ -24,7 +24,8 @@ inline double tagReal(const Tag& tag) {
   if (negative) ++p;
   std::uint64_t digits = 0;
   int count = 0, decimals = 0;
-  for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, ++count)
+    digits = digits * 10 + static_cast<unsigned>(*p - '0');
   if (p < end && *p == '.')
     for (++p; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, ++count, ++decimals)
       digits = digits * 10 + static_cast<unsigned>(*p - '0');

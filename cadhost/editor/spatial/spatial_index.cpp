@@ -245,7 +245,8 @@ void SpatialIndex::pack(std::span<const Item> source, std::span<const Run> runs)
     Reach r;
     for (const Item& i : source.subspan(runs[k].from, runs[k].to - runs[k].from)) {
       const float cx = i.box.minX / 2 + i.box.maxX / 2, cy = i.box.minY / 2 + i.box.maxY / 2;
-      r.minX = std::min(r.minX, cx), r.maxX = std::max(r.maxX, cx), r.minY = std::min(r.minY, cy), r.maxY = std::max(r.maxY, cy);
+      r.minX = std::min(r.minX, cx), r.maxX = std::max(r.maxX, cx);
+      r.minY = std::min(r.minY, cy), r.maxY = std::max(r.maxY, cy);
       r.records = std::max(r.records, recordOf(i.entity) + 1);
     }
     reaches[k] = r;
@@ -302,7 +303,8 @@ void SpatialIndex::pack(std::span<const Item> source, std::span<const Run> runs)
   }
   onThreads(threads, [&](std::size_t t) {
     const std::size_t from = where.size() * t / threads, to = where.size() * (t + 1) / threads;
-    std::fill(where.begin() + static_cast<std::ptrdiff_t>(from), where.begin() + static_cast<std::ptrdiff_t>(to), kNone);
+    std::fill(where.begin() + static_cast<std::ptrdiff_t>(from), where.begin() + static_cast<std::ptrdiff_t>(to),
+              kNone);
   });
   for (const auto& [first, e] : unbounded_) where[recordOf(e)] = kUnbounded;
   // Where each item of source goes; then the items go there in source order, which reads them
@@ -312,7 +314,8 @@ void SpatialIndex::pack(std::span<const Item> source, std::span<const Run> runs)
     for (std::size_t d = firstByte[t]; d < firstByte[t + 1]; ++d) {
       const std::size_t from = byteStarts[d], size = byteStarts[d + 1] - from;
       sortByLowKey(std::span(pairs).subspan(from, size), std::span(spare).subspan(from, size));
-      for (std::size_t k = from; k < from + size; ++k) places[pairs[k] & 0xFFFFFFFFu] = static_cast<std::uint32_t>(k);
+      for (std::size_t k = from; k < from + size; ++k)
+        places[pairs[k] & 0xFFFFFFFFu] = static_cast<std::uint32_t>(k);
     }
   });
   pairs = {};

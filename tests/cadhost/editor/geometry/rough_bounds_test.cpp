@@ -156,7 +156,8 @@ TEST(TagReals, ReadAsTheDecodedFieldsReadThem) {
     const std::string line = std::string(text) + "\n";
     const Tag tag = Tag::inPlace(40, line.c_str(), 0);
     const double expected = parseReal(text).value_or(0);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(tagReal(tag)), std::bit_cast<std::uint64_t>(expected)) << '"' << text << '"';
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(tagReal(tag)), std::bit_cast<std::uint64_t>(expected))
+        << '"' << text << '"';
   }
 }
 
