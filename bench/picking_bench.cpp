@@ -496,7 +496,9 @@ void BM_Walked(benchmark::State& state) {
 // Opening the drawing and then building its index: the time and the memory of each. The build
 // reads the boxes on several threads; cadhost does it while the first prompt waits, so that
 // BM_Session's open_ms no longer holds it (before: 130 % of the load at 10^6, on one thread, before
-// the prompt showed).
+// the prompt showed; then 31-63 % on up to 8 threads, 105-137 ms against loads of 223-495 ms,
+// while each block was read per reference, each thread read a fixed share into a list of its
+// own, and the keys were sorted and the tree packed on one thread).
 void BM_IndexCost(benchmark::State& state) {
   const long count = state.range(0);
   const Mixed& m = mixedDrawing(count);

@@ -7,6 +7,7 @@
 #include "cadhost/dxf/numbers.h"
 #include "cadhost/db/entity_fields.h"
 #include "cadhost/editor/geometry/geometry.h"
+#include "cadhost/editor/geometry/tag_reals.h"
 
 namespace cadhost {
 namespace {
@@ -24,7 +25,7 @@ struct Record {
   std::size_t textBytes = 0;  // of the first 1
 };
 
-double real(const Tag& tag) { return parseReal(tag.value()).value_or(0); }
+double real(const Tag& tag) { return tagReal(tag); }
 
 Record read(std::span<const Tag> tags) {
   Record r;
@@ -32,15 +33,15 @@ Record read(std::span<const Tag> tags) {
   foldedFields(tags, [&](int code, std::size_t at, std::size_t count) {
     const Tag* t = &tags[at];
     if (count > 1) {
-      const Vector3 p = pointOfTags(t, count);
+      // Only the first of each is read: a polyline's later vertices are walked where they count.
       if (code == 10) {
-        if (!seen10) r.p10 = p;
+        if (!seen10) r.p10 = tagPoint(t, count);
         seen10 = true;
       } else if (code == 11 && !r.has11) {
-        r.p11 = p;
+        r.p11 = tagPoint(t, count);
         r.has11 = true;
       } else if (code == 210 && !seen210) {
-        r.extrusion = p;
+        r.extrusion = tagPoint(t, count);
         seen210 = true;
       }
       return true;
@@ -131,7 +132,7 @@ std::optional<Rectangle> lwpolylineBounds(const Record& r, std::span<const Tag> 
   };
   foldedFields(tags, [&](int code, std::size_t at, std::size_t count) {
     if (code == 10 && count > 1) {
-      const Vector3 p = pointOfTags(&tags[at], count);
+      const Vector3 p = tagPoint(&tags[at], count);
       const Vector3 vertex{p.x, p.y, r.r38};
       box.add(ocs.point(vertex));
       if (any) segment(vertex);

@@ -8,23 +8,23 @@
 
 namespace cadhost {
 
-ShapeReader boxReader(const Database& db) {
-  ShapeReader reader(db, 0);
-  reader.outlineReferences();
+BoxReader boxReader(const Database& db) {
+  BoxReader reader{ShapeReader(db, 0), {}};
+  reader.shapes.outlineReferences();
   return reader;
 }
 
-std::optional<Rectangle> indexBox(ShapeReader& reader, const EntityName& entity) {
-  const Database& db = reader.database();
+std::optional<Rectangle> indexBox(BoxReader& reader, const EntityName& entity) {
+  const Database& db = reader.shapes.database();
   const std::string_view type = db.type(entity);
   const std::span<const Tag> tags = db.tags(entity);
   if (const auto rough = roughBounds(type, tags)) return rough;
   Extents e;
   double halfWidth = 0;
-  if (const auto quick = quickBox(reader, type, tags)) {
+  if (const auto quick = quickBox(reader.shapes, reader.blocks, type, tags)) {
     e = {{quick->minX, quick->minY, 0}, {quick->maxX, quick->maxY, 0}, false};
   } else {
-    const Shape shape = reader.shapeOf(entity);
+    const Shape shape = reader.shapes.shapeOf(entity);
     if (shape.empty() || !shape.lines.empty()) return std::nullopt;
     e = extentsOf(shape);
     if (e.empty) return std::nullopt;

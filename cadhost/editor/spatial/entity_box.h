@@ -6,15 +6,21 @@
 #include "cadhost/db/database.h"
 #include "cadhost/editor/geometry/entity_shapes.h"
 #include "cadhost/editor/geometry/shape.h"
+#include "cadhost/editor/spatial/quick_boxes.h"
 
 namespace cadhost {
 
-// A reader for indexBox: fine chords, block references by their blocks' placed extents.
-ShapeReader boxReader(const Database& db);
+// A reader for indexBox: fine chords, block references by their blocks' placed extents, each
+// block's read once.
+struct BoxReader {
+  ShapeReader shapes;
+  BlockBoxes blocks;
+};
+BoxReader boxReader(const Database& db);
 // A box sure to hold the entity's shape as any pick or window reads it (chords of any fineness,
 // a wide path's width), in plan view; nothing for an entity whose shape is empty or reaches
 // infinity (a RAY, an XLINE).
-std::optional<Rectangle> indexBox(ShapeReader& reader, const EntityName& entity);
+std::optional<Rectangle> indexBox(BoxReader& reader, const EntityName& entity);
 
 // The plan extents of one entity as currentSpaceExtents takes them (reader: coarse chords, block
 // references whole); nothing for an empty one.

@@ -9,11 +9,12 @@
 #include "cadhost/dxf/numbers.h"
 #include "cadhost/db/entity_fields.h"
 #include "cadhost/editor/geometry/geometry.h"
+#include "cadhost/editor/geometry/tag_reals.h"
 
 namespace cadhost {
 namespace {
 
-double real(const Tag& tag) { return parseReal(tag.value()).value_or(0); }
+double real(const Tag& tag) { return tagReal(tag); }
 std::int64_t integer(const Tag& tag) { return parseInteger(tag.value()).value_or(0); }
 
 struct Bounds {
@@ -39,7 +40,7 @@ bool plainName(std::string_view name) {
 }
 
 // The placement of the block in each outer cell, as the shape of a reference places it.
-std::optional<Rectangle> insertBox(ShapeReader& reader, std::span<const Tag> tags) {
+std::optional<Rectangle> insertBox(ShapeReader& reader, BlockBoxes& blocks, std::span<const Tag> tags) {
   std::string_view name;
   Vector3 insertion, extrusion{0, 0, 1};
   double sx = 1, sy = 1, sz = 1, angle = 0, columnSpacing = 0, rowSpacing = 0;
@@ -55,8 +56,8 @@ std::optional<Rectangle> insertBox(ShapeReader& reader, std::span<const Tag> tag
     case 10:
     case 210:
       if (count < 2) plain = false;
-      else if (code == 10 && once(0)) insertion = pointOfTags(&tags[at], count);
-      else if (code == 210 && once(1)) extrusion = pointOfTags(&tags[at], count);
+      else if (code == 10 && once(0)) insertion = tagPoint(&tags[at], count);
+      else if (code == 210 && once(1)) extrusion = tagPoint(&tags[at], count);
       break;
     case 41: if (once(2)) sx = real(t); break;
     case 42: if (once(3)) sy = real(t); break;
@@ -73,7 +74,12 @@ std::optional<Rectangle> insertBox(ShapeReader& reader, std::span<const Tag> tag
     return plain;
   });
   if (!plain || !plainName(name)) return std::nullopt;
-  const BlockGeometry block = reader.blockGeometry(name);
+  auto known = blocks.find(name);
+  if (known == blocks.end()) {
+    const BlockGeometry geometry = reader.blockGeometry(name);
+    known = blocks.emplace(std::string(name), BlockBox{geometry.base, geometry.extents}).first;
+  }
+  const BlockBox& block = known->second;
   if (block.extents.empty) return std::nullopt;
   const Placement ocs = objectCoordinateSystem(extrusion);
   const double a = angle * std::numbers::pi / 180;
@@ -81,8 +87,10 @@ std::optional<Rectangle> insertBox(ShapeReader& reader, std::span<const Tag> tag
   columns = std::max<std::int64_t>(1, columns);
   rows = std::max<std::int64_t>(1, rows);
   Bounds bounds;
-  for (const std::int64_t column : {std::int64_t{0}, columns - 1})
-    for (const std::int64_t row : {std::int64_t{0}, rows - 1}) {
+  // The first and the last column and row; a single one once.
+  const std::int64_t outerColumns[] = {0, columns - 1}, outerRows[] = {0, rows - 1};
+  for (const std::int64_t column : std::span(outerColumns, columns > 1 ? 2 : 1))
+    for (const std::int64_t row : std::span(outerRows, rows > 1 ? 2 : 1)) {
       const double dx = static_cast<double>(column) * columnSpacing - sx * block.base.x;
       const double dy = static_cast<double>(row) * rowSpacing - sy * block.base.y;
       const Placement cell{ocs.point(insertion + along * dx + up * dy - Vector3{0, 0, sz * block.base.z}),
@@ -151,8 +159,9 @@ std::optional<Rectangle> hatchBox(std::span<const Tag> tags) {
 
 } // namespace
 
-std::optional<Rectangle> quickBox(ShapeReader& reader, std::string_view type, std::span<const Tag> tags) {
-  if (type == "INSERT") return insertBox(reader, tags);
+std::optional<Rectangle> quickBox(ShapeReader& reader, BlockBoxes& blocks, std::string_view type,
+                                  std::span<const Tag> tags) {
+  if (type == "INSERT") return insertBox(reader, blocks, tags);
   if (type == "HATCH") return hatchBox(tags);
   return std::nullopt;
 }

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "cadhost/db/database.h"
 #include "cadhost/editor/geometry/shape.h"
+#include "cadhost/editor/spatial/left_unset.h"
 
 namespace cadhost {
 
@@ -66,7 +68,13 @@ public:
 private:
   void rebuild();
   void place(const EntityName& entity, std::optional<Rectangle> box);
-  void repack(std::vector<Item> items);
+  // A part [from, to) of a list of items, read by one thread.
+  struct Run {
+    std::size_t from, to;
+  };
+  void repack(UnsetVector<Item> items);
+  // Packs the live items that the runs of source hold; what is unbounded is in unbounded_ already.
+  void pack(std::span<const Item> source, std::span<const Run> runs);
   // Takes the entity out; the box it had, if it had one.
   std::optional<Box> remove(const EntityName& entity);
   template <typename Visit>
@@ -74,11 +82,11 @@ private:
 
   const Database& db_;
   Database::Revision revision_;
-  std::vector<Item> items_;              // leaves in tree order; a removed one has entity {0, 0}
+  UnsetVector<Item> items_;              // leaves in tree order; a removed one has entity {0, 0}
   std::vector<std::vector<Box>> levels_; // levels_[0] bounds each group of items, and so up
   std::vector<Item> extra_;              // placed since the tree was packed
   std::unordered_map<std::int64_t, EntityName> unbounded_; // by the entity's first word
-  std::vector<std::uint32_t> where_; // by record: kNone, kUnbounded, an item, or kExtra | an extra
+  UnsetVector<std::uint32_t> where_; // by record: kNone, kUnbounded, an item, or kExtra | an extra
   std::size_t live_ = 0;
   std::optional<Rectangle> extents_;
   struct TakenOut {

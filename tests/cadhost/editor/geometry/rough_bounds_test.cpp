@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "cadhost/editor/geometry/entity_shapes.h"
 #include "cadhost/editor/geometry/picking.h"
 #include "cadhost/editor/geometry/rough_bounds.h"
+#include "cadhost/editor/geometry/tag_reals.h"
+#include "cadhost/dxf/numbers.h"
 #include "cadhost/editor/system_variables.h"
 
 namespace {
@@ -139,6 +143,22 @@ TEST(RoughBounds, LeaveRecordsTheyCannotReadPlainlyToTheShape) {
                               "  0\nCIRCLE\n  8\n0\n 10\n1.0\n 20\n1.0\n 40\n0.0\n"
                               "  0\nHATCH\n  8\n0\n 10\n0.0\n 20\n0.0\n");
   for (const EntityName& e : db->entities()) EXPECT_FALSE(roughBounds(db->type(e), db->tags(e))) << db->type(e);
+}
+
+// A real read in place is the one the decoded fields read, to the bit: plain decimals, and the
+// texts left to the general reader (blanks, signs, exponents, too many digits, no number).
+TEST(TagReals, ReadAsTheDecodedFieldsReadThem) {
+  const char* const texts[] = {
+      "0", "-0.0", "1", "12.5", "-0.001", "123.456789", "5.", ".5", "0.1", "0.7", "-98765.4321098765",
+      "1e3", "1.5E+20", " 2.0 ", "+3", "-", ".", "", "abc", "1.2.3", "1e400", "0.000000000000000000000001",
+      "9007199254740993", "9007199254740992.5", "586455046669598392.9", "12345678901234567890.5"};
+  for (const char* text : texts) {
+    const std::string line = std::string(text) + "\n";
+    const Tag tag = Tag::inPlace(40, line.c_str(), 0);
+    const double expected = parseReal(text).value_or(0);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(tagReal(tag)), std::bit_cast<std::uint64_t>(expected))
+        << '"' << text << '"';
+  }
 }
 
 TEST(DefaultPickTolerance, FollowsEveryChangeOfTheDrawing) {

@@ -364,6 +364,23 @@ TEST(LargeDrawing, ReadAtOnceMeanwhileOrWhenAskedTheIndexHoldsEachObjectOnceAsTh
   }
 }
 
+// So many objects made and erased since the tree was packed that it is packed anew from the
+// index's own boxes, without the erased ones.
+TEST(LargeDrawing, PackedAnewAfterManyEditsItAnswersAsAFreshIndexAndAsTheWalk) {
+  auto loaded = Database::parse(largeDrawing(40'000), "large.dxf");
+  ASSERT_TRUE(loaded.drawing) << loaded.error;
+  Database& db = *loaded.drawing;
+  spatialIndex(db);
+  const std::vector<EntityName> all = db.entities();
+  for (std::size_t k = 0; k < all.size(); k += 7) ASSERT_TRUE(db.erase(all[k]));
+  const std::vector<EntityName> left = db.entities();
+  const std::vector<EntityName> some(left.begin(), left.begin() + 12'000);
+  const auto copies = db.copy(some, Vector3{3, 5000, 0});
+  ASSERT_EQ(std::count(copies.begin(), copies.end(), std::nullopt), 0);
+  expectSameAsFreshIndex(db, "packed anew");
+  expectIndexAgreesWithWalk(db, "packed anew", 1, 0, true);
+}
+
 // A LINE from (1,2) to (5,6) written as an old drawing writes it: 10 11 20 21 30 31.
 constexpr const char* kOldOrder = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1003\n  0\nENDSEC\n"
                                   "  0\nSECTION\n  2\nENTITIES\n"
