@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cadhost/api/entity_lists.h"
+#include "cadhost/api/node_pool.h"
 #include "cadhost/io/console.h"
 #include "cadhost/io/long_work.h"
 #include "cadhost/db/current.h"
@@ -61,7 +62,7 @@ private:
 };
 
 EntityList* newNode(short restype) {
-  auto* node = static_cast<EntityList*>(std::calloc(1, sizeof(EntityList)));
+  EntityList* node = takeNode();
   if (node) node->restype = restype;
   return node;
 }
