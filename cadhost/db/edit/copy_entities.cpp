@@ -74,18 +74,19 @@ public:
   Copier(Database::Impl& db, const Vector3& offset, std::size_t expected)
       : db_(db), edit_{db}, handles_(db), offset_(offset), planned_(db.records.size(), expected) {}
 
-  std::vector<std::optional<EntityName>> run(std::span<const EntityName> originals) {
-    std::vector<std::optional<EntityName>> result(originals.size());
+  // Per original the record of its copy, or kNone. Until the copies are made, each chosen
+  // original holds the number of its unit instead: no second list of a million entries.
+  static constexpr std::uint32_t kNone = ~0u;
+  std::vector<std::uint32_t> run(std::span<const EntityName> originals) {
+    std::vector<std::uint32_t> result(originals.size(), kNone);
     plan_.reserve(originals.size());
     units_.reserve(originals.size());
-    constexpr std::uint32_t kNoUnit = ~0u;
-    std::vector<std::uint32_t> unitOf(originals.size(), kNoUnit);
     for (std::size_t k = 0; k < originals.size(); ++k) {
       const auto id = db_.idOf(originals[k]);
       if (!id || (db_.records[*id].flags & Record::kGraphical) == 0 || planned_.contains(*id)) continue;
       // What cannot be moved has no copy elsewhere; in its original's place any kind has one.
       if (!(offset_ == Vector3{}) && !canBeMoved(db_.type(*id))) continue;
-      unitOf[k] = static_cast<std::uint32_t>(units_.size());
+      result[k] = static_cast<std::uint32_t>(units_.size());
       plan(*id);
     }
     std::size_t tagCount = 0;
@@ -106,8 +107,8 @@ public:
       for (std::size_t i = 0; i < plan_.size(); ++i)
         if (plan_[i].entity) state.standIns[plan_[i].original] = copies[i];
     }
-    for (std::size_t k = 0; k < originals.size(); ++k)
-      if (unitOf[k] != kNoUnit) result[k] = db_.nameOf(copies[units_[unitOf[k]]]);
+    for (std::uint32_t& unit : result)
+      if (unit != kNone) unit = copies[units_[unit]];
     handles_.finish();
     return result;
   }
@@ -353,8 +354,12 @@ private:
 
 } // namespace
 
-std::vector<std::optional<EntityName>> Database::copy(std::span<const EntityName> originals, const Vector3& offset) {
-  return Copier(*impl_, offset, originals.size()).run(originals);
+CopyResults Database::copy(std::span<const EntityName> originals, const Vector3& offset) {
+  static_assert(Copier::kNone == CopyResults::kNone);
+  CopyResults results;
+  results.ids_ = Copier(*impl_, offset, originals.size()).run(originals);
+  results.serial_ = impl_->serial;
+  return results;
 }
 
 std::optional<EntityName> Database::copy(const EntityName& name) {
