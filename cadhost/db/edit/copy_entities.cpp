@@ -147,7 +147,15 @@ private:
   }
 
   // The handle of the copy of the record with this handle, where that record is copied.
-  std::optional<std::uint64_t> translate(std::uint64_t handle) const {
+  // Most copies name the same few records (their space's block record above all): the last
+  // answer is kept, as nothing it rests on changes once the plan is made.
+  std::optional<std::uint64_t> translate(std::uint64_t handle) {
+    if (lastAsked_ && lastAsked_->first == handle) return lastAsked_->second;
+    const std::optional<std::uint64_t> answer = translateAnew(handle);
+    lastAsked_.emplace(handle, answer);
+    return answer;
+  }
+  std::optional<std::uint64_t> translateAnew(std::uint64_t handle) const {
     if (const std::uint64_t* stray = strays_.find(handle)) return *stray;
     const auto id = db_.byHandle.find(handle);
     if (!id) return std::nullopt;
@@ -350,6 +358,7 @@ private:
   std::vector<std::pair<std::uint64_t, std::uint64_t>> reactorsToMake_;
   std::optional<std::size_t> imageReactorAt_;
   std::uint32_t lastPlaced_ = 0;
+  std::optional<std::pair<std::uint64_t, std::optional<std::uint64_t>>> lastAsked_;
 };
 
 } // namespace
