@@ -27,15 +27,22 @@ bool hasOwnBlock(std::string_view type) {
   return type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION" || type == "ACAD_TABLE";
 }
 
-// One record to copy and what its copy is; a copy of everything holds one per record.
+// One record to copy and what its copy is; a copy of everything holds one per record. The
+// copies' handles are kept apart, as runs: they are taken one after another.
 struct Planned {
-  std::uint64_t handle = 0;    // the copy's handle (0 in a drawing without handles)
   std::uint32_t original = 0;
   std::uint32_t frame : 30 = 0; // for a sub-entity: its entity's frame, in frames_
   std::uint32_t entity : 1 = 0; // the entity chosen, not a sub-entity or an owned object
   std::uint32_t follower : 1 = 0;
+  std::uint32_t copy = ~0u; // the copy's record, once placed
 };
-static_assert(sizeof(Planned) == 16);
+static_assert(sizeof(Planned) == 12);
+
+// Planned records from first on whose copies have the handles from handle on, one each.
+struct HandleRun {
+  std::uint32_t first = 0;
+  std::uint64_t handle = 0;
+};
 
 // Which records are planned, and where in the plan: a table over all records where most of
 // them are copied, else a map of the few.
@@ -80,42 +87,42 @@ public:
   std::vector<std::uint32_t> run(std::span<const EntityName> originals) {
     std::vector<std::uint32_t> result(originals.size(), kNone);
     plan_.reserve(originals.size());
-    units_.reserve(originals.size());
+    std::size_t units = 0;
     for (std::size_t k = 0; k < originals.size(); ++k) {
       const auto id = db_.idOf(originals[k]);
       if (!id || (db_.records[*id].flags & Record::kGraphical) == 0 || planned_.contains(*id)) continue;
       // What cannot be moved has no copy elsewhere; in its original's place any kind has one.
       if (!(offset_ == Vector3{}) && !canBeMoved(db_.type(*id))) continue;
-      result[k] = static_cast<std::uint32_t>(units_.size());
+      result[k] = static_cast<std::uint32_t>(plan_.size());
       plan(*id);
+      ++units;
     }
     std::size_t tagCount = 0;
     for (const Planned& p : plan_) tagCount += db_.recordTags(p.original).size() + 1;
     db_.reserve(plan_.size(), tagCount);
-    std::vector<std::uint32_t> copies(plan_.size());
     // A cancel stops between two copies; the command's undo step takes back those made.
     LongWork work("Copying", plan_.size());
     for (std::size_t i = 0; i < plan_.size(); ++i) {
       work.advance(i);
-      copies[i] = place(plan_[i]);
+      plan_[i].copy = place(i);
     }
     for (const auto& [target, handles] : newReactors_) addReactors(db_, target, handles);
-    for (const std::uint32_t id : copies) relinkFar(db_, id);
+    for (const Planned& p : plan_) relinkFar(db_, p.copy);
     if (offset_ == Vector3{}) {
       EditState& state = editState(db_);
-      state.standIns.reserve(state.standIns.size() + units_.size());
-      for (std::size_t i = 0; i < plan_.size(); ++i)
-        if (plan_[i].entity) state.standIns[plan_[i].original] = copies[i];
+      state.standIns.reserve(state.standIns.size() + units);
+      for (const Planned& p : plan_)
+        if (p.entity) state.standIns[p.original] = p.copy;
     }
-    for (std::uint32_t& unit : result)
-      if (unit != kNone) unit = copies[units_[unit]];
+    for (std::uint32_t& first : result)
+      if (first != kNone) first = plan_[first].copy;
     handles_.finish();
     return result;
   }
 
 private:
   void plan(std::uint32_t entity) {
-    units_.push_back(static_cast<std::uint32_t>(plan_.size()));
+    const std::size_t first = plan_.size();
     add(entity, true, false, {});
     const std::vector<std::uint32_t> followers = db_.followers(entity);
     if (!followers.empty()) {
@@ -124,7 +131,7 @@ private:
       for (const std::uint32_t sub : followers) add(sub, false, true, frame);
     }
     const std::size_t end = plan_.size();
-    for (std::size_t i = units_.back(); i < end; ++i)
+    for (std::size_t i = first; i < end; ++i)
       for (const std::uint32_t object : ownedObjects(db_, plan_[i].original, false)) add(object, false, false, 0);
   }
 
@@ -136,17 +143,27 @@ private:
     p.follower = follower ? 1 : 0;
     p.frame = frame & ((1u << 30) - 1);
     const Record& r = db_.records[id];
-    if (db_.handles) p.handle = handles_.take();
+    const std::uint64_t handle = db_.handles ? handles_.take() : 0;
+    const auto index = static_cast<std::uint32_t>(plan_.size());
+    if (db_.handles && (handleRuns_.empty() || handleOf(index - 1) + 1 != handle)) handleRuns_.push_back({index, handle});
     if (db_.handles && (r.flags & Record::kHasHandle) != 0) {
       // A handle that the index gives to another record (it holds the first record of a
       // handle) is translated by a map of its own; where one exists, the last copy made wins.
-      if (db_.byHandle.find(r.handle) != id || strays_.contains(r.handle)) strays_.set(r.handle, p.handle);
+      if (db_.byHandle.find(r.handle) != id || strays_.contains(r.handle)) strays_.set(r.handle, handle);
     }
-    planned_.set(id, static_cast<std::uint32_t>(plan_.size()));
+    planned_.set(id, index);
     plan_.push_back(p);
   }
 
-  // The handle of the copy of the record with this handle, where that record is copied.
+  // The handle of a planned record's copy (0 in a drawing without handles).
+  std::uint64_t handleOf(std::size_t index) const {
+    if (handleRuns_.empty()) return 0;
+    auto run = std::upper_bound(handleRuns_.begin(), handleRuns_.end(), index,
+                                [](std::size_t i, const HandleRun& r) { return i < r.first; });
+    --run;
+    return run->handle + (index - run->first);
+  }
+
   // Most copies name the same few records (their space's block record above all): the last
   // answer is kept, as nothing it rests on changes once the plan is made.
   std::optional<std::uint64_t> translate(std::uint64_t handle) {
@@ -155,6 +172,7 @@ private:
     lastAsked_.emplace(handle, answer);
     return answer;
   }
+  // The handle of the copy of the record with this handle, where that record is copied.
   std::optional<std::uint64_t> translateAnew(std::uint64_t handle) const {
     if (const std::uint64_t* stray = strays_.find(handle)) return *stray;
     const auto id = db_.byHandle.find(handle);
@@ -163,12 +181,15 @@ private:
     if ((r.flags & Record::kHasHandle) == 0 || r.handle != handle) return std::nullopt;
     const auto index = planned_.find(*id);
     if (!index) return std::nullopt;
-    return plan_[*index].handle;
+    return handleOf(*index);
   }
 
   // The copy's tags: handles of copied records translated, reactors of records left behind
   // left out, and moved by the offset.
-  std::vector<Tag> copyTags(const Planned& p) {
+  // The list is the copier's own, used again by every copy: no heap call per copy.
+  std::vector<Tag>& copyTags(std::size_t index) {
+    const Planned& p = plan_[index];
+    const std::uint64_t copyHandle = handleOf(index);
     const std::string_view type = db_.type(p.original);
     // The block is copied first: it adds records, which can move every record's tags, so
     // nothing of the original is held across it.
@@ -180,7 +201,8 @@ private:
     const std::uint64_t handle = db_.records[p.original].handle;
     const auto inside = insideGroups(t);
     const auto owner = ownerTag(t);
-    std::vector<Tag> out;
+    std::vector<Tag>& out = tags_;
+    out.clear();
     out.reserve(t.size() + 1);
     out.push_back(t[0]);
     bool handleDone = false;
@@ -202,7 +224,7 @@ private:
       if (tag.code == 102) inReactors = trimBlanks(tag.value()) == "{ACAD_REACTORS";
       if (!handleDone && tag.code == 5) {
         handleDone = true;
-        if (db_.handles) out.push_back(db_.makeTag(5, formatHandle(p.handle)));
+        if (db_.handles) out.push_back(db_.makeTag(5, formatHandle(copyHandle)));
         else out.push_back(db_.makeTag(5, formatHandle(handles_.takeUntracked())));
         continue;
       }
@@ -229,7 +251,7 @@ private:
         if (linked && mayListEntityReactors(db_, *linked) && hasReactor(db_, *linked, handle)) {
           if (offset_ == Vector3{}) {
             // In its original's place the copy shares the link: the other side learns of it.
-            newReactors_[*linked].push_back(p.handle);
+            newReactors_[*linked].push_back(copyHandle);
           } else if (type == "HATCH" && tag.code == 330) {
             // Moved away, a hatch is no longer bound to a boundary that stayed.
             dropSourceCount(out);
@@ -298,11 +320,13 @@ private:
     }
   }
 
-  std::uint32_t place(const Planned& p) {
+  std::uint32_t place(std::size_t index) {
     imageReactorAt_.reset();
-    std::vector<Tag> tags = copyTags(p);
+    std::vector<Tag>& tags = copyTags(index);
+    const Planned& p = plan_[index];
+    const std::uint64_t copyHandle = handleOf(index);
     const Record original = db_.records[p.original];
-    if (!findTag(tags, 5) && db_.handles) tags.insert(tags.begin() + 1, db_.makeTag(5, formatHandle(p.handle)));
+    if (!findTag(tags, 5) && db_.handles) tags.insert(tags.begin() + 1, db_.makeTag(5, formatHandle(copyHandle)));
     if (imageReactorAt_) {
       // The 360 kept its place in the copy unless a 5 was put in front of it.
       std::size_t at = *imageReactorAt_;
@@ -310,7 +334,7 @@ private:
       const auto def = edit_.imageDefOf(p.original);
       if (def && db_.handles) {
         const std::uint64_t reactor = handles_.take();
-        reactorsToMake_.push_back({reactor, p.handle});
+        reactorsToMake_.push_back({reactor, copyHandle});
         tags[at] = db_.makeTag(360, formatHandle(reactor));
         newReactors_[*def].push_back(reactor);
       } else if (at < tags.size()) {
@@ -351,7 +375,7 @@ private:
   Vector3 offset_;
   std::vector<Planned> plan_;
   std::vector<ParentFrame> frames_{ParentFrame{}}; // the first is the frame of no entity
-  std::vector<std::uint32_t> units_; // per chosen entity: its first planned record
+  std::vector<HandleRun> handleRuns_;
   PlannedIds planned_;
   FlatMap<std::uint64_t, std::uint64_t> strays_;
   std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> newReactors_;
@@ -359,6 +383,7 @@ private:
   std::optional<std::size_t> imageReactorAt_;
   std::uint32_t lastPlaced_ = 0;
   std::optional<std::pair<std::uint64_t, std::optional<std::uint64_t>>> lastAsked_;
+  std::vector<Tag> tags_; // the copy being made
 };
 
 } // namespace
