@@ -97,22 +97,21 @@ void copyCommand() {
                             ? Point3{second.point.x - base.point.x, second.point.y - base.point.y,
                                      second.point.z - base.point.z}
                             : base.point;
-  const auto copies = db.copy(accepted, Vector3{offset.x, offset.y, offset.z});
+  const auto copies = db.copy(std::move(accepted), Vector3{offset.x, offset.y, offset.z});
   const std::size_t copied = copies.copied();
   // What has no copy is of a kind that cannot be moved (ACIS bodies, proxy entities): how many of
   // which kind, in the order the kinds first come.
-  if (copied < accepted.size()) {
+  if (!copies.notCopied().empty()) {
     std::vector<std::pair<std::string, std::size_t>> kinds;
-    for (std::size_t i = 0; i < accepted.size(); ++i) {
-      if (copies[i]) continue;
-      const std::string kind(db.type(accepted[i]));
+    for (const EntityName& left : copies.notCopied()) {
+      const std::string kind(db.type(left));
       const auto at = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
       if (at == kinds.end()) kinds.emplace_back(kind, 1);
       else ++at->second;
     }
     std::string list;
     for (const auto& [kind, n] : kinds) list += (list.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
-    const std::size_t left = accepted.size() - copied;
+    const std::size_t left = copies.notCopied().size();
     print(countOf(left, "object", "objects") + " cannot be moved and " + (left == 1 ? "was" : "were") +
           " not copied: " + list + ".\n");
   }

@@ -111,11 +111,14 @@ public:
   std::optional<EntityName> operator[](std::size_t i) const;
   std::optional<EntityName> front() const { return (*this)[0]; }
   std::size_t copied() const; // how many have a copy
+  // The originals without a copy, in their order.
+  const std::vector<EntityName>& notCopied() const { return notCopied_; }
 
 private:
   friend class Database;
   static constexpr std::uint32_t kNone = ~0u;
   std::vector<std::uint32_t> ids_;
+  std::vector<EntityName> notCopied_;
   std::uint32_t serial_ = 0;
 };
 
@@ -225,6 +228,9 @@ public:
   // for one that is not a live graphical entity (or is listed twice), or that cannot be moved
   // (ACIS bodies, proxy entities, kinds not known) when there is an offset.
   CopyResults copy(std::span<const EntityName> originals, const Vector3& offset);
+  // The same, giving the list up: it is freed once the copies are planned, before the drawing
+  // grows by them.
+  CopyResults copy(std::vector<EntityName>&& originals, const Vector3& offset);
   // One copy in place (no offset).
   std::optional<EntityName> copy(const EntityName& name);
 

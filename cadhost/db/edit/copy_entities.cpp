@@ -27,21 +27,40 @@ bool hasOwnBlock(std::string_view type) {
   return type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION" || type == "ACAD_TABLE";
 }
 
-// One record to copy and what its copy is; a copy of everything holds one per record. The
-// copies' handles are kept apart, as runs: they are taken one after another.
+// One record to copy; a copy of everything holds one per record. The copies' handles and
+// records are kept apart, as runs: they are taken one after another.
 struct Planned {
   std::uint32_t original = 0;
   std::uint32_t frame : 30 = 0; // for a sub-entity: its entity's frame, in frames_
   std::uint32_t entity : 1 = 0; // the entity chosen, not a sub-entity or an owned object
   std::uint32_t follower : 1 = 0;
-  std::uint32_t copy = ~0u; // the copy's record, once placed
 };
-static_assert(sizeof(Planned) == 12);
+static_assert(sizeof(Planned) == 8);
 
-// Planned records from first on whose copies have the handles from handle on, one each.
-struct HandleRun {
+// Planned records from first on whose copies have the numbers (handles, or records) from value
+// on, one each.
+struct Run {
   std::uint32_t first = 0;
-  std::uint64_t handle = 0;
+  std::uint64_t value = 0;
+};
+
+// A number per planned record, most of them one above the one before.
+class Runs {
+public:
+  void add(std::uint32_t index, std::uint64_t value) {
+    if (runs_.empty() || at(index - 1) + 1 != value) runs_.push_back({index, value});
+  }
+  // The number of a planned record that has one (0 where none was given).
+  std::uint64_t at(std::size_t index) const {
+    if (runs_.empty()) return 0;
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), index,
+                                [](std::size_t i, const Run& r) { return i < r.first; });
+    --run;
+    return run->value + (index - run->first);
+  }
+
+private:
+  std::vector<Run> runs_;
 };
 
 // Which records are planned, and where in the plan: a table over all records where most of
@@ -84,7 +103,9 @@ public:
   // Per original the record of its copy, or kNone. Until the copies are made, each chosen
   // original holds the number of its unit instead: no second list of a million entries.
   static constexpr std::uint32_t kNone = ~0u;
-  std::vector<std::uint32_t> run(std::span<const EntityName> originals) {
+  // The originals without a copy go to notCopied; a list given up is freed after the plan.
+  std::vector<std::uint32_t> run(std::span<const EntityName> originals, std::vector<EntityName>& notCopied,
+                                 std::vector<EntityName>* givenUp) {
     std::vector<std::uint32_t> result(originals.size(), kNone);
     plan_.reserve(originals.size());
     std::size_t units = 0;
@@ -97,6 +118,9 @@ public:
       plan(*id);
       ++units;
     }
+    for (std::size_t k = 0; k < originals.size(); ++k)
+      if (result[k] == kNone) notCopied.push_back(originals[k]);
+    if (givenUp) std::vector<EntityName>().swap(*givenUp);
     std::size_t tagCount = 0;
     for (const Planned& p : plan_) tagCount += db_.recordTags(p.original).size() + 1;
     db_.reserve(plan_.size(), tagCount);
@@ -104,18 +128,18 @@ public:
     LongWork work("Copying", plan_.size());
     for (std::size_t i = 0; i < plan_.size(); ++i) {
       work.advance(i);
-      plan_[i].copy = place(i);
+      copies_.add(static_cast<std::uint32_t>(i), place(i));
     }
     for (const auto& [target, handles] : newReactors_) addReactors(db_, target, handles);
-    for (const Planned& p : plan_) relinkFar(db_, p.copy);
+    for (std::size_t i = 0; i < plan_.size(); ++i) relinkFar(db_, copyOf(i));
     if (offset_ == Vector3{}) {
       EditState& state = editState(db_);
       state.standIns.reserve(state.standIns.size() + units);
-      for (const Planned& p : plan_)
-        if (p.entity) state.standIns[p.original] = p.copy;
+      for (std::size_t i = 0; i < plan_.size(); ++i)
+        if (plan_[i].entity) state.standIns[plan_[i].original] = copyOf(i);
     }
     for (std::uint32_t& first : result)
-      if (first != kNone) first = plan_[first].copy;
+      if (first != kNone) first = copyOf(first);
     handles_.finish();
     return result;
   }
@@ -126,9 +150,12 @@ private:
     add(entity, true, false, {});
     const std::vector<std::uint32_t> followers = db_.followers(entity);
     if (!followers.empty()) {
-      frames_.push_back(frameOf(db_.recordTags(entity)));
-      const auto frame = static_cast<std::uint32_t>(frames_.size() - 1);
-      for (const std::uint32_t sub : followers) add(sub, false, true, frame);
+      // Most entities hand on the frame of the one before (or none): each frame is kept once in a row.
+      const ParentFrame frame = frameOf(db_.recordTags(entity));
+      const ParentFrame& last = frames_.back();
+      if (!(frame.extrusion == last.extrusion) || frame.polylineFlags != last.polylineFlags) frames_.push_back(frame);
+      const auto frameIndex = static_cast<std::uint32_t>(frames_.size() - 1);
+      for (const std::uint32_t sub : followers) add(sub, false, true, frameIndex);
     }
     const std::size_t end = plan_.size();
     for (std::size_t i = first; i < end; ++i)
@@ -145,7 +172,7 @@ private:
     const Record& r = db_.records[id];
     const std::uint64_t handle = db_.handles ? handles_.take() : 0;
     const auto index = static_cast<std::uint32_t>(plan_.size());
-    if (db_.handles && (handleRuns_.empty() || handleOf(index - 1) + 1 != handle)) handleRuns_.push_back({index, handle});
+    if (db_.handles) copyHandles_.add(index, handle);
     if (db_.handles && (r.flags & Record::kHasHandle) != 0) {
       // A handle that the index gives to another record (it holds the first record of a
       // handle) is translated by a map of its own; where one exists, the last copy made wins.
@@ -156,13 +183,9 @@ private:
   }
 
   // The handle of a planned record's copy (0 in a drawing without handles).
-  std::uint64_t handleOf(std::size_t index) const {
-    if (handleRuns_.empty()) return 0;
-    auto run = std::upper_bound(handleRuns_.begin(), handleRuns_.end(), index,
-                                [](std::size_t i, const HandleRun& r) { return i < r.first; });
-    --run;
-    return run->handle + (index - run->first);
-  }
+  std::uint64_t handleOf(std::size_t index) const { return copyHandles_.at(index); }
+  // The record of a planned record's copy, once placed.
+  std::uint32_t copyOf(std::size_t index) const { return static_cast<std::uint32_t>(copies_.at(index)); }
 
   // Most copies name the same few records (their space's block record above all): the last
   // answer is kept, as nothing it rests on changes once the plan is made.
@@ -375,7 +398,8 @@ private:
   Vector3 offset_;
   std::vector<Planned> plan_;
   std::vector<ParentFrame> frames_{ParentFrame{}}; // the first is the frame of no entity
-  std::vector<HandleRun> handleRuns_;
+  Runs copyHandles_;
+  Runs copies_;
   PlannedIds planned_;
   FlatMap<std::uint64_t, std::uint64_t> strays_;
   std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> newReactors_;
@@ -391,7 +415,14 @@ private:
 CopyResults Database::copy(std::span<const EntityName> originals, const Vector3& offset) {
   static_assert(Copier::kNone == CopyResults::kNone);
   CopyResults results;
-  results.ids_ = Copier(*impl_, offset, originals.size()).run(originals);
+  results.ids_ = Copier(*impl_, offset, originals.size()).run(originals, results.notCopied_, nullptr);
+  results.serial_ = impl_->serial;
+  return results;
+}
+
+CopyResults Database::copy(std::vector<EntityName>&& originals, const Vector3& offset) {
+  CopyResults results;
+  results.ids_ = Copier(*impl_, offset, originals.size()).run(originals, results.notCopied_, &originals);
   results.serial_ = impl_->serial;
   return results;
 }
