@@ -101,7 +101,7 @@ public:
       : db_(db), edit_{db}, handles_(db), offset_(offset), planned_(db.records.size(), expected) {}
 
   // Per original the record of its copy, or kNone. Until the copies are made, each chosen
-  // original holds the number of its unit instead: no second list of a million entries.
+  // original holds its own place in the plan instead: no second list of a million entries.
   static constexpr std::uint32_t kNone = ~0u;
   // The originals without a copy go to notCopied; a list given up is freed after the plan.
   std::vector<std::uint32_t> run(std::span<const EntityName> originals, std::vector<EntityName>& notCopied,
