@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cadhost/api/entity_lists.h"
+#include "cadhost/api/node_pool.h"
 #include "cadhost/io/console.h"
 #include "cadhost/io/long_work.h"
 #include "cadhost/db/current.h"
@@ -61,7 +62,7 @@ private:
 };
 
 EntityList* newNode(short restype) {
-  auto* node = static_cast<EntityList*>(std::calloc(1, sizeof(EntityList)));
+  EntityList* node = takeNode();
   if (node) node->restype = restype;
   return node;
 }
@@ -115,7 +116,9 @@ EntityList* acdbEntGet(const ads_name entity) {
   Database* db = currentDatabase();
   if (!db || !entity || !moduleCallGoesOn(ModuleCall::read)) return nullptr;
   const EntityName name = nameFrom(entity);
-  if (!db->isValid(name)) return nullptr;
+  // A live record has a type: the name is looked up once more only where it has none.
+  const std::string_view type = db->type(name);
+  if (type.empty() && !db->isValid(name)) return nullptr;
   ChainBuilder chain;
   if (EntityList* head = newNode(-1)) {
     head->resval.rlname[0] = name[0];
@@ -124,7 +127,7 @@ EntityList* acdbEntGet(const ads_name entity) {
   } else {
     return nullptr;
   }
-  chain.add(nodeFromField(FieldView{0, db->type(name)}));
+  chain.add(nodeFromField(FieldView{0, type}));
   db->visitFields(name, [&](const FieldView& field) { chain.add(nodeFromField(field)); });
   return chain.release();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "cadhost/api/node_pool.h"
 #include "cadhost/io/code_page.h"
 #include "cadhost/dxf/group_codes.h"
 
@@ -86,7 +87,7 @@ bool fail(std::string* error, std::string text) {
 } // namespace
 
 EntityList* nodeFromField(const FieldView& field) {
-  auto* node = static_cast<EntityList*>(std::calloc(1, sizeof(EntityList)));
+  EntityList* node = takeNode();
   if (!node) return nullptr;
   node->restype = static_cast<short>(field.code);
   switch (nodeKind(field.code)) {
@@ -190,7 +191,7 @@ bool sameNode(const EntityList& a, const EntityList& b) {
 
 void freeNode(EntityList* node) {
   if (nodeKind(node->restype) == NodeKind::text) std::free(node->resval.rstring);
-  std::free(node);
+  giveBackNode(node);
 }
 
 } // namespace cadhost

@@ -13,7 +13,7 @@ namespace cadhost {
 enum class NodeKind { none, text, real, point, int16, int32, int64, name };
 NodeKind nodeKind(int restype);
 
-// A new node for a field (malloc'd, as acutRelRb frees it).
+// A new node for a field (from the node pool, its text malloc'd, as acutRelRb frees them).
 EntityList* nodeFromField(const Field& field);
 EntityList* nodeFromField(const FieldView& field);
 // The field a node stands for; false for a node whose type is no group code.

@@ -17,7 +17,7 @@ std::string countOf(std::size_t n, const char* singular, const char* plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
-std::vector<EntityName> inDatabaseOrder(const Database& db, const std::vector<EntityName>& objects) {
+std::vector<EntityName> inDatabaseOrder(const Database& db, std::vector<EntityName> objects) {
   const auto all = db.entities();
   // "_X" and window selections come in database order already: a walk along the drawing finds
   // them one after another, without an index of every entity.

@@ -12,8 +12,9 @@ namespace cadhost {
 // "1 object" / "3 objects".
 std::string countOf(std::size_t n, const char* singular, const char* plural);
 
-// Objects in database order (draw order), whatever order they were chosen in.
-std::vector<EntityName> inDatabaseOrder(const Database& db, const std::vector<EntityName>& objects);
+// Objects in database order (draw order), whatever order they were chosen in; a list given
+// up (moved in) that is in order already comes back as it is.
+std::vector<EntityName> inDatabaseOrder(const Database& db, std::vector<EntityName> objects);
 
 // An IMAGE picked at the prompt, asked again after a miss or another kind; nullopt after a
 // cancel or Enter.

@@ -4,7 +4,9 @@
 // cannot be moved (ACIS bodies, proxy entities) are left out and named. The
 // database makes the copies (cadhost/db/edit/copy_entities.cpp).
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "cadhost/io/console.h"
@@ -26,33 +28,57 @@ constexpr const char* kSecondPoint = "Specify second point or <use first point a
 
 } // namespace
 
+// Whether an object's layer is locked. A drawing has few layers and many objects: each layer
+// is looked up once, by its name as the file has it.
+class LockedLayers {
+public:
+  explicit LockedLayers(const Database& db) : db_(db) {}
+  bool holds(const EntityName& e) {
+    std::optional<std::string_view> name;
+    for (const Tag& t : db_.tags(e))
+      if (t.code == 8) {
+        name = t.value();
+        break;
+      }
+    if (!name) {
+      if (!noLayer_) noLayer_ = lockedLayer("0");
+      return *noLayer_;
+    }
+    auto [at, fresh] = known_.try_emplace(*name, false);
+    if (fresh) at->second = lockedLayer(db_.layerOf(e));
+    return at->second;
+  }
+
+private:
+  bool lockedLayer(const std::string& name) const {
+    const auto layer = db_.layer(name);
+    return layer && layer->locked();
+  }
+  const Database& db_;
+  std::unordered_map<std::string_view, bool> known_;
+  std::optional<bool> noLayer_;
+};
+
 void copyCommand() {
-  const ObjectSelection selection = selectObjects();
+  ObjectSelection selection = selectObjects();
   if (selection.status != RTNORM) return;
   Database& db = drawing();
-  std::vector<EntityName> accepted;
-  accepted.reserve(selection.objects.size());
+  // The selection becomes the objects to copy in place: for a million objects it is a big
+  // list, and the copies double the drawing while it lives.
+  std::vector<EntityName> accepted = inDatabaseOrder(db, std::move(selection.objects));
   std::size_t locked = 0, otherSpace = 0;
-  // A drawing has few layers and many objects: each layer is looked up once.
-  std::unordered_map<std::string, bool> layerLocked;
-  const auto isLocked = [&](const EntityName& e) {
-    auto [at, fresh] = layerLocked.try_emplace(db.layerOf(e), false);
-    if (fresh) {
-      const auto layer = db.layer(at->first);
-      at->second = layer && layer->locked();
-    }
-    return at->second;
-  };
   {
-    // Gone before the copies are made: for a million objects it is a big list.
-    const auto ordered = inDatabaseOrder(db, selection.objects);
-    LongWork checking("Checking", ordered.size());
-    for (const auto& e : ordered) {
-      checking.advance(accepted.size() + locked + otherSpace);
+    LockedLayers layers(db);
+    LongWork checking("Checking", accepted.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < accepted.size(); ++i) {
+      checking.advance(i);
+      const EntityName e = accepted[i];
       if (!inCurrentSpace(db, e)) ++otherSpace;
-      else if (isLocked(e)) ++locked;
-      else accepted.push_back(e);
+      else if (layers.holds(e)) ++locked;
+      else accepted[kept++] = e;
     }
+    accepted.resize(kept);
   }
   if (locked > 0)
     print(countOf(locked, "object is", "objects are") + " on a locked layer and " +
@@ -71,22 +97,21 @@ void copyCommand() {
                             ? Point3{second.point.x - base.point.x, second.point.y - base.point.y,
                                      second.point.z - base.point.z}
                             : base.point;
-  const auto copies = db.copy(accepted, Vector3{offset.x, offset.y, offset.z});
-  const auto copied = static_cast<std::size_t>(std::count_if(copies.begin(), copies.end(), [](const auto& c) { return c.has_value(); }));
+  const auto copies = db.copy(std::move(accepted), Vector3{offset.x, offset.y, offset.z});
+  const std::size_t copied = copies.copied();
   // What has no copy is of a kind that cannot be moved (ACIS bodies, proxy entities): how many of
   // which kind, in the order the kinds first come.
-  if (copied < accepted.size()) {
+  if (!copies.notCopied().empty()) {
     std::vector<std::pair<std::string, std::size_t>> kinds;
-    for (std::size_t i = 0; i < accepted.size(); ++i) {
-      if (copies[i]) continue;
-      const std::string kind(db.type(accepted[i]));
+    for (const EntityName& left : copies.notCopied()) {
+      const std::string kind(db.type(left));
       const auto at = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
       if (at == kinds.end()) kinds.emplace_back(kind, 1);
       else ++at->second;
     }
     std::string list;
     for (const auto& [kind, n] : kinds) list += (list.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
-    const std::size_t left = accepted.size() - copied;
+    const std::size_t left = copies.notCopied().size();
     print(countOf(left, "object", "objects") + " cannot be moved and " + (left == 1 ? "was" : "were") +
           " not copied: " + list + ".\n");
   }

@@ -1,7 +1,6 @@
 // Which records changed since a revision: the journal of changes that name their record, read
 // back as the entities and definitions they touched.
 #include <algorithm>
-#include <unordered_set>
 
 #include "cadhost/db/database_impl.h"
 #include "cadhost/dxf/numbers.h"
@@ -20,23 +19,41 @@ void Database::Impl::changed(std::uint32_t id, bool made) {
     journal.clear();
     journalFrom = changes - 1;
   }
-  journal.push_back({changes, id, made});
+  if (!journal.empty()) {
+    JournalEntry& last = journal.back();
+    if ((last.made != 0) == made && last.change + last.count == changes && last.id + last.count == id &&
+        last.count < (1u << 31) - 1) {
+      ++last.count;
+      return;
+    }
+  }
+  journal.push_back({changes, id, 1, made ? 1u : 0u});
 }
 
 std::optional<Database::Changes> Database::changedSince(const Revision& since) const {
   const Impl& db = *impl_;
   if (since.drawing != db.serial || since.changes < db.journalFrom || since.changes > db.changes) return std::nullopt;
   Changes out;
-  std::unordered_set<std::uint32_t> made, seen;
+  // Records made, and entities listed: a bit per record, as a change can touch them all.
+  std::vector<bool> made(db.records.size()), seen(db.records.size());
   auto first = db.journal.end();
-  while (first != db.journal.begin() && std::prev(first)->change > since.changes) --first;
-  for (auto it = first; it != db.journal.end(); ++it)
-    if (it->made) made.insert(it->id);
+  while (first != db.journal.begin() && std::prev(first)->change + std::prev(first)->count - 1 > since.changes) --first;
+  // The changes after since, record by record; a run may have begun before it.
+  const auto forEachChange = [&](auto&& visit) {
+    for (auto it = first; it != db.journal.end(); ++it)
+      for (std::uint32_t k = it->change > since.changes ? 0 : static_cast<std::uint32_t>(since.changes - it->change + 1);
+           k < it->count; ++k)
+        visit(it->id + k, it->made != 0);
+  };
+  forEachChange([&](std::uint32_t id, bool isMade) {
+    if (isMade) made[id] = true;
+  });
+  const auto isMadeRecord = [&](std::uint32_t id) { return static_cast<bool>(made[id]); };
   const auto kindOf = [&](std::uint32_t id) { return sectionKind(db.sections[db.records[id].section].name); };
-  for (auto it = first; it != db.journal.end(); ++it) {
-    std::uint32_t id = it->id;
+  forEachChange([&](std::uint32_t changedId, bool) {
+    std::uint32_t id = changedId;
     const Record& r = db.records[id];
-    if ((r.flags & Record::kStructure) != 0) continue;
+    if ((r.flags & Record::kStructure) != 0) return;
     const SectionKind kind = kindOf(id);
     if ((r.flags & Record::kGraphical) == 0 && isSubEntity(db.type(id))) {
       // Its owner is the graphical entity before it in the body.
@@ -47,32 +64,35 @@ std::optional<Database::Changes> Database::changedSince(const Revision& since) c
         id = body[p - 1];
       } else if (kind == SectionKind::blocks) {
         out.definitions = true;
-        continue;
+        return;
       } else {
-        continue;
+        return;
       }
     }
     if ((db.records[id].flags & Record::kGraphical) != 0) {
-      if (seen.insert(id).second) out.entities.push_back(db.nameOf(id));
-      continue;
+      if (!seen[id]) {
+        seen[id] = true;
+        out.entities.push_back(db.nameOf(id));
+      }
+      return;
     }
     if (kind == SectionKind::tables) {
       // A new entry other than a layer is named by nothing drawn yet.
-      if (!made.contains(id) || db.type(id) == "LAYER") out.definitions = true;
+      if (!isMadeRecord(id) || db.type(id) == "LAYER") out.definitions = true;
     } else if (kind == SectionKind::blocks) {
       // What a new block holds changes nothing that was drawn before it.
       bool newBlock = false;
-      if (made.contains(id)) {
+      if (isMadeRecord(id)) {
         const auto& body = db.sections[r.section].body;
         for (std::uint32_t p = std::min<std::uint32_t>(r.position + 1, static_cast<std::uint32_t>(body.size())); p > 0; --p) {
           if (db.type(body[p - 1]) != "BLOCK") continue;
-          newBlock = made.contains(body[p - 1]);
+          newBlock = isMadeRecord(body[p - 1]);
           break;
         }
       }
       if (!newBlock) out.definitions = true;
     }
-  }
+  });
   return out;
 }
 

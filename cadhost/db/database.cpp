@@ -48,6 +48,15 @@ EntityName Database::Impl::nameOf(std::uint32_t id) const {
   return {static_cast<std::int64_t>(id) + 1, checkWord(serial, id)};
 }
 
+std::optional<EntityName> CopyResults::operator[](std::size_t i) const {
+  if (ids_[i] == kNone) return std::nullopt;
+  return EntityName{static_cast<std::int64_t>(ids_[i]) + 1, checkWord(serial_, ids_[i])};
+}
+
+std::size_t CopyResults::copied() const {
+  return static_cast<std::size_t>(std::count_if(ids_.begin(), ids_.end(), [](std::uint32_t id) { return id != kNone; }));
+}
+
 std::optional<std::uint32_t> Database::Impl::idOfErasedToo(const EntityName& name) const {
   if (name[0] <= 0 || static_cast<std::uint64_t>(name[0]) > records.size()) return std::nullopt;
   const auto id = static_cast<std::uint32_t>(name[0] - 1);

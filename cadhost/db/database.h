@@ -102,6 +102,26 @@ struct Layer {
 class Database;
 class SpatialIndex;
 
+// What a copy of many made: per original its copy, or none. Held as record numbers, 4 bytes an
+// original: a copy of everything keeps one per entity while the drawing doubles.
+class CopyResults {
+public:
+  std::size_t size() const { return ids_.size(); }
+  bool empty() const { return ids_.empty(); }
+  std::optional<EntityName> operator[](std::size_t i) const;
+  std::optional<EntityName> front() const { return (*this)[0]; }
+  std::size_t copied() const; // how many have a copy
+  // The originals without a copy, in their order.
+  const std::vector<EntityName>& notCopied() const { return notCopied_; }
+
+private:
+  friend class Database;
+  static constexpr std::uint32_t kNone = ~0u;
+  std::vector<std::uint32_t> ids_;
+  std::vector<EntityName> notCopied_;
+  std::uint32_t serial_ = 0;
+};
+
 struct LoadResult {
   std::unique_ptr<Database> drawing; // null on failure
   std::string error;                 // "FILE, line N: what was wrong", empty on success
@@ -207,7 +227,10 @@ public:
   // erasing the original hands the rest over to it. One result per original: its copy, or none
   // for one that is not a live graphical entity (or is listed twice), or that cannot be moved
   // (ACIS bodies, proxy entities, kinds not known) when there is an offset.
-  std::vector<std::optional<EntityName>> copy(std::span<const EntityName> originals, const Vector3& offset);
+  CopyResults copy(std::span<const EntityName> originals, const Vector3& offset);
+  // The same, giving the list up: it is freed once the copies are planned, before the drawing
+  // grows by them.
+  CopyResults copy(std::vector<EntityName>&& originals, const Vector3& offset);
   // One copy in place (no offset).
   std::optional<EntityName> copy(const EntityName& name);
 

@@ -103,10 +103,13 @@ struct Database::Impl {
   // The same for a change of one record (made when made), which the journal keeps for those that
   // follow the drawing's changes (changedSince).
   void changed(std::uint32_t id, bool made = false);
+  // A run of changes, one record each: change, change + 1, ... to id, id + 1, ... (a copy of
+  // many makes one run, not an entry per copy).
   struct JournalEntry {
     std::uint64_t change;
     std::uint32_t id;
-    bool made;
+    std::uint32_t count : 31;
+    std::uint32_t made : 1;
   };
   std::vector<JournalEntry> journal;
   std::uint64_t journalFrom = 0; // what came before this change is no longer in the journal

@@ -27,15 +27,41 @@ bool hasOwnBlock(std::string_view type) {
   return type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION" || type == "ACAD_TABLE";
 }
 
-// One record to copy and what its copy is; a copy of everything holds one per record.
+// One record to copy; a copy of everything holds one per record. The copies' handles and
+// records are kept apart, as runs: they are taken one after another.
 struct Planned {
-  std::uint64_t handle = 0;    // the copy's handle (0 in a drawing without handles)
   std::uint32_t original = 0;
   std::uint32_t frame : 30 = 0; // for a sub-entity: its entity's frame, in frames_
   std::uint32_t entity : 1 = 0; // the entity chosen, not a sub-entity or an owned object
   std::uint32_t follower : 1 = 0;
 };
-static_assert(sizeof(Planned) == 16);
+static_assert(sizeof(Planned) == 8);
+
+// Planned records from first on whose copies have the numbers (handles, or records) from value
+// on, one each.
+struct Run {
+  std::uint32_t first = 0;
+  std::uint64_t value = 0;
+};
+
+// A number per planned record, most of them one above the one before.
+class Runs {
+public:
+  void add(std::uint32_t index, std::uint64_t value) {
+    if (runs_.empty() || at(index - 1) + 1 != value) runs_.push_back({index, value});
+  }
+  // The number of a planned record that has one (0 where none was given).
+  std::uint64_t at(std::size_t index) const {
+    if (runs_.empty()) return 0;
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), index,
+                                [](std::size_t i, const Run& r) { return i < r.first; });
+    --run;
+    return run->value + (index - run->first);
+  }
+
+private:
+  std::vector<Run> runs_;
+};
 
 // Which records are planned, and where in the plan: a table over all records where most of
 // them are copied, else a map of the few.
@@ -74,56 +100,65 @@ public:
   Copier(Database::Impl& db, const Vector3& offset, std::size_t expected)
       : db_(db), edit_{db}, handles_(db), offset_(offset), planned_(db.records.size(), expected) {}
 
-  std::vector<std::optional<EntityName>> run(std::span<const EntityName> originals) {
-    std::vector<std::optional<EntityName>> result(originals.size());
+  // Per original the record of its copy, or kNone. Until the copies are made, each chosen
+  // original holds its own place in the plan instead: no second list of a million entries.
+  static constexpr std::uint32_t kNone = ~0u;
+  // The originals without a copy go to notCopied; a list given up is freed after the plan.
+  std::vector<std::uint32_t> run(std::span<const EntityName> originals, std::vector<EntityName>& notCopied,
+                                 std::vector<EntityName>* givenUp) {
+    std::vector<std::uint32_t> result(originals.size(), kNone);
     plan_.reserve(originals.size());
-    units_.reserve(originals.size());
-    constexpr std::uint32_t kNoUnit = ~0u;
-    std::vector<std::uint32_t> unitOf(originals.size(), kNoUnit);
+    std::size_t units = 0;
     for (std::size_t k = 0; k < originals.size(); ++k) {
       const auto id = db_.idOf(originals[k]);
       if (!id || (db_.records[*id].flags & Record::kGraphical) == 0 || planned_.contains(*id)) continue;
       // What cannot be moved has no copy elsewhere; in its original's place any kind has one.
       if (!(offset_ == Vector3{}) && !canBeMoved(db_.type(*id))) continue;
-      unitOf[k] = static_cast<std::uint32_t>(units_.size());
+      result[k] = static_cast<std::uint32_t>(plan_.size());
       plan(*id);
+      ++units;
     }
+    for (std::size_t k = 0; k < originals.size(); ++k)
+      if (result[k] == kNone) notCopied.push_back(originals[k]);
+    if (givenUp) std::vector<EntityName>().swap(*givenUp);
     std::size_t tagCount = 0;
     for (const Planned& p : plan_) tagCount += db_.recordTags(p.original).size() + 1;
     db_.reserve(plan_.size(), tagCount);
-    std::vector<std::uint32_t> copies(plan_.size());
     // A cancel stops between two copies; the command's undo step takes back those made.
     LongWork work("Copying", plan_.size());
     for (std::size_t i = 0; i < plan_.size(); ++i) {
       work.advance(i);
-      copies[i] = place(plan_[i]);
+      copies_.add(static_cast<std::uint32_t>(i), place(i));
     }
     for (const auto& [target, handles] : newReactors_) addReactors(db_, target, handles);
-    for (const std::uint32_t id : copies) relinkFar(db_, id);
+    for (std::size_t i = 0; i < plan_.size(); ++i) relinkFar(db_, copyOf(i));
     if (offset_ == Vector3{}) {
       EditState& state = editState(db_);
-      state.standIns.reserve(state.standIns.size() + units_.size());
+      state.standIns.reserve(state.standIns.size() + units);
       for (std::size_t i = 0; i < plan_.size(); ++i)
-        if (plan_[i].entity) state.standIns[plan_[i].original] = copies[i];
+        if (plan_[i].entity) state.standIns[plan_[i].original] = copyOf(i);
     }
-    for (std::size_t k = 0; k < originals.size(); ++k)
-      if (unitOf[k] != kNoUnit) result[k] = db_.nameOf(copies[units_[unitOf[k]]]);
+    for (std::uint32_t& first : result)
+      if (first != kNone) first = copyOf(first);
     handles_.finish();
     return result;
   }
 
 private:
   void plan(std::uint32_t entity) {
-    units_.push_back(static_cast<std::uint32_t>(plan_.size()));
+    const std::size_t first = plan_.size();
     add(entity, true, false, {});
     const std::vector<std::uint32_t> followers = db_.followers(entity);
     if (!followers.empty()) {
-      frames_.push_back(frameOf(db_.recordTags(entity)));
-      const auto frame = static_cast<std::uint32_t>(frames_.size() - 1);
-      for (const std::uint32_t sub : followers) add(sub, false, true, frame);
+      // Most entities hand on the frame of the one before (or none): each frame is kept once in a row.
+      const ParentFrame frame = frameOf(db_.recordTags(entity));
+      const ParentFrame& last = frames_.back();
+      if (!(frame.extrusion == last.extrusion) || frame.polylineFlags != last.polylineFlags) frames_.push_back(frame);
+      const auto frameIndex = static_cast<std::uint32_t>(frames_.size() - 1);
+      for (const std::uint32_t sub : followers) add(sub, false, true, frameIndex);
     }
     const std::size_t end = plan_.size();
-    for (std::size_t i = units_.back(); i < end; ++i)
+    for (std::size_t i = first; i < end; ++i)
       for (const std::uint32_t object : ownedObjects(db_, plan_[i].original, false)) add(object, false, false, 0);
   }
 
@@ -135,18 +170,33 @@ private:
     p.follower = follower ? 1 : 0;
     p.frame = frame & ((1u << 30) - 1);
     const Record& r = db_.records[id];
-    if (db_.handles) p.handle = handles_.take();
+    const std::uint64_t handle = db_.handles ? handles_.take() : 0;
+    const auto index = static_cast<std::uint32_t>(plan_.size());
+    if (db_.handles) copyHandles_.add(index, handle);
     if (db_.handles && (r.flags & Record::kHasHandle) != 0) {
       // A handle that the index gives to another record (it holds the first record of a
       // handle) is translated by a map of its own; where one exists, the last copy made wins.
-      if (db_.byHandle.find(r.handle) != id || strays_.contains(r.handle)) strays_.set(r.handle, p.handle);
+      if (db_.byHandle.find(r.handle) != id || strays_.contains(r.handle)) strays_.set(r.handle, handle);
     }
-    planned_.set(id, static_cast<std::uint32_t>(plan_.size()));
+    planned_.set(id, index);
     plan_.push_back(p);
   }
 
+  // The handle of a planned record's copy (0 in a drawing without handles).
+  std::uint64_t handleOf(std::size_t index) const { return copyHandles_.at(index); }
+  // The record of a planned record's copy, once placed.
+  std::uint32_t copyOf(std::size_t index) const { return static_cast<std::uint32_t>(copies_.at(index)); }
+
+  // Most copies name the same few records (their space's block record above all): the last
+  // answer is kept, as nothing it rests on changes once the plan is made.
+  std::optional<std::uint64_t> translate(std::uint64_t handle) {
+    if (lastAsked_ && lastAsked_->first == handle) return lastAsked_->second;
+    const std::optional<std::uint64_t> answer = translateAnew(handle);
+    lastAsked_.emplace(handle, answer);
+    return answer;
+  }
   // The handle of the copy of the record with this handle, where that record is copied.
-  std::optional<std::uint64_t> translate(std::uint64_t handle) const {
+  std::optional<std::uint64_t> translateAnew(std::uint64_t handle) const {
     if (const std::uint64_t* stray = strays_.find(handle)) return *stray;
     const auto id = db_.byHandle.find(handle);
     if (!id) return std::nullopt;
@@ -154,12 +204,15 @@ private:
     if ((r.flags & Record::kHasHandle) == 0 || r.handle != handle) return std::nullopt;
     const auto index = planned_.find(*id);
     if (!index) return std::nullopt;
-    return plan_[*index].handle;
+    return handleOf(*index);
   }
 
   // The copy's tags: handles of copied records translated, reactors of records left behind
   // left out, and moved by the offset.
-  std::vector<Tag> copyTags(const Planned& p) {
+  // The list is the copier's own, used again by every copy: no heap call per copy.
+  std::vector<Tag>& copyTags(std::size_t index) {
+    const Planned& p = plan_[index];
+    const std::uint64_t copyHandle = handleOf(index);
     const std::string_view type = db_.type(p.original);
     // The block is copied first: it adds records, which can move every record's tags, so
     // nothing of the original is held across it.
@@ -171,7 +224,8 @@ private:
     const std::uint64_t handle = db_.records[p.original].handle;
     const auto inside = insideGroups(t);
     const auto owner = ownerTag(t);
-    std::vector<Tag> out;
+    std::vector<Tag>& out = tags_;
+    out.clear();
     out.reserve(t.size() + 1);
     out.push_back(t[0]);
     bool handleDone = false;
@@ -193,7 +247,7 @@ private:
       if (tag.code == 102) inReactors = trimBlanks(tag.value()) == "{ACAD_REACTORS";
       if (!handleDone && tag.code == 5) {
         handleDone = true;
-        if (db_.handles) out.push_back(db_.makeTag(5, formatHandle(p.handle)));
+        if (db_.handles) out.push_back(db_.makeTag(5, formatHandle(copyHandle)));
         else out.push_back(db_.makeTag(5, formatHandle(handles_.takeUntracked())));
         continue;
       }
@@ -220,7 +274,7 @@ private:
         if (linked && mayListEntityReactors(db_, *linked) && hasReactor(db_, *linked, handle)) {
           if (offset_ == Vector3{}) {
             // In its original's place the copy shares the link: the other side learns of it.
-            newReactors_[*linked].push_back(p.handle);
+            newReactors_[*linked].push_back(copyHandle);
           } else if (type == "HATCH" && tag.code == 330) {
             // Moved away, a hatch is no longer bound to a boundary that stayed.
             dropSourceCount(out);
@@ -289,11 +343,13 @@ private:
     }
   }
 
-  std::uint32_t place(const Planned& p) {
+  std::uint32_t place(std::size_t index) {
     imageReactorAt_.reset();
-    std::vector<Tag> tags = copyTags(p);
+    std::vector<Tag>& tags = copyTags(index);
+    const Planned& p = plan_[index];
+    const std::uint64_t copyHandle = handleOf(index);
     const Record original = db_.records[p.original];
-    if (!findTag(tags, 5) && db_.handles) tags.insert(tags.begin() + 1, db_.makeTag(5, formatHandle(p.handle)));
+    if (!findTag(tags, 5) && db_.handles) tags.insert(tags.begin() + 1, db_.makeTag(5, formatHandle(copyHandle)));
     if (imageReactorAt_) {
       // The 360 kept its place in the copy unless a 5 was put in front of it.
       std::size_t at = *imageReactorAt_;
@@ -301,7 +357,7 @@ private:
       const auto def = edit_.imageDefOf(p.original);
       if (def && db_.handles) {
         const std::uint64_t reactor = handles_.take();
-        reactorsToMake_.push_back({reactor, p.handle});
+        reactorsToMake_.push_back({reactor, copyHandle});
         tags[at] = db_.makeTag(360, formatHandle(reactor));
         newReactors_[*def].push_back(reactor);
       } else if (at < tags.size()) {
@@ -342,19 +398,33 @@ private:
   Vector3 offset_;
   std::vector<Planned> plan_;
   std::vector<ParentFrame> frames_{ParentFrame{}}; // the first is the frame of no entity
-  std::vector<std::uint32_t> units_; // per chosen entity: its first planned record
+  Runs copyHandles_;
+  Runs copies_;
   PlannedIds planned_;
   FlatMap<std::uint64_t, std::uint64_t> strays_;
   std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> newReactors_;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> reactorsToMake_;
   std::optional<std::size_t> imageReactorAt_;
   std::uint32_t lastPlaced_ = 0;
+  std::optional<std::pair<std::uint64_t, std::optional<std::uint64_t>>> lastAsked_;
+  std::vector<Tag> tags_; // the copy being made
 };
 
 } // namespace
 
-std::vector<std::optional<EntityName>> Database::copy(std::span<const EntityName> originals, const Vector3& offset) {
-  return Copier(*impl_, offset, originals.size()).run(originals);
+CopyResults Database::copy(std::span<const EntityName> originals, const Vector3& offset) {
+  static_assert(Copier::kNone == CopyResults::kNone);
+  CopyResults results;
+  results.ids_ = Copier(*impl_, offset, originals.size()).run(originals, results.notCopied_, nullptr);
+  results.serial_ = impl_->serial;
+  return results;
+}
+
+CopyResults Database::copy(std::vector<EntityName>&& originals, const Vector3& offset) {
+  CopyResults results;
+  results.ids_ = Copier(*impl_, offset, originals.size()).run(originals, results.notCopied_, &originals);
+  results.serial_ = impl_->serial;
+  return results;
 }
 
 std::optional<EntityName> Database::copy(const EntityName& name) {

@@ -2,6 +2,7 @@
 #include "dxf_test_support.h"
 
 #include <cstring>
+#include <vector>
 
 #include "host/arx.h"
 
@@ -232,6 +233,43 @@ TEST(BuildList, EachTypeTakesItsValue) {
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fresh->resval.rstring, nullptr);
   EXPECT_EQ(acutRelRb(fresh), RTNORM);
+}
+
+// Nodes come from blocks and go back to them: lists held while others are given back keep
+// their values, and a node taken again is as empty as a new one, also after every block was
+// given back at once.
+TEST(NewRb, NodesGivenBackAreNeverSharedAndComeBackEmpty) {
+  auto db = loadFixture("r2018.dxf");
+  ASSERT_TRUE(db);
+  CurrentDrawing current(*db);
+  ads_name line;
+  nameOf(*db, "31", line);
+  const auto startX = [](EntityList* list) { return nodeOf(list, 10)->resval.rpoint[0]; };
+  double x = 0;
+  {
+    Held first(acdbEntGet(line));
+    ASSERT_TRUE(first.list);
+    x = startX(first.list);
+  }
+  for (int round = 0; round < 2; ++round) {
+    std::vector<EntityList*> lists;
+    for (int i = 0; i < 3000; ++i) lists.push_back(acdbEntGet(line));
+    for (std::size_t i = 0; i < lists.size(); i += 2) acutRelRb(lists[i]);
+    for (std::size_t i = 1; i < lists.size(); i += 2) {
+      ASSERT_EQ(startX(lists[i]), x) << i;
+      acutRelRb(lists[i]);
+    }
+    for (int i = 0; i < 100; ++i) {
+      EntityList* fresh = acutNewRb(RTPOINT);
+      ASSERT_TRUE(fresh);
+      EXPECT_EQ(fresh->rbnext, nullptr);
+      EXPECT_EQ(fresh->resval.rpoint[0], 0);
+      EXPECT_EQ(fresh->resval.rpoint[2], 0);
+      fresh->resval.rpoint[2] = 7;
+      fresh->rbnext = acutNewRb(RTSHORT);
+      acutRelRb(fresh);
+    }
+  }
 }
 
 TEST(NoDrawing, FunctionsFailWithoutACurrentDrawing) {

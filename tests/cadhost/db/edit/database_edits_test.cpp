@@ -105,4 +105,46 @@ TEST(Handles, TheSeedNeverWrapsToZero) {
   EXPECT_NE(db.handle(*made), "0");
 }
 
+// What changed since a revision lists what came after it and nothing before, also where copies
+// made one after another are kept together (a drawing without handles changes nothing else).
+TEST(ChangesSince, AListOfWhatCameAfterTheRevisionOnly) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::string entities = "0\nSECTION\n2\nENTITIES\n0\nLINE\n%s8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+  const auto withHandle = [&](const std::string& head, const std::string& handle) {
+    std::string text = entities;
+    text.replace(text.find("%s"), 2, handle);
+    return head + text;
+  };
+  const Case cases[] = {
+      {"with handles", withHandle("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n", "5\n20\n")},
+      {"without handles", withHandle("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n", "")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto loaded = Database::parse(c.text, "changes.dxf");
+    ASSERT_TRUE(loaded.drawing) << loaded.error;
+    Database& db = *loaded.drawing;
+    const EntityName original = *db.firstEntity();
+    const Database::Revision loadedRevision = db.revision();
+    const EntityName first = db.copy(original).value();
+    const Database::Revision afterFirst = db.revision();
+    const EntityName second = db.copy(original).value();
+    const EntityName third = db.copy(original).value();
+    const auto since = [&](const Database::Revision& r) { return db.changedSince(r).value().entities; };
+    EXPECT_EQ(since(afterFirst), (std::vector<EntityName>{second, third}));
+    EXPECT_EQ(since(loadedRevision), (std::vector<EntityName>{first, second, third}));
+    EXPECT_TRUE(since(db.revision()).empty());
+
+    const Database::Revision beforeMany = db.revision();
+    const auto all = db.entities();
+    const auto copies = db.copy(all, Vector3{5, 0, 0});
+    std::vector<EntityName> made;
+    for (std::size_t i = 0; i < copies.size(); ++i) made.push_back(copies[i].value());
+    EXPECT_EQ(since(beforeMany), made);
+  }
+}
+
 } // namespace
