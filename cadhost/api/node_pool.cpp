@@ -5,18 +5,22 @@
 #include <new>
 #include <vector>
 
+// Under the address sanitizer every node is its own allocation, so that a list the module never
+// gives back is reported as a leak and a use after acutRelRb as such.
 #if defined(__SANITIZE_ADDRESS__)
-#define CADHOST_POISON_NODES 1
+#define CADHOST_NODE_BY_NODE 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define CADHOST_POISON_NODES 1
+#define CADHOST_NODE_BY_NODE 1
 #endif
-#endif
-#ifdef CADHOST_POISON_NODES
-#include <sanitizer/asan_interface.h>
 #endif
 
 namespace cadhost {
+
+#ifdef CADHOST_NODE_BY_NODE
+EntityList* takeNode() { return new (std::nothrow) EntityList{}; }
+void giveBackNode(EntityList* node) { delete node; }
+#else
 namespace {
 
 union Slot {
@@ -28,15 +32,12 @@ constexpr std::size_t kSlotsPerBlock = 4096;
 // Blocks kept while no node is out: enough for the lists of a command, not a big one's peak.
 constexpr std::size_t kBlocksKept = 4;
 
-// The module calls the host from one thread, so the pool needs no lock. A node given back stays
-// poisoned for the address sanitizer until it is taken again, so a use after acutRelRb is still
-// caught.
+// The module calls the host from one thread, so the pool needs no lock.
 class NodePool {
 public:
   EntityList* take() {
     if (!free_ && !grow()) return nullptr;
     Slot* slot = free_;
-    unpoison(slot);
     free_ = slot->next;
     ++out_;
     return new (&slot->node) EntityList{};
@@ -46,10 +47,8 @@ public:
     auto* slot = reinterpret_cast<Slot*>(node);
     slot->next = free_;
     free_ = slot;
-    poison(slot);
     // With nothing out, every block is free: a big list's peak need not stay.
     if (--out_ == 0 && blocks_.size() > kBlocksKept) {
-      for (auto& block : blocks_) unpoisonBlock(block.get());
       blocks_.clear();
       free_ = nullptr;
     }
@@ -62,27 +61,9 @@ private:
     for (std::size_t i = kSlotsPerBlock; i-- > 0;) {
       block[i].next = free_;
       free_ = &block[i];
-      poison(&block[i]);
     }
     blocks_.push_back(std::move(block));
     return true;
-  }
-
-  static void poison([[maybe_unused]] Slot* slot) {
-#ifdef CADHOST_POISON_NODES
-    // The link to the next free slot stays readable.
-    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(slot) + sizeof(Slot*), sizeof(Slot) - sizeof(Slot*));
-#endif
-  }
-  static void unpoison([[maybe_unused]] Slot* slot) {
-#ifdef CADHOST_POISON_NODES
-    ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(Slot));
-#endif
-  }
-  static void unpoisonBlock([[maybe_unused]] Slot* block) {
-#ifdef CADHOST_POISON_NODES
-    ASAN_UNPOISON_MEMORY_REGION(block, sizeof(Slot) * kSlotsPerBlock);
-#endif
   }
 
   std::vector<std::unique_ptr<Slot[]>> blocks_;
@@ -101,5 +82,6 @@ NodePool& pool() {
 
 EntityList* takeNode() { return pool().take(); }
 void giveBackNode(EntityList* node) { pool().giveBack(node); }
+#endif
 
 } // namespace cadhost
