@@ -376,7 +376,7 @@ TEST(LargeDrawing, PackedAnewAfterManyEditsItAnswersAsAFreshIndexAndAsTheWalk) {
   const std::vector<EntityName> left = db.entities();
   const std::vector<EntityName> some(left.begin(), left.begin() + 12'000);
   const auto copies = db.copy(some, Vector3{3, 5000, 0});
-  ASSERT_EQ(std::count(copies.begin(), copies.end(), std::nullopt), 0);
+  ASSERT_EQ(copies.copied(), some.size());
   expectSameAsFreshIndex(db, "packed anew");
   expectIndexAgreesWithWalk(db, "packed anew", 1, 0, true);
 }
