@@ -11,8 +11,8 @@
 #include "cadhost/dxf/byte_count.h"
 #include "cadhost/dxf/binary_reader.h"
 #include "cadhost/dxf/file_kind.h"
-#include "cadhost/dxf/huge_pages.h"
 #include "cadhost/dxf/numbers.h"
+#include "cadhost/dxf/prefault.h"
 #include "cadhost/io/progress_line.h"
 #include "cadhost/dxf/reader.h"
 
@@ -90,7 +90,7 @@ public:
       BinaryTagReader reader(text, db_.strings, db_.spills);
       db_.format = reader.oneByteCodes() ? FileFormat::binaryOneByteCodes : FileFormat::binary;
       // A tag takes three bytes at least.
-      return read(reader, text, text.size() / 3 + 1);
+      return read(reader, text, text.size() / 3 + 1, false);
     }
     if (text.starts_with("\xEF\xBB\xBF")) {
       db_.prefix = text.substr(0, 3);
@@ -102,9 +102,12 @@ public:
       db_.format = FileFormat::textCrOnly;
       notes_.push_back("lines end with CR alone");
     }
-    // Two lines a tag: one allocation for the tags instead of a doubling series.
+    // Two lines a tag: one allocation for the tags instead of a doubling series. A file's line
+    // ends were counted as it was read (a byte order mark holds none).
     const char separator = reader.crOnly() ? '\r' : '\n';
-    return read(reader, text, countByte(text, separator) / 2 + 1);
+    const auto counted = db_.buffer.lineFeeds();
+    const std::size_t lines = separator == '\n' && counted ? *counted : countByte(text, separator);
+    return read(reader, text, lines / 2 + 1, true);
   }
 
   // What was unusual but accepted, on one line; empty if nothing was.
@@ -116,7 +119,9 @@ public:
   }
 
 private:
-  template <typename Reader> std::string read(Reader& reader, std::string_view text, std::size_t expectedTags) {
+  // expectedTags is the count of the file's tags where exact, else more than it.
+  template <typename Reader>
+  std::string read(Reader& reader, std::string_view text, std::size_t expectedTags, bool exact) {
     // Room beyond the file's tags, so that the first edits append in place instead of copying the
     // whole array (at 10^6 entities a copy of some 100 MiB); pages never touched cost nothing.
     db_.tags.reserve(expectedTags + expectedTags / 8 + 4096);
@@ -124,8 +129,9 @@ private:
     // vector that grows holds its old and new copies at once.
     db_.records.reserve(expectedTags / 4 + 16);
     expectedTags_ = expectedTags;
-    // Not the records: most of their reserve stays unused, and a huge page is touched whole.
-    preferHugePages(db_.tags.data(), expectedTags * sizeof(Tag));
+    // The pages of the tags to come, no more: those of the reserve cost nothing until an edit
+    // needs them. The tags are not moved while it runs: they fit the reserve.
+    Prefault tagPages(db_.tags.data(), exact ? expectedTags * sizeof(Tag) : 0);
     Tag tag;
     std::optional<std::uint32_t> current; // the record being read
     bool sawEof = false;

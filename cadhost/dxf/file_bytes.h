@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,8 @@ public:
   static FileBytes read(const std::filesystem::path& file, std::string& error, std::size_t partBytes = kPartBytes);
 
   std::string_view view() const { return view_; }
+  // The LF bytes in the file, counted as it was read; none for text handed over.
+  std::optional<std::size_t> lineFeeds() const { return lineFeeds_; }
   std::size_t size() const { return view_.size(); }
   operator std::string_view() const { return view_; }
 
@@ -33,6 +36,7 @@ private:
   std::string text_;
   std::unique_ptr<char[]> read_; // not zeroed first: every byte is read into it
   std::string_view view_;
+  std::optional<std::size_t> lineFeeds_;
 };
 
 } // namespace cadhost
