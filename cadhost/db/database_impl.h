@@ -58,6 +58,7 @@ struct Database::Impl {
   FileBytes buffer;                // the file as read; tags point into it
   TextStore strings;               // texts of values written since, and of a binary file's numbers
   std::deque<TagSpill> spills;     // where the tags that are not held in place have their values
+  std::vector<std::deque<TagSpill>> partSpills; // the same for the parts of a file read side by side
   std::vector<Tag> tags;
   std::vector<Record> records;
   std::vector<Section> sections;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cadhost {
 
@@ -28,7 +29,16 @@ public:
 
   std::string_view view() const { return view_; }
   // The LF bytes in the file, counted as it was read; none for text handed over.
-  std::optional<std::size_t> lineFeeds() const { return lineFeeds_; }
+  std::optional<std::size_t> lineFeeds() const {
+    return lineFeedsBefore_.empty() ? std::nullopt : std::optional(lineFeedsBefore_.back());
+  }
+  // The LF bytes before the piece that starts at piece * kPieceBytes (up to the size, rounded up
+  // to a whole piece); none for text handed over.
+  static constexpr std::size_t kPieceBytes = 256u << 10;
+  std::optional<std::size_t> lineFeedsBefore(std::size_t piece) const {
+    if (piece >= lineFeedsBefore_.size()) return std::nullopt;
+    return lineFeedsBefore_[piece];
+  }
   std::size_t size() const { return view_.size(); }
   operator std::string_view() const { return view_; }
 
@@ -36,7 +46,8 @@ private:
   std::string text_;
   std::unique_ptr<char[]> read_; // not zeroed first: every byte is read into it
   std::string_view view_;
-  std::optional<std::size_t> lineFeeds_;
+  std::vector<std::size_t> lineFeedsBefore_; // at each piece's start, and at the end
+
 };
 
 } // namespace cadhost

@@ -45,6 +45,11 @@ Prefault::~Prefault() {
   helpers_.clear(); // joins
 }
 
+void Prefault::finish() {
+  faultChunks();
+  helpers_.clear();
+}
+
 void Prefault::faultChunks() {
   for (std::size_t chunk = next_++; chunk < chunks_ && !stop_; chunk = next_++) {
     const std::size_t bytes = chunk + 1 == chunks_ ? lastBytes_ : kChunk;

@@ -16,7 +16,9 @@ public:
   static constexpr std::size_t kLeast = 16u << 20;
   // The range must stay mapped until the object is gone; the pages' contents are not changed.
   Prefault(void* start, std::size_t bytes);
-  ~Prefault(); // waits for the helpers
+  ~Prefault(); // waits for the helpers, which leave the chunks they have not begun
+  // Faults the rest on this thread too, and waits until every page is in.
+  void finish();
   Prefault(const Prefault&) = delete;
   Prefault& operator=(const Prefault&) = delete;
 
