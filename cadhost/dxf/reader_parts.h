@@ -21,7 +21,7 @@ struct TagsInParts {
 };
 
 // Texts below this size are read one tag after another.
-inline constexpr std::size_t kLeastForParts = 32u << 20;
+inline constexpr std::size_t kLeastForParts = 8u << 20;
 
 // text is the file's bytes from skip on (after a byte order mark); tags is resized to the count
 // of tags read. Nothing where a part meets anything but plain tags to its end (a malformed tag,
