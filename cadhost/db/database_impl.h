@@ -148,7 +148,8 @@ struct Database::Impl {
   void dropStaleSortEntries();
   void dropStaleSortEntries(std::uint32_t table);
   // Reads the record's handle (5, or 105 for DIMSTYLE) into it and the handle index.
-  void indexHandle(std::uint32_t id);
+  void indexHandle(std::uint32_t id) { indexHandle(id, type(id)); }
+  void indexHandle(std::uint32_t id, std::string_view type); // its type(id) known already
 
   // Header variables.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> variableRange(std::string_view name) const;

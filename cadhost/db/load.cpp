@@ -158,6 +158,11 @@ public:
       std::vector<std::deque<TagSpill>*> spills{&db_.spills};
       for (auto& part : db_.partSpills) spills.push_back(&part);
       if (const auto parts = readTagsInParts(db_.buffer, db_.prefix.size(), db_.tags, spills)) {
+        // The records to come (one a 0 tag, and the tags before the first), known now: their pages
+        // are faulted in ahead of them too. They fit the reserve, so it is not moved meanwhile.
+        const std::size_t records = parts->zeros + 1;
+        if (records > db_.records.capacity()) db_.records.reserve(records);
+        Prefault recordPages(db_.records.data(), records * sizeof(Record));
         TagsGivenAgain given(db_.tags, text, parts->nameAsHandleLine);
         return read(given, text);
       }
@@ -368,7 +373,7 @@ private:
       }
     }
     if (indexing_) {
-      db_.indexHandle(id);
+      db_.indexHandle(id, type);
       return true;
     }
     // Handles in use, so that memory handles of a file without handles stay clear of them.

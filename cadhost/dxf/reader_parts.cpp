@@ -42,6 +42,7 @@ std::vector<PartStart> partStarts(const FileBytes& bytes, std::size_t skip, std:
 struct PartResult {
   bool plain = false; // read to its end without a fault, with the count of tags it should hold
   std::size_t count = 0;
+  std::size_t zeros = 0;
   std::uint64_t nameAsHandleLine = 0;
 };
 
@@ -55,13 +56,16 @@ PartResult readPart(std::string_view text, PartStart start, std::size_t end, std
   std::size_t index = start.lineFeeds / 2;
   const std::size_t limit = endLineFeeds ? *endLineFeeds / 2 : most;
   Tag tag;
+  std::size_t zeros = 0;
   while (reader.next(tag)) {
     if (index >= limit) return result;
     tags[index++] = tag;
+    zeros += tag.code == 0;
   }
   if (!reader.error().empty() || reader.offset() != end || (endLineFeeds && index != limit)) return result;
   result.plain = true;
   result.count = index - start.lineFeeds / 2;
+  result.zeros = zeros;
   result.nameAsHandleLine = reader.nameAsHandleLine();
   return result;
 }
@@ -108,6 +112,7 @@ std::optional<TagsInParts> readTagsInParts(const FileBytes& bytes, std::size_t s
   for (const PartResult& result : results) {
     if (!result.plain) return std::nullopt;
     if (out.nameAsHandleLine == 0) out.nameAsHandleLine = result.nameAsHandleLine;
+    out.zeros += result.zeros;
   }
   out.count = starts.back().lineFeeds / 2 + results.back().count;
   tags.resize(out.count);

@@ -17,6 +17,7 @@ namespace cadhost {
 
 struct TagsInParts {
   std::size_t count = 0;               // tags read, to the end of the text
+  std::size_t zeros = 0;               // of them with group code 0: each starts a record
   std::uint64_t nameAsHandleLine = 0;  // as TagReader::nameAsHandleLine, for the whole text
 };
 
