@@ -55,7 +55,9 @@ public:
       ended_ = true;
       return false;
     }
-    tag = tags_[next_++];
+    // One move of eight bytes: a copy field by field, as the default build makes it, stalls on
+    // the partial stores.
+    std::memcpy(&tag, tags_.data() + next_++, sizeof tag);
     return true;
   }
   // As the reader says: the last tag's code line, or at the end the line after the last tag.
