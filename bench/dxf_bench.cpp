@@ -3,7 +3,8 @@
 // cache) through to the database, and the database into a file. dxflib's parse of the same file
 // runs beside the load as the peer, and the machine's limit (the file mapped and its line ends
 // counted) beside both. After the runs a table gives, for each size, the median
-// throughput of both over every timed run with its spread, their ratio, and the growth of the
+// throughput of both over every timed run with its spread, their ratio, the load's multiple of the
+// machine's limit, and the growth of the
 // peak resident memory of one load in a fresh process, as a multiple of the file's size: once after the process made a new drawing (as cadhost
 // does at its start), once from a cold start, where the program's own pages count too.
 #include <benchmark/benchmark.h>
@@ -329,8 +330,8 @@ double loadPeakBytes(const std::filesystem::path& file, bool warm) {
 void printTable() {
   std::printf("\nDXF load and save (the whole save: temporary file, fsync, rename), mixed R2018 drawings,\n"
               "median of every timed run [slowest-fastest] (MB/s = 10^6 bytes a second):\n");
-  std::printf("%10s %9s %23s %23s %7s %10s %10s %23s\n", "entities", "file MB", "load MB/s", "dxflib MB/s", "ratio",
-              "peak/file", "cold start", "save MB/s");
+  std::printf("%10s %9s %23s %23s %7s %9s %10s %10s %23s\n", "entities", "file MB", "load MB/s", "dxflib MB/s", "ratio",
+              "x limit", "peak/file", "cold start", "save MB/s");
   const auto cell = [](const Rate& r) {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f [%.1f-%.1f]", r.median, r.slowest, r.fastest);
@@ -344,10 +345,13 @@ void printTable() {
     if (rate("load").median == 0 && rate("save").median == 0) continue; // filtered out
     const auto& file = drawingFile(n);
     const double bytes = static_cast<double>(std::filesystem::file_size(file));
-    const Rate load = rate("load"), peer = rate("dxflib");
-    std::printf("%10ld %9.1f %23s %23s %7s %10.2f %10.2f %23s\n", n, bytes / 1e6, cell(load).c_str(),
+    const Rate load = rate("load"), peer = rate("dxflib"), limit = rate("limit");
+    // How many times the machine's limit the median load takes.
+    char fromLimit[16] = "-";
+    if (limit.median > 0 && load.median > 0) std::snprintf(fromLimit, sizeof fromLimit, "%.2fx", limit.median / load.median);
+    std::printf("%10ld %9.1f %23s %23s %7s %9s %10.2f %10.2f %23s\n", n, bytes / 1e6, cell(load).c_str(),
                 cell(peer).c_str(),
-                peer.median > 0 ? (std::to_string(load.median / peer.median).substr(0, 4) + "x").c_str() : "-",
+                peer.median > 0 ? (std::to_string(load.median / peer.median).substr(0, 4) + "x").c_str() : "-", fromLimit,
                 loadPeakBytes(file, true) / bytes, loadPeakBytes(file, false) / bytes, cell(rate("save")).c_str());
   }
 #ifndef BENCH_WITH_DXFLIB

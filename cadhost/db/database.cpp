@@ -164,10 +164,10 @@ std::uint32_t Database::Impl::addRecord(std::span<const Tag> recordTags, std::ui
   return id;
 }
 
-void Database::Impl::indexHandle(std::uint32_t id) {
+void Database::Impl::indexHandle(std::uint32_t id, std::string_view type) {
   Record& r = records[id];
   const std::span<const Tag> t = recordTags(id);
-  const int handleCode = type(id) == "DIMSTYLE" ? 105 : 5;
+  const int handleCode = type == "DIMSTYLE" ? 105 : 5;
   // A drawing without handles has only what is given in memory.
   for (std::size_t i = 1; handles && i < t.size(); ++i) {
     if (t[i].code == handleCode) {

@@ -58,6 +58,7 @@ struct Database::Impl {
   FileBytes buffer;                // the file as read; tags point into it
   TextStore strings;               // texts of values written since, and of a binary file's numbers
   std::deque<TagSpill> spills;     // where the tags that are not held in place have their values
+  std::vector<std::deque<TagSpill>> partSpills; // the same for the parts of a file read side by side
   std::vector<Tag> tags;
   std::vector<Record> records;
   std::vector<Section> sections;
@@ -150,7 +151,8 @@ struct Database::Impl {
   void dropStaleSortEntries();
   void dropStaleSortEntries(std::uint32_t table);
   // Reads the record's handle (5, or 105 for DIMSTYLE) into it and the handle index.
-  void indexHandle(std::uint32_t id);
+  void indexHandle(std::uint32_t id) { indexHandle(id, type(id)); }
+  void indexHandle(std::uint32_t id, std::string_view type); // its type(id) known already
 
   // Header variables.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> variableRange(std::string_view name) const;

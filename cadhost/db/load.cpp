@@ -11,10 +11,11 @@
 #include "cadhost/dxf/byte_count.h"
 #include "cadhost/dxf/binary_reader.h"
 #include "cadhost/dxf/file_kind.h"
-#include "cadhost/dxf/huge_pages.h"
 #include "cadhost/dxf/numbers.h"
+#include "cadhost/dxf/prefault.h"
 #include "cadhost/io/progress_line.h"
 #include "cadhost/dxf/reader.h"
+#include "cadhost/dxf/reader_parts.h"
 
 namespace cadhost {
 
@@ -39,6 +40,46 @@ std::string tooManyTags(std::uint64_t most) {
 namespace {
 
 constexpr std::uint32_t kProgressEvery = 1u << 16;     // tags between looks at the clock
+constexpr std::size_t kParts = 4; // a large text is read in parts side by side
+
+// The tags of a text read in parts, given again one by one as the reader gives them, so that the
+// records are made by the same code, with the same lines in messages: a tag is two lines.
+class TagsGivenAgain {
+public:
+  static constexpr bool kGivenAgain = true; // the tags are in place already
+  TagsGivenAgain(std::span<const Tag> tags, std::string_view text, std::uint64_t nameAsHandleLine)
+      : tags_(tags), text_(text), nameAsHandleLine_(nameAsHandleLine) {}
+
+  bool next(Tag& tag) {
+    if (next_ == tags_.size()) {
+      ended_ = true;
+      return false;
+    }
+    // One move of eight bytes: a copy field by field, as the default build makes it, stalls on
+    // the partial stores.
+    std::memcpy(&tag, tags_.data() + next_++, sizeof tag);
+    return true;
+  }
+  // As the reader says: the last tag's code line, or at the end the line after the last tag.
+  std::uint64_t line() const { return ended_ ? 2 * next_ + 1 : 2 * next_ - 1; }
+  std::size_t offset() const {
+    if (ended_ || next_ == 0) return ended_ ? text_.size() : 0;
+    const Tag& last = tags_[next_ - 1];
+    const std::string_view value = last.value();
+    const std::size_t lineEnd = (last.lineEnds & Tag::kValueCrLf) ? 2 : (last.lineEnds & Tag::kValueNoLineEnd) ? 0 : 1;
+    return static_cast<std::size_t>(value.data() + value.size() - text_.data()) + lineEnd;
+  }
+  const std::string& error() const { return error_; }
+  std::uint64_t nameAsHandleLine() const { return nameAsHandleLine_ <= line() ? nameAsHandleLine_ : 0; }
+
+private:
+  std::span<const Tag> tags_;
+  std::string_view text_;
+  std::uint64_t nameAsHandleLine_;
+  std::size_t next_ = 0;
+  bool ended_ = false;
+  std::string error_;
+};
 
 std::string upper(std::string_view text) {
   std::string out(text);
@@ -90,7 +131,8 @@ public:
       BinaryTagReader reader(text, db_.strings, db_.spills);
       db_.format = reader.oneByteCodes() ? FileFormat::binaryOneByteCodes : FileFormat::binary;
       // A tag takes three bytes at least.
-      return read(reader, text, text.size() / 3 + 1);
+      reserve(text.size() / 3 + 1);
+      return read(reader, text);
     }
     if (text.starts_with("\xEF\xBB\xBF")) {
       db_.prefix = text.substr(0, 3);
@@ -102,9 +144,36 @@ public:
       db_.format = FileFormat::textCrOnly;
       notes_.push_back("lines end with CR alone");
     }
-    // Two lines a tag: one allocation for the tags instead of a doubling series.
+    // Two lines a tag: one allocation for the tags instead of a doubling series. A file's line
+    // ends were counted as it was read (a byte order mark holds none).
     const char separator = reader.crOnly() ? '\r' : '\n';
-    return read(reader, text, countByte(text, separator) / 2 + 1);
+    const auto counted = db_.buffer.lineFeeds();
+    const std::size_t lines = separator == '\n' && counted ? *counted : countByte(text, separator);
+    const std::size_t expectedTags = lines / 2 + 1;
+    reserve(expectedTags);
+    // The pages of the tags to come, no more: those of the reserve cost nothing until an edit
+    // needs them. The tags are not moved while it runs: they fit the reserve.
+    Prefault tagPages(db_.tags.data(), expectedTags * sizeof(Tag));
+    if (separator == '\n' && text.size() >= kLeastForParts) {
+      tagPages.finish(); // the parts write their tags anywhere in the array
+      db_.partSpills.resize(kParts - 1);
+      std::vector<std::deque<TagSpill>*> spills{&db_.spills};
+      for (auto& part : db_.partSpills) spills.push_back(&part);
+      if (const auto parts = readTagsInParts(db_.buffer, db_.prefix.size(), db_.tags, spills)) {
+        // The records to come (one a 0 tag, and the tags before the first), known now: their pages
+        // are faulted in ahead of them too. They fit the reserve, so it is not moved meanwhile.
+        const std::size_t records = parts->zeros + 1;
+        if (records > db_.records.capacity()) db_.records.reserve(records);
+        Prefault recordPages(db_.records.data(), records * sizeof(Record));
+        TagsGivenAgain given(db_.tags, text, parts->nameAsHandleLine);
+        return read(given, text);
+      }
+      // Something in the text is not plain: read again one tag after another, to say what.
+      db_.tags.clear();
+      db_.spills.clear();
+      db_.partSpills.clear();
+    }
+    return read(reader, text);
   }
 
   // What was unusual but accepted, on one line; empty if nothing was.
@@ -116,7 +185,8 @@ public:
   }
 
 private:
-  template <typename Reader> std::string read(Reader& reader, std::string_view text, std::size_t expectedTags) {
+  // Room for the tags of the file (expectedTags, or more) and their records.
+  void reserve(std::size_t expectedTags) {
     // Room beyond the file's tags, so that the first edits append in place instead of copying the
     // whole array (at 10^6 entities a copy of some 100 MiB); pages never touched cost nothing.
     db_.tags.reserve(expectedTags + expectedTags / 8 + 4096);
@@ -124,8 +194,12 @@ private:
     // vector that grows holds its old and new copies at once.
     db_.records.reserve(expectedTags / 4 + 16);
     expectedTags_ = expectedTags;
-    // Not the records: most of their reserve stays unused, and a huge page is touched whole.
-    preferHugePages(db_.tags.data(), expectedTags * sizeof(Tag));
+  }
+
+  // Reads the tags into records; a reader of tags read before (kGivenAgain) finds them in place.
+  template <typename Reader> std::string read(Reader& reader, std::string_view text) {
+    constexpr bool givenAgain = requires { Reader::kGivenAgain; };
+    std::size_t count = 0; // tags read
     Tag tag;
     std::optional<std::uint32_t> current; // the record being read
     bool sawEof = false;
@@ -139,7 +213,7 @@ private:
         if (current && !closeRecord(*current)) return error_;
         current = static_cast<std::uint32_t>(db_.records.size());
         Record r;
-        r.first = static_cast<std::uint32_t>(db_.tags.size());
+        r.first = static_cast<std::uint32_t>(count);
         db_.records.push_back(r);
         recordLine_ = reader.line();
       } else if (!current) {
@@ -147,19 +221,21 @@ private:
         if (!db_.preamble) {
           db_.preamble = static_cast<std::uint32_t>(db_.records.size());
           Record r;
-          r.first = static_cast<std::uint32_t>(db_.tags.size());
+          r.first = static_cast<std::uint32_t>(count);
           r.flags = Record::kStructure;
           db_.records.push_back(r);
         }
       }
-      if (db_.tags.size() >= mostTags_) return message(reader.line(), tooManyTags(mostTags_));
-      db_.tags.push_back(tag);
+      if (count >= mostTags_) return message(reader.line(), tooManyTags(mostTags_));
+      if constexpr (!givenAgain) db_.tags.push_back(tag);
+      ++count;
       db_.records.back().count++;
       bool unusual = false;
       if (tag.code == 0 && !section_ && isEof(tag.value(), unusual)) {
         if (unusual) notes_.push_back("0 EOF reads " + quotedForMessage(tag.value()));
         if (!closeRecord(*current)) return error_;
         sawEof = true;
+        if constexpr (givenAgain) db_.tags.resize(count); // what follows EOF is kept as text
         break;
       }
     }
@@ -299,7 +375,7 @@ private:
       }
     }
     if (indexing_) {
-      db_.indexHandle(id);
+      db_.indexHandle(id, type);
       return true;
     }
     // Handles in use, so that memory handles of a file without handles stay clear of them.

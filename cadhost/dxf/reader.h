@@ -19,6 +19,13 @@ public:
   // cannot be held in place keep their value's place.
   TagReader(std::string_view text, std::deque<TagSpill>& spills);
 
+  // Goes on from position, a tag's first byte on the given line: a part of a text read side by
+  // side with the parts before it. The text then ends where the part ends.
+  void resumeAt(std::size_t position, std::uint64_t line) {
+    position_ = position;
+    nextLine_ = line;
+  }
+
   // The next tag. False at the end of the text (error() empty) or on a malformed tag (error()
   // says what was wrong, line() where).
   bool next(Tag& tag);

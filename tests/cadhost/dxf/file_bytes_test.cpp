@@ -1,7 +1,8 @@
-// A file read in parts side by side holds every byte where the file has it, whatever the number
-// of parts and wherever their borders fall.
+// A file read in parts side by side holds every byte where the file has it, and counts its line
+// feeds once, whatever the number of parts and wherever their borders fall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,6 +32,7 @@ TEST(FileBytes, PartsReadSideBySideHoldTheWholeFile) {
     ASSERT_EQ(bytes.size(), size);
     EXPECT_TRUE(bytes.view() == text); // not printed: megabytes
     EXPECT_EQ(bytes.view().data()[size], '\0');
+    EXPECT_EQ(bytes.lineFeeds(), static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     std::filesystem::remove(file);
   }
 }
