@@ -6,6 +6,7 @@ import os
 import pty
 import queue
 import re
+import shutil
 import struct
 import subprocess
 import termios
@@ -126,6 +127,14 @@ class PageTest(unittest.TestCase):
         status = cls.cadhost.close()
         if status != 0:
             raise AssertionError('cadhost ended with %d:\n%s' % (status, cls.cadhost.transcript))
+
+    @classmethod
+    def tearDownClass(cls):
+        """Closes the page and cadhost, and removes the test's folder."""
+        try:
+            cls.close_page()
+        finally:
+            shutil.rmtree(cls.folder, ignore_errors=True)
 
     @classmethod
     def page(cls, script):

@@ -57,13 +57,6 @@ class ChangesMergedInBrowser(PageTest):
         doc.saveas(os.path.join(cls.folder, 'changes.dxf'))
         cls.open_page(CADHOST, cls.folder, 'changes.dxf')
 
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.close_page()
-        finally:
-            shutil.rmtree(cls.folder, ignore_errors=True)
-
     def run_command(self, *lines):
         """Types the lines; once cadhost waits for a command again and the page shows its newest
         revision, how many changes the page merged and how many parts it asked for meanwhile."""
@@ -114,13 +107,6 @@ class PageWhileADialogReadsKeys(PageTest):
             shutil.copy(os.path.join(EXAMPLES, name), cls.folder)
         cls.lines = [e for e in ezdxf.readfile(os.path.join(cls.folder, 'scan.dxf')).modelspace() if e.dxftype() == 'LINE']
         cls.open_page(CADHOST, cls.folder, 'scan.dxf', '--load', TARVELIN, terminal=True)
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.close_page()
-        finally:
-            shutil.rmtree(cls.folder, ignore_errors=True)
 
     def test_the_page_zooms_and_gets_its_scene_while_the_dialog_waits_for_a_key(self):
         self.settle()

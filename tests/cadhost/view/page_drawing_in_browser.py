@@ -7,7 +7,6 @@ read, its stacks drawn one part over the other and its columns side by side. Usa
 page_drawing_in_browser.py CADHOST"""
 import math
 import os
-import shutil
 import sys
 import tempfile
 import unittest
@@ -168,13 +167,6 @@ class PageDrawing(PageTest):
         cls.folder = tempfile.mkdtemp(prefix='page-drawing-test-')
         cls.doc = make_drawing(os.path.join(cls.folder, 'fixture.dxf'))
         cls.open_page(CADHOST, cls.folder, 'fixture.dxf')
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.close_page()
-        finally:
-            shutil.rmtree(cls.folder, ignore_errors=True)
 
     def pixel_world(self, shape):
         """The world point of every screen pixel's centre: two arrays of rows and columns."""

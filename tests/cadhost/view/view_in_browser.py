@@ -62,13 +62,6 @@ class ViewInBrowser(PageTest):
         cls.open_page(CADHOST, cls.folder, 'scan.dxf', '--load', TARVELIN,
                       ready="v.scene && v.rastersShown()")
 
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.close_page()
-        finally:
-            shutil.rmtree(cls.folder, ignore_errors=True)
-
     def test_scan_lands_where_its_placement_puts_it(self):
         self.page('v.zoomExtents()')
         self.until('v.rastersShown()')
@@ -439,13 +432,6 @@ class LargeRasterInBrowser(PageTest):
         cls.open_page(CADHOST, cls.folder, 'big.dxf')
         cls.until('v.rastersShown()', 30)
         print('the %d^2 scan showed %.0f ms after the page was asked for' % (side, (time.time() - asked) * 1000))
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.close_page()
-        finally:
-            shutil.rmtree(cls.folder, ignore_errors=True)
 
     def pixel_world(self, column, row):
         """The drawing point of a pixel's centre, column and row from the top-left."""
