@@ -93,6 +93,11 @@ public:
     box_.maxX = std::max(box_.maxX, p.x + radius);
     box_.maxY = std::max(box_.maxY, p.y + radius);
   }
+  // The box of the points themselves, where they are the object's extents.
+  std::optional<Rectangle> exact() const {
+    if (!finite_ || box_.minX > box_.maxX) return std::nullopt;
+    return box_;
+  }
   // Grown by grow and by a little more than chords and offsets may stray by rounding.
   std::optional<Rectangle> take(double grow = 0) const {
     if (!finite_ || !std::isfinite(grow) || box_.minX > box_.maxX) return std::nullopt;
@@ -178,10 +183,12 @@ std::optional<Rectangle> roughBounds(std::string_view type, std::span<const Tag>
   if (lwpolyline) return lwpolylineBounds(r, tags);
   if (type == "CIRCLE" || type == "ARC") return circleBounds(r);
   if (type == "TEXT") return textBounds(r);
+  // A plain LINE or POINT is its points, as plainExtents reads them: not grown, so that where many
+  // end on one border the extents' search stops at the first of them.
   Box box;
   box.add(r.p10);
   if (type == "LINE") box.add(r.p11);
-  return box.take();
+  return box.exact();
 }
 
 std::optional<Extents> plainExtents(std::string_view type, std::span<const Tag> tags) {

@@ -492,12 +492,17 @@ std::optional<Rectangle> SpatialIndex::visibleExtents() {
   // Side by side, the groups and items whose boxes reach farthest out first, until no box left
   // reaches past what was found: an entity lies within its box.
   if (!levels_.empty()) {
+    constexpr std::size_t kItems = std::numeric_limits<std::size_t>::max();
     struct Node {
       double reach;
       std::size_t level, index; // level kItems: an item
-      bool operator<(const Node& other) const { return reach < other.reach; }
+      // Among equal reaches the nearest to the items first: where many boxes end on one line
+      // (a row of lines on a border) the search goes down to one of them, not across the tree.
+      std::size_t depth() const { return level == kItems ? 0 : level + 1; }
+      bool operator<(const Node& other) const {
+        return reach < other.reach || (reach == other.reach && depth() > other.depth());
+      }
     };
-    constexpr std::size_t kItems = std::numeric_limits<std::size_t>::max();
     for (int side = 0; side < 4; ++side) {
       const auto reach = [side](const auto& b) -> double {
         switch (side) {

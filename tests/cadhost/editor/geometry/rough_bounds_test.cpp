@@ -49,6 +49,13 @@ void expectBoxesHoldShapes(const Database& db, const std::string& what) {
     if (const auto plain = plainExtents(db.type(e), db.tags(e))) {
       EXPECT_TRUE(plain->min == shape.min && plain->max == shape.max && !plain->empty)
           << what << ": extents of " << db.type(e) << " #" << db.handle(e);
+      // A line's or point's box is its extents: the search of the drawing's extents stops at the
+      // first of many that end on one border only so.
+      if (db.type(e) != "CIRCLE") {
+        EXPECT_TRUE(box->minX == plain->min.x && box->minY == plain->min.y && box->maxX == plain->max.x &&
+                    box->maxY == plain->max.y)
+            << what << ": box of " << db.type(e) << " #" << db.handle(e);
+      }
     }
     EXPECT_TRUE(box->minX <= shape.min.x && box->minY <= shape.min.y && box->maxX >= shape.max.x &&
                 box->maxY >= shape.max.y)
