@@ -124,6 +124,8 @@ public:
     std::size_t tagCount = 0;
     for (const Planned& p : plan_) tagCount += db_.recordTags(p.original).size() + 1;
     db_.reserve(plan_.size(), tagCount);
+    // The handle index takes every copy: grown once here, not doubled midway.
+    if (db_.handles) db_.byHandle.reserve(db_.records.size() + plan_.size());
     // A cancel stops between two copies; the command's undo step takes back those made.
     LongWork work("Copying", plan_.size());
     for (std::size_t i = 0; i < plan_.size(); ++i) {
