@@ -182,6 +182,12 @@ public:
   std::optional<EntityName> lastEntity() const;
   bool isGraphical(const EntityName& name) const; // one of the entities above
   Space space(const EntityName& name) const;
+  // What space(name).paper says, without making the layout's name: cheap enough for every entity.
+  bool isInPaperSpace(const EntityName& name) const;
+  // entities() in pieces, for threads that each walk one: the count of places the walk passes,
+  // and the entities at places [from, to) added to out, in the same order.
+  std::size_t entityPlaces() const;
+  void entitiesAt(std::size_t from, std::size_t to, std::vector<EntityName>& out) const;
   std::string layerOf(const EntityName& name) const; // UTF-8; "0" when the entity names none
 
   // Changes. Each returns false (or nullopt) and changes nothing when refused; error, if given,

@@ -128,7 +128,7 @@ std::size_t readPiece(const Database& db, std::span<const EntityName> entities, 
                       BoxReader& reader, std::vector<EntityName>& unbounded) {
   std::size_t count = 0;
   for (const EntityName& e : entities) {
-    if (db.space(e).paper) continue;
+    if (db.isInPaperSpace(e)) continue;
     const auto box = indexBox(reader, e);
     if (const auto kept = box ? stored(*box) : std::nullopt) out[count++] = {*kept, e};
     else unbounded.push_back(e);
@@ -152,7 +152,7 @@ void sortByLowKey(std::span<std::uint64_t> pairs, std::span<std::uint64_t> spare
 }
 
 bool indexed(const Database& db, const EntityName& e) {
-  return db.isValid(e) && db.isGraphical(e) && !db.space(e).paper;
+  return db.isValid(e) && db.isGraphical(e) && !db.isInPaperSpace(e);
 }
 
 } // namespace
@@ -198,21 +198,23 @@ void SpatialIndex::rebuild() {
   // The boxes are read in pieces on several threads, each with a reader of its own, into the
   // piece's own part of one list: reading entities changes nothing in the drawing, and nothing
   // else runs on it meanwhile.
-  const std::vector<EntityName> all = db_.entities();
-  const std::size_t threads = threadsFor(all.size());
-  UnsetVector<Item> boxes(all.size());
-  std::vector<Run> runs((all.size() + kPerPiece - 1) / kPerPiece);
+  const std::size_t places = db_.entityPlaces();
+  const std::size_t threads = threadsFor(places);
+  UnsetVector<Item> boxes(places);
+  std::vector<Run> runs((places + kPerPiece - 1) / kPerPiece);
   std::vector<std::vector<EntityName>> unbounded(threads);
   std::vector<BoxReader> readers;
   readers.reserve(threads);
   for (std::size_t k = 0; k < threads; ++k) readers.push_back(boxReader(db_));
   std::atomic<std::size_t> next{0};
   onThreads(threads, [&](std::size_t t) {
+    std::vector<EntityName> piece;
+    piece.reserve(kPerPiece);
     for (std::size_t k = next++; k < runs.size(); k = next++) {
-      const std::size_t from = k * kPerPiece, to = std::min(all.size(), from + kPerPiece);
-      const std::size_t count =
-          readPiece(db_, std::span(all).subspan(from, to - from), boxes.data() + from, readers[t], unbounded[t]);
-      runs[k] = {from, from + count};
+      const std::size_t from = k * kPerPiece, to = std::min(places, from + kPerPiece);
+      piece.clear();
+      db_.entitiesAt(from, to, piece);
+      runs[k] = {from, from + readPiece(db_, piece, boxes.data() + from, readers[t], unbounded[t])};
     }
   });
   readers.clear();

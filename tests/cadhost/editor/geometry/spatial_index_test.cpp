@@ -159,6 +159,21 @@ TEST_P(RealDrawing, IndexedPicksAndWindowsMatchTheWalk) {
   expectIndexAgreesWithWalk(*loaded.drawing, GetParam(), large ? 1 : 10, large ? 2 : 4, kSanitized);
 }
 
+// The index's threads walk the drawing in pieces and ask the cheap paper-space question: both
+// must say what the whole walk and the full answer say, at any cut of the pieces.
+TEST_P(RealDrawing, PiecesOfTheWalkAndThePaperSpaceQuestionAgreeWithTheWholeOnes) {
+  LoadResult loaded = Database::load(std::string(TEST_DRAWINGS) + "/" + GetParam());
+  if (!loaded.drawing) GTEST_SKIP() << loaded.error;
+  const Database& db = *loaded.drawing;
+  const std::vector<EntityName> whole = db.entities();
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, db.entityPlaces() + 1}) {
+    std::vector<EntityName> walked;
+    for (std::size_t from = 0; from < db.entityPlaces(); from += piece) db.entitiesAt(from, from + piece, walked);
+    EXPECT_EQ(walked, whole) << "pieces of " << piece;
+  }
+  for (const EntityName& e : whole) EXPECT_EQ(db.isInPaperSpace(e), db.space(e).paper) << db.handle(e);
+}
+
 INSTANTIATE_TEST_SUITE_P(FromOtherPrograms, RealDrawing, ::testing::ValuesIn(realDrawings()),
                          [](const auto& info) {
                            std::string name = std::to_string(info.index) + "_" + info.param;
@@ -416,3 +431,25 @@ TEST(OldCodeOrder, PicksAndWindowsReadEachCoordinateByItsCode) {
 }
 
 } // namespace
+
+// Each way an entity says it is on paper, one LINE each, the expected answer in its layer's name.
+constexpr const char* kSpaces = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
+                                "  0\nSECTION\n  2\nENTITIES\n"
+                                "  0\nLINE\n  5\nA1\n  8\nmodel\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+                                "  0\nLINE\n  5\nA2\n  8\npaper\n 67\n1\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+                                "  0\nLINE\n  5\nA3\n  8\nmodel\n 67\n0\n410\nMODEL\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+                                "  0\nLINE\n  5\nA4\n  8\npaper\n410\nLayout1\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+                                "  0\nLINE\n  5\nA5\n  8\nmodel\n410\nModel\n410\nLayout2\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+                                "  0\nLINE\n  5\nA6\n  8\npaper\n410\nLayout2\n410\nModel\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+                                "  0\nENDSEC\n  0\nEOF\n";
+
+TEST(PaperSpaceQuestion, AnswersAsTheFullSpaceForEachWayOfSayingIt) {
+  auto loaded = Database::parse(kSpaces, "spaces.dxf");
+  ASSERT_TRUE(loaded.drawing) << loaded.error;
+  const Database& db = *loaded.drawing;
+  ASSERT_EQ(db.entities().size(), 6u);
+  for (const EntityName& e : db.entities()) {
+    EXPECT_EQ(db.isInPaperSpace(e), db.layerOf(e) == "paper") << db.handle(e);
+    EXPECT_EQ(db.isInPaperSpace(e), db.space(e).paper) << db.handle(e);
+  }
+}
