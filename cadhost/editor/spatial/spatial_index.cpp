@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t kFanOut = 16;
 constexpr std::size_t kPerThread = 16384; // fewer entities than this a thread are not worth one
-constexpr std::size_t kMostThreads = 8;
+constexpr std::size_t kMostThreads = 16;
 constexpr std::size_t kPerPiece = 4096; // entities a thread reads before it takes the next piece
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kUnbounded = 0xFFFFFFFEu;
@@ -108,7 +108,12 @@ void onThreads(std::size_t count, Work work) {
     if (failure) std::rethrow_exception(failure);
 }
 
-std::size_t threadsFor(std::size_t count) { return std::clamp<std::size_t>(count / kPerThread, 1, kMostThreads); }
+// As many threads as the machine has cores, up to kMostThreads: the reading is bound by memory,
+// and more threads than cores only take turns.
+std::size_t threadsFor(std::size_t count) {
+  static const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
+  return std::clamp<std::size_t>(count / kPerThread, 1, cores);
+}
 
 // Runs work(k) for each k below count on that many threads, each taking the next k when it is
 // done with one: a thread slowed by others on the machine takes fewer.
