@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <pthread.h>
-#include <system_error>
-#include <thread>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "cadhost/dxf/byte_count.h"
+#include "cadhost/dxf/side_by_side.h"
 
 namespace cadhost {
 
@@ -75,22 +72,7 @@ int readInParts(int fd, char* data, std::size_t size, std::size_t partBytes, std
     results[part] = readRange(fd, data + borders[part], borders[part], borders[part + 1] - borders[part],
                               lineFeeds + borders[part] / kPiece);
   };
-  {
-    // The helpers take no signals: they go to the thread that handles them.
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    std::vector<std::jthread> helpers;
-    std::size_t part = 1;
-    try {
-      for (; part + 1 < borders.size(); ++part) helpers.emplace_back([&, part] { readPart(part); });
-    } catch (const std::system_error&) {
-      // No more threads: this one reads the parts left.
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    readPart(0);
-    for (std::size_t rest = part; rest + 1 < borders.size(); ++rest) readPart(rest);
-  }
+  runSideBySide(borders.size() - 1, readPart);
   for (const int result : results)
     if (result != 0) return result;
   return 0;

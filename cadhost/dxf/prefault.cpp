@@ -1,10 +1,10 @@
 #include "cadhost/dxf/prefault.h"
 
-#include <csignal>
 #include <cstdint>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <system_error>
+
+#include "cadhost/dxf/side_by_side.h"
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and nothing is prefaulted
@@ -28,16 +28,12 @@ Prefault::Prefault(void* start, std::size_t bytes) {
   const std::size_t span = last - first;
   chunks_ = (span + kChunk - 1) / kChunk;
   lastBytes_ = span - (chunks_ - 1) * kChunk;
-  // The helpers take no signals: they go to the threads that handle them.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
+  const SignalsBlocked blocked;
   try {
     for (unsigned i = 0; i < kHelpers; ++i) helpers_.emplace_back([this] { faultChunks(); });
   } catch (const std::system_error&) {
     // No more threads: the writer faults what the helpers there are leave.
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 Prefault::~Prefault() {

@@ -1,12 +1,9 @@
 #include "cadhost/dxf/reader_parts.h"
 
-#include <csignal>
 #include <cstring>
-#include <pthread.h>
-#include <system_error>
-#include <thread>
 
 #include "cadhost/dxf/reader.h"
+#include "cadhost/dxf/side_by_side.h"
 
 namespace cadhost {
 namespace {
@@ -92,22 +89,7 @@ std::optional<TagsInParts> readTagsInParts(const FileBytes& bytes, std::size_t s
     results[k] = readPart(text, starts[k], last ? text.size() : starts[k + 1].at,
                           last ? std::nullopt : std::optional(starts[k + 1].lineFeeds), tags, most, *spills[k]);
   };
-  {
-    // The helpers take no signals: they go to the thread that handles them.
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    std::vector<std::jthread> helpers;
-    std::size_t k = 1;
-    try {
-      for (; k < parts; ++k) helpers.emplace_back(read, k);
-    } catch (const std::system_error&) {
-      // No more threads: this one reads the parts left.
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    read(0);
-    for (std::size_t rest = k; rest < parts; ++rest) read(rest);
-  }
+  runSideBySide(parts, read);
   TagsInParts out;
   for (const PartResult& result : results) {
     if (!result.plain) return std::nullopt;
