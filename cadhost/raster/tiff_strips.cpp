@@ -37,11 +37,29 @@ using Tiff = std::unique_ptr<TIFF, TiffCloser>;
 // What every region of the image shares; freed with the image.
 struct Layout {
   std::string file;
-  int fd = -1; // uncompressed: rows are read straight from the file
+  int fd = -1;   // uncompressed: rows are read straight from the file
+  int held = -1; // compressed: the file as it was opened, which each thread's handle reads
   std::uint32_t width = 0, height = 0, rowsPerStrip = 0;
   std::size_t pixelBytes = 0, rowBytes = 0;
   bool swapped = false;              // 16-bit samples of the other byte order
   std::vector<std::uint64_t> offsets; // of the strips, uncompressed only
+
+  Layout() = default;
+  Layout(const Layout&) = delete;
+  Layout& operator=(const Layout&) = delete;
+  ~Layout() {
+    if (fd >= 0) close(fd);
+    if (held >= 0) close(held);
+  }
+  // Where a thread opens its own handle: the held file through /proc, so that a file removed or
+  // replaced under the same name meanwhile is still read as it was; its name where /proc is not.
+  std::string handlePath() const {
+    if (held >= 0) {
+      std::string path = "/proc/self/fd/" + std::to_string(held);
+      if (access(path.c_str(), R_OK) == 0) return path;
+    }
+    return file;
+  }
 };
 
 // One thread's reader: its own libtiff handle and the strip it decoded last.
@@ -55,7 +73,7 @@ void* startReader(VipsImage*, void* a, void*) {
   const Layout& layout = *static_cast<const Layout*>(a);
   auto reader = std::make_unique<Reader>();
   if (layout.fd < 0) {
-    reader->tif.reset(openQuietly(layout.file));
+    reader->tif.reset(openQuietly(layout.handlePath()));
     if (!reader->tif) {
       vips_error("cadhost", "%s: cannot be read again", layout.file.c_str());
       return nullptr;
@@ -110,7 +128,6 @@ int readRegion(VipsRegion* out, void* seq, void* a, void*, gboolean*) {
 
 void freeLayout(VipsImage*, void* a) {
   auto* layout = static_cast<Layout*>(a);
-  if (layout->fd >= 0) close(layout->fd);
   delete layout;
 }
 
@@ -153,6 +170,10 @@ VipsImage* stripReadImage(const std::filesystem::path& file) {
   const std::uint32_t strips = TIFFNumberOfStrips(t);
   if (strips < (layout->height + layout->rowsPerStrip - 1) / layout->rowsPerStrip) return nullptr;
   if (compression != COMPRESSION_NONE && TIFFStripSize(t) > kLargestStrip) return nullptr;
+  if (compression != COMPRESSION_NONE) {
+    layout->held = open(layout->file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (layout->held < 0) return nullptr;
+  }
   if (compression == COMPRESSION_NONE) {
     // Each strip holds its rows whole, one after the other, where its offset says.
     std::uint64_t* offsets = nullptr;

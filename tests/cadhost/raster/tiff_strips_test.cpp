@@ -118,16 +118,29 @@ TEST(TiffStrips, ReadsRegionsAnywhereAsLibvipsReadsTheFile) {
   }
 }
 
-// A compressed file removed while its image is open: a region is an error, not garbage.
-TEST(TiffStrips, RegionOfARemovedFileFails) {
-  scratch::Folder folder;
-  const auto file = folder / "gone.tif";
-  write(file, {"", 1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 4, "wl", true});
-  const Image ours(stripReadImage(file));
-  ASSERT_TRUE(ours);
-  std::filesystem::remove(file);
-  EXPECT_TRUE(pixels(ours.get(), 0, 0, kWidth, 20).empty());
-  vips_error_clear();
+// A compressed file removed, or replaced by another under its name, while its image is open:
+// every region, on whatever thread, still reads the file as it was opened.
+TEST(TiffStrips, RegionsReadTheFileAsOpenedAfterItIsRemovedOrReplaced) {
+  const Layout lzw{"", 1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 4, "wl", true};
+  const Layout other{"", 3, 8, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, 16, "wb", true};
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    scratch::Folder folder;
+    const auto file = folder / (replaced ? "replaced.tif" : "gone.tif");
+    write(file, lzw);
+    const Image ours(stripReadImage(file));
+    ASSERT_TRUE(ours);
+    std::vector<unsigned char> expected;
+    {
+      const Image theirs(vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_RANDOM, nullptr));
+      ASSERT_TRUE(theirs);
+      expected = pixels(theirs.get(), 0, 0, kWidth, kHeight);
+    }
+    ASSERT_FALSE(expected.empty());
+    std::filesystem::remove(file);
+    if (replaced) write(file, other);
+    EXPECT_EQ(pixels(ours.get(), 0, 0, kWidth, kHeight), expected);
+  }
 }
 
 } // namespace
