@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
-#include <tiffio.h>
 
 #include <cmath>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "tests/cadhost/plot/browser.h"
+#include "tests/support/rgb_tiff.h"
 #include "tests/support/run_cadhost.h"
 
 namespace {
@@ -38,19 +38,7 @@ void writePng(const std::filesystem::path& file, int width, int height) {
 }
 
 void writeTiff(const std::filesystem::path& file, int width, int height) {
-  const auto rgb = twoColours(width, height);
-  TIFF* tiff = TIFFOpen(file.c_str(), "w");
-  ASSERT_TRUE(tiff);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-  for (int y = 0; y < height; ++y)
-    TIFFWriteScanline(tiff, const_cast<unsigned char*>(rgb.data()) + 3 * width * y, static_cast<std::uint32_t>(y), 0);
-  TIFFClose(tiff);
+  testsupport::writeRgbTiff(file, width, height, twoColours(width, height), static_cast<std::uint32_t>(height));
 }
 
 std::vector<double> numbersIn(const std::string& text) {

@@ -3,33 +3,22 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
-#include <tiffio.h>
 
 #include <vector>
 
 #include "tests/cadhost/registry/scratch.h"
+#include "tests/support/rgb_tiff.h"
 
 namespace cadhost {
 namespace {
 
 // A width x height TIFF, RGB, one strip, pixel (x, y) coloured (x * 40, y * 40, 200).
 void writeTiff(const std::filesystem::path& file, int width, int height) {
-  TIFF* tiff = TIFFOpen(file.c_str(), "w");
-  ASSERT_TRUE(tiff);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-  for (int y = 0; y < height; ++y) {
-    std::vector<unsigned char> row;
-    for (int x = 0; x < width; ++x) row.insert(row.end(), {static_cast<unsigned char>(x * 40),
-                                                            static_cast<unsigned char>(y * 40), 200});
-    ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0), 1);
-  }
-  TIFFClose(tiff);
+  std::vector<unsigned char> rgb;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rgb.insert(rgb.end(), {static_cast<unsigned char>(x * 40), static_cast<unsigned char>(y * 40), 200});
+  testsupport::writeRgbTiff(file, width, height, rgb, static_cast<std::uint32_t>(height));
 }
 
 std::vector<unsigned char> grey(int width, int height) {

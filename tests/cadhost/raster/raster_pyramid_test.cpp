@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
-#include <tiffio.h>
 
 #include <vector>
 
 #include "tests/cadhost/registry/scratch.h"
+#include "tests/support/rgb_tiff.h"
 
 namespace cadhost {
 namespace {
@@ -22,18 +22,7 @@ std::vector<unsigned char> blocks(int width, int height) {
 }
 
 void writeTiff(const std::filesystem::path& file, int width, int height, const std::vector<unsigned char>& rgb) {
-  TIFF* tiff = TIFFOpen(file.c_str(), "w");
-  ASSERT_TRUE(tiff);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
-  for (int y = 0; y < height; ++y)
-    TIFFWriteScanline(tiff, const_cast<unsigned char*>(rgb.data()) + 3 * width * y, static_cast<std::uint32_t>(y), 0);
-  TIFFClose(tiff);
+  testsupport::writeRgbTiff(file, width, height, rgb, 16);
 }
 
 struct Pixels {
